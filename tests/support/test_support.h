@@ -1,0 +1,53 @@
+// test_support.h: what many tests need: a fresh temporary directory, whole-file reads and
+// writes, the layer started headless in-process, and running a program as a child process.
+#pragma once
+
+#include "win16.h"
+
+#include <string>
+#include <vector>
+
+namespace qt {
+
+// A fresh directory under $TMPDIR (or /tmp), removed with everything in it when destroyed.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string read_file(const std::string& path);  // empty when missing
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
+
+// Changes the working directory for the life of the object and changes it back after.
+class ChangeDir {
+public:
+    explicit ChangeDir(const std::string& dir);
+    ~ChangeDir();
+
+private:
+    std::string old_;
+};
+
+// Starts the layer in this process with the headless backend, a private runtime directory
+// and no script, once per process; later calls return the same instance.
+HINSTANCE start_headless(const w16::Program& prog);
+
+// Runs a program to its end with extra environment entries ("NAME=value") in a working
+// directory; returns its exit status (or 128 + signal). Its standard output and error are
+// collected into *output when that is given.
+int run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                const std::string& cwd, std::string* output = nullptr);
+
+// Path of a built program (build/bin/NAME).
+std::string program_path(const std::string& name);
+
+}  // namespace qt

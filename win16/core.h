@@ -1,0 +1,103 @@
+// core.h: what the parts of the layer share among themselves and never show the programs.
+//   - Surface: a 32-bit 0x00RRGGBB pixel array (window contents, bitmaps, the headless screen)
+//   - the handle table: every handle indexes a live Object of one Kind
+//   - trace(): the W16_TRACE lines
+//   - the window-DC hooks between USER and GDI
+//   - the KERNEL services that USER and the backends use: runtime directory, bus, instances
+#pragma once
+
+#include "win16.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace w16 {
+
+// ---- surfaces ----------------------------------------------------------------------------
+
+struct Surface {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;  // row-major, w * h pixels, 0x00RRGGBB
+
+    void resize(int nw, int nh, uint32_t fill = 0xFFFFFF) {
+        w = nw > 0 ? nw : 0;
+        h = nh > 0 ? nh : 0;
+        px.assign(size_t(w) * size_t(h), fill);
+    }
+    uint32_t* row(int y) { return px.data() + size_t(y) * size_t(w); }
+    const uint32_t* row(int y) const { return px.data() + size_t(y) * size_t(w); }
+};
+
+constexpr uint32_t to_pixel(COLORREF c) {  // an RGB() value as a surface pixel
+    return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
+constexpr COLORREF to_colorref(uint32_t p) { return RGB(BYTE(p >> 16), BYTE(p >> 8), BYTE(p)); }
+
+// ---- the handle table --------------------------------------------------------------------
+
+enum class Kind : uint8_t {
+    Pen, Brush, Font, Bitmap, Region, Palette, DC, Window, Menu, Cursor, Icon, Instance,
+};
+
+struct Object {
+    virtual ~Object() = default;
+    Kind kind;
+    bool stock = false;      // stock objects are never deleted
+    int16_t selected = 0;    // how many DCs hold it selected; selected objects are not deleted
+    explicit Object(Kind k) : kind(k) {}
+};
+
+// Puts an object in the table and returns its handle, 0 when the table is full. Freed slots
+// are reused only after every other slot has been used once, so a stale handle stays stale
+// for as long as possible.
+HANDLE handle_new(std::unique_ptr<Object> obj);
+// The live object of that kind behind a handle, or null for 0, a freed handle or another kind.
+Object* handle_get(HANDLE h, Kind k);
+template <class T> T* get(HANDLE h) { return static_cast<T*>(handle_get(h, T::kKind)); }
+// Destroys the object and frees its slot.
+void handle_free(HANDLE h);
+
+// ---- trace -------------------------------------------------------------------------------
+
+// One tab-separated line per observable act, appended to $W16_TRACE when it is set:
+//   trace({"TextOut", cls, "20", "235", text}).
+// Tabs and line ends inside fields are written as blanks so that a line stays one line.
+void trace(std::initializer_list<std::string> fields);
+bool tracing();
+
+// ---- USER and GDI ------------------------------------------------------------------------
+
+// A device context that draws into a window's pixels. `origin` is where client (0, 0) lies on
+// the surface and `clip` the surface rectangle it may touch. USER makes these for GetDC,
+// BeginPaint and its own non-client drawing and frees them with dc_free.
+HDC dc_for_surface(Surface* s, POINT origin, RECT clip, HWND owner);
+void dc_retarget(HDC dc, Surface* s, POINT origin, RECT clip);
+void dc_free(HDC dc);
+HWND dc_window(HDC dc);  // the window a window DC belongs to, 0 for memory DCs
+
+// ---- KERNEL services ---------------------------------------------------------------------
+
+// The per-user runtime directory ($W16_RUNTIME_DIR, else $XDG_RUNTIME_DIR/w16, else
+// /tmp/w16-<uid>), created 0700. Empty, with a message on standard error, when it exists but
+// is another user's or open to others.
+const std::string& runtime_dir();
+
+// The instance lock: true when another process of the program holds it (the new process is a
+// later copy). The lock is held until the process ends.
+bool instance_lock(const char* program_name);
+
+// The bus: one Unix datagram socket per process in the runtime directory.
+bool bus_open();
+void bus_close();
+int bus_fd();  // -1 when the bus is not open; readable when datagrams wait
+// Sends a registered message's text with its parameters to every other process on the bus.
+void bus_send(const std::string& text, WPARAM wp, LPARAM lp);
+// Reads every waiting datagram and hands each well-formed one to `deliver`.
+void bus_receive(void (*deliver)(const std::string& text, WPARAM wp, LPARAM lp));
+
+// Reaps finished children started by WinExec (no zombies).
+void reap_children();
+
+}  // namespace w16
