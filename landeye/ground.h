@@ -1,0 +1,39 @@
+// ground.h: the terrain model, the colour file and palette, and the ground view.
+//
+// The terrain is a square grid of 16-bit heights, 500 world units apart, height 0 being sea
+// level. Colour numbers are entries of the 16-entry ground palette: 0 water, 1 to 15 height
+// bands, lowest first.
+#pragma once
+
+#include "graph3.h"
+#include "win16.h"
+
+#include <cstdint>
+
+extern int16_t grid_width, grid_depth, min_height, max_height, redraw_needed;
+extern point3 view_offset;
+extern angles3 view_angles;
+extern HPALETTE ground_palette;
+
+// ---- terrain model
+int16_t load_terrain(const char* path);
+int16_t terrain_height(int16_t i, int16_t j);
+
+// ---- colour file and palette
+struct colour_entry { uint8_t red, green, blue, unused; };
+extern colour_entry colour_table[256];
+void load_colours(const char* project_dir);
+int16_t read_colour_file(const char* path);
+void make_palette(const char* path);
+
+// ---- ground view
+void setup_ground();
+void create_client(HWND w);
+void resize_client(HWND w, int16_t width, int16_t height);
+void redraw_client(HDC dc, const RECT& rect);
+void mouse_down(HWND w, int16_t x, int16_t y);
+void mouse_moved(HWND w, int16_t x, int16_t y);
+void mouse_up(HWND w, int16_t x, int16_t y);
+void tidyup_ground();
+void draw_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour);
+void draw_polygon(int16_t count, const POINT* points, int16_t colour);

@@ -1,0 +1,41 @@
+// project.h: the Project Manager's project state and files, world arithmetic, status line,
+// file dialogs, new projects and item copies.
+//
+// World positions are metres relative to the world origin, x east and z north; a tile is
+// 50 000 m square. Geographic angles are signed 16-bit counts of minutes, positive north and
+// east. proj_dir is empty (the current directory) or ends in '/', so a file name is appended
+// directly.
+#pragma once
+
+#include "win16.h"
+
+#include <cstdint>
+
+extern int16_t width, height, latitude, longitude, template_count;
+extern int32_t x_sel, z_sel;
+constexpr int PATH_SIZE = 1024;  // host path buffers
+extern char start_dir[PATH_SIZE], tools_dir[PATH_SIZE], proj_dir[PATH_SIZE], proj_path[PATH_SIZE];
+extern char world_name[32], colour_file[32];
+extern char new_dir[PATH_SIZE];
+extern char* template_names[128];
+extern HWND main_window;
+extern HDC panel_dc;
+
+int16_t setup_start();
+void set_start();
+int16_t read_qor_qpj();
+void write_qor_qpj();
+const char* proj_filename(const char* name);
+const char* template_filename(const char* name);
+const char* new_filename(const char* name);
+void read_index();
+void set_title();
+void restore_dir();
+
+void calc_latlong(int32_t x, int32_t z, int16_t& lat_out, int16_t& lon_out);
+void clamp_selection();
+void draw_status();
+void paint_panel(HDC dc, const RECT& client);
+
+int16_t create_new();
+int16_t copy_file(const char* source, const char* name);

@@ -1,0 +1,23 @@
+// font.h: the system font, rendered with FreeType from DejaVu Sans Bold (found through
+// fontconfig), monochrome, at the pixel size whose average character width is 7 pixels and
+// whose cell height is about 16. Characters are 8-bit; those above 0x7F are taken as
+// Latin-1. A text cell is tmHeight pixels high, its top at the y given to draw_text; every
+// metric reported is the one the glyphs are really drawn with.
+#pragma once
+
+#include "core.h"
+
+namespace w16 {
+
+// Loads the font on first use; false (with a message on standard error) when no font file
+// can be found or read, after which text is measured and drawn as nothing.
+bool font_ready();
+void font_metrics(TEXTMETRIC* tm);
+int16_t font_height();                        // tmHeight: ascent + descent
+int16_t text_width(const char* text, int len);
+// Draws the glyphs of text with the top-left of the first cell at (x, y) on the surface, in
+// colour (a surface pixel), touching only pixels inside clip. The background cell is the
+// caller's (TextOut paints it first when the mode is opaque).
+void draw_text(Surface& s, const RECT& clip, int x, int y, const char* text, int len, uint32_t colour);
+
+}  // namespace w16
