@@ -46,18 +46,6 @@ ChangeDir::ChangeDir(const std::string& dir) : old_(std::filesystem::current_pat
 
 ChangeDir::~ChangeDir() { std::filesystem::current_path(old_); }
 
-HINSTANCE start_headless(const w16::Program& prog) {
-    static HINSTANCE instance = [&prog] {
-        static TempDir runtime;
-        setenv("W16_VIDEO", "headless", 1);
-        setenv("W16_RUNTIME_DIR", runtime.path().c_str(), 1);
-        unsetenv("W16_SCRIPT");
-        HINSTANCE previous = 0;
-        return w16::start(prog, &previous);
-    }();
-    return instance;
-}
-
 int run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                 const std::string& cwd, std::string* output) {
     int pipefd[2] = {-1, -1};
