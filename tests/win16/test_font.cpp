@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -257,4 +258,36 @@ TEST(FontFile, IsChosenByW16Font) {
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Without W16_FONT, the face comes from fontconfig, here given a font directory of its own.
+TEST(FontFile, FallsBackToWhatFontconfigFinds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!qt::file_exists(regular)) GTEST_SKIP() << regular << " is not installed";
+    qt::TempDir dir;
+    auto config = [&dir](const std::string& name) {
+        std::filesystem::create_directory(dir.file(name));
+        std::string conf = dir.file(name + ".conf");
+        qt::write_file(conf, "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + dir.file(name) +
+                                 "</dir><cachedir>" + dir.file("cache") + "</cachedir></fontconfig>\n");
+        return conf;
+    };
+    std::string only_regular = config("regular"), empty = config("empty");
+    std::filesystem::create_symlink(regular, dir.file("regular/DejaVuSans.ttf"));
+
+    EXPECT_EXIT(
+        {
+            unsetenv("W16_FONT");
+            setenv("FONTCONFIG_FILE", only_regular.c_str(), 1);
+            std::exit(w16::font_ready() && metrics().tmAveCharWidth == 7 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "DejaVu Sans Bold not found; the system font is .*DejaVuSans.ttf");
+    EXPECT_EXIT(
+        {
+            unsetenv("W16_FONT");
+            setenv("FONTCONFIG_FILE", empty.c_str(), 1);
+            std::exit(!w16::font_ready() && w16::text_width("abc", 3) == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "no sans-serif font found");
 }
