@@ -21,7 +21,8 @@ namespace {
 
 constexpr int kAverageWidth = 7;  // the width the size is chosen for
 constexpr int kMinPixels = 6, kMaxPixels = 48;  // pixel sizes (em heights) tried
-constexpr BYTE kDefaultChar = 0x80;  // drawn as the face's missing-glyph shape
+// A control code, so it draws as the face's missing glyph, as every code without a character.
+constexpr BYTE kDefaultChar = 0x80;
 constexpr BYTE kVariablePitch = 0x01, kFamilySwiss = 0x20;  // tmPitchAndFamily bits
 
 // Weights (per mille) of the lowercase letters and the blank in the average character width,
@@ -32,7 +33,7 @@ constexpr int kBlankWeight = 166;
 
 // One character as FreeType renders it: ink relative to the pen on the baseline.
 struct Rendered {
-    int left = 0, top = 0;  // column of the first ink column, rows above the baseline
+    int left = 0, top = 0;  // pen to the first ink column; first ink row above the baseline
     int w = 0, h = 0;
     int advance = 0;        // hinted, whole pixels
     std::vector<uint8_t> ink;  // w * h, 1 where the glyph sets a pixel
@@ -185,7 +186,7 @@ int choose_size(FT_Face face) {
     return chosen;
 }
 
-// Renders all 256 codes and sets the metrics from what was rendered.
+// Renders all 256 codes and sets the measured metrics from what was rendered.
 void build(Font& f, FT_Face face, int pixels) {
     std::vector<Rendered> rendered(256);
     const FT_Size_Metrics& m = face->size->metrics;
@@ -202,7 +203,7 @@ void build(Font& f, FT_Face face, int pixels) {
         Rendered& r = rendered[code];
         Glyph& g = f.glyph[code];
         g.advance = cell_advance(r);
-        if (g.advance == 0 && (is_control(code) || r.h == 0)) g.advance = blank;
+        if (g.advance == 0) g.advance = blank;  // a face whose missing glyph has no width
         g.dx = std::clamp(r.left, 0, g.advance - r.w);
         g.dy = ascent - r.top;
         g.w = r.w;
@@ -213,7 +214,6 @@ void build(Font& f, FT_Face face, int pixels) {
     FT_Long units = face->units_per_EM;
     FT_Long gap = face->height - (face->ascender - face->descender);  // the face's line gap
     TEXTMETRIC& tm = f.tm;
-    tm = TEXTMETRIC{};
     tm.tmHeight = int16_t(ascent + descent);
     tm.tmAscent = int16_t(ascent);
     tm.tmDescent = int16_t(descent);
@@ -223,17 +223,12 @@ void build(Font& f, FT_Face face, int pixels) {
     tm.tmMaxCharWidth = int16_t(max_width);
     tm.tmWeight = (face->style_flags & FT_STYLE_FLAG_BOLD) ? 700 : 400;
     tm.tmItalic = (face->style_flags & FT_STYLE_FLAG_ITALIC) ? 1 : 0;
-    tm.tmFirstChar = 0x20;
-    tm.tmLastChar = 0xFF;
-    tm.tmDefaultChar = kDefaultChar;
-    tm.tmBreakChar = ' ';
     tm.tmPitchAndFamily = BYTE(kFamilySwiss | (FT_IS_FIXED_WIDTH(face) ? 0 : kVariablePitch));
-    tm.tmCharSet = 0;  // ANSI
-    tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = 96;
 }
 
-// Without a face, text measures and draws as nothing, but the metrics stay those of a
-// plausible cell, so that layouts derived from them never divide by zero.
+// The metrics the font starts from: the character set and aspect, and a nominal cell that
+// stays when there is no face (text then measures and draws as nothing, but layouts derived
+// from the metrics never divide by zero).
 void set_nominal(Font& f) {
     TEXTMETRIC& tm = f.tm;
     tm = TEXTMETRIC{};
@@ -248,7 +243,8 @@ void set_nominal(Font& f) {
     tm.tmDefaultChar = kDefaultChar;
     tm.tmBreakChar = ' ';
     tm.tmPitchAndFamily = kFamilySwiss | kVariablePitch;
-    tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = 96;
+    tm.tmCharSet = 0;  // ANSI
+    tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = 96;  // the VGA screen's 96 dpi
 }
 
 bool load(Font& f) {
