@@ -10,7 +10,9 @@ const char CAPTION[] = "QOR Terrain Viewer";
 
 }  // namespace
 
-int16_t warning(const char* text) { return MessageBox(0, text, CAPTION, MB_ICONEXCLAMATION | MB_OK); }
+int16_t warning(const char* text) {
+    return MessageBox(0, text, CAPTION, MB_ICONEXCLAMATION | MB_OK);
+}
 
 // The program does not end here: the quit request ends the message loop the next time it
 // fetches a message, so the caller's remaining statements still run.

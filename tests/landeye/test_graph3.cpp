@@ -130,7 +130,7 @@ TEST_F(MatrixTest, MixedRunsBeyondBothEndsStayInsideTheSlots) {
     }
 }
 
-TEST_F(MatrixTest, PushAfterResetWithSomethingPushedStaysInside) {
+TEST_F(MatrixTest, ResetWithSomethingPushedLeavesPushAndPopInside) {
     push_matrix();
     push_matrix();
     reset_matrix();  // depth stays 2 while slot 0 is current
@@ -138,6 +138,12 @@ TEST_F(MatrixTest, PushAfterResetWithSomethingPushedStaysInside) {
     push_matrix();
     EXPECT_EQ(matrix, &matrix_stack[3]);
     EXPECT_TRUE(same(matrix_stack[3], matrix_stack[2]));
+
+    push_matrix();
+    reset_matrix();
+    pop_matrix();  // slot 3 becomes current, not the one below slot 0
+    EXPECT_EQ(matrix_depth, 3);
+    EXPECT_EQ(matrix, &matrix_stack[3]);
 }
 
 TEST_F(MatrixTest, TranslateAddsTheRotatedOffsetWithoutShift) {
@@ -186,7 +192,7 @@ struct ScaleCase { int32_t t; int16_t n; int32_t result; };
 
 TEST_F(MatrixTest, ScaleShiftsTheTranslationOnly) {
     const ScaleCase cases[] = {
-        {5, 3, 40},          {-5, 3, -40},        {-9, -3, -2},  // arithmetic: toward minus infinity
+        {5, 3, 40},          {-5, 3, -40},        {-9, -3, -2},  // toward minus infinity
         {9, -3, 1},          {7, 0, 7},           {3, 33, 6},    // counts modulo 32
         {-64, -33, -32},     {77, 32, 77},        {0x40000000, 1, INT32_MIN},
         {INT32_MIN, -31, -1}, {1, -32768, 1},

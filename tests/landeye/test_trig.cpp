@@ -35,9 +35,10 @@ TEST(TrigTables, TangentTableFollowsItsRuleWithTheSinglePrecisionAngle) {
 }
 
 TEST(TrigTables, ArctangentTableFollowsItsRule) {
-    for (int i = 0; i < 256; ++i)
-        ASSERT_EQ(atantab[i], uint16_t(std::lround(std::atan(i / 256.0) * 32768.0 / std::numbers::pi)))
-            << i;
+    for (int i = 0; i < 256; ++i) {
+        double angle = std::atan(i / 256.0) * 32768.0 / std::numbers::pi;
+        ASSERT_EQ(atantab[i], uint16_t(std::lround(angle))) << i;
+    }
     const int samples[][2] = {{0, 0}, {1, 41}, {25, 1015}, {128, 4836}, {255, 8172}};
     for (auto [i, v] : samples) EXPECT_EQ(atantab[i], v) << i;
 }
@@ -84,6 +85,9 @@ TEST(FastTan, TableInterpolatedAndFloatingPointBranches) {
         {9100, 1217},    {9101, 1220},    // last table read; first interpolated (f = 13)
         {16008, 28407},  {-16008, -28407}, {16016, 29012},  // f = 0 takes the entry
         {16017, 29090},  {20000, -2834},  {-32768, 0},     // floating point
+        // Near a quarter turn the product leaves 16 (and 32) bits and keeps its low 16; these
+        // pin the radians-per-unit constant to its last digit.
+        {16100, -27937}, {16383, 17668},  {16384, 2110},   {-16384, -2110}, {16709, 32684},
     };
     for (const TanCase& c : cases) EXPECT_EQ(fast_tan(c.a), c.tan) << c.a;
 }

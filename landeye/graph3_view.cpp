@@ -1,4 +1,4 @@
-// graph3_perspect.cpp: the graphics state and the way of a point through the current
+// graph3_view.cpp: the graphics state and the way of a point through the current
 // transform into eye space and onto the screen.
 //
 // Eye space: x right, y up, z away from the viewer, 1024 per object unit. Screen: pixels,

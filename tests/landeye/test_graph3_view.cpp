@@ -20,7 +20,7 @@ const Start at_start = [] {
     return s;
 }();
 
-class PerspectTest : public ::testing::Test {
+class ViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         matrix_depth = 0;
@@ -48,7 +48,7 @@ TEST(GraphicsState, InitialValues) {
     EXPECT_EQ(szero.x | szero.y | szero.z, 0);
 }
 
-TEST_F(PerspectTest, TransPointAndTransSubApplyRotationAndTranslationWithoutShift) {
+TEST_F(ViewTest, TransPointAndTransSubApplyRotationAndTranslationWithoutShift) {
     rotz(0x4000);  // object x to eye y, object y to eye -x
     matrix->t[0] = 5;
     matrix->t[1] = -6;
@@ -70,17 +70,17 @@ TEST_F(PerspectTest, TransPointAndTransSubApplyRotationAndTranslationWithoutShif
     EXPECT_EQ(p.z, 4 * 1024 + 7);
 }
 
-TEST_F(PerspectTest, TransPointWrapsIn32Bits) {
+TEST_F(ViewTest, TransPointWrapsIn32Bits) {
     matrix->t[0] = INT32_MAX;
     point3 e;
     trans_point({1, 0, 0}, e);
     EXPECT_EQ(e.x, INT32_MIN + 1023);
 }
 
-struct PerspectCase { point3 p; int16_t shift; POINT screen; int32_t depth; const char* what; };
+struct ProjectionCase { point3 p; int16_t shift; POINT screen; int32_t depth; const char* what; };
 
-TEST_F(PerspectTest, ProjectsThroughTheIdentity) {
-    const PerspectCase cases[] = {
+TEST_F(ViewTest, ProjectsThroughTheIdentity) {
+    const ProjectionCase cases[] = {
         {{0, 0, 1}, 8, {160, 100}, 1, "on the axis"},
         {{100, 50, 1000}, 8, {185, 88}, 1000, "quotients truncate"},
         {{-100, -50, 1000}, 8, {135, 112}, 1000, "toward zero"},
@@ -92,7 +92,7 @@ TEST_F(PerspectTest, ProjectsThroughTheIdentity) {
         {{100, 50, 1000}, 9, {211, 75}, 1000, "focal length 512"},
         {{100, 50, 1000}, 40, {185, 88}, 1000, "shift count modulo 32"},
     };
-    for (const PerspectCase& c : cases) {
+    for (const ProjectionCase& c : cases) {
         pshift = c.shift;
         POINT s = {-1, -1};
         EXPECT_EQ(perspect(c.p, s), c.depth) << c.what;
@@ -101,7 +101,7 @@ TEST_F(PerspectTest, ProjectsThroughTheIdentity) {
     }
 }
 
-TEST_F(PerspectTest, NearPointsBelowOneDepthUnitAreNotDivided) {
+TEST_F(ViewTest, NearPointsBelowOneDepthUnitAreNotDivided) {
     // Z = 255 is below 2^8: d = 0, so X and Y are placed as they are.
     matrix->t[2] = 255;
     POINT s;
@@ -110,7 +110,7 @@ TEST_F(PerspectTest, NearPointsBelowOneDepthUnitAreNotDivided) {
     EXPECT_EQ(s.y, 100 - 2048);
 }
 
-TEST_F(PerspectTest, ZoomSetsTheFocalLength) {
+TEST_F(ViewTest, ZoomSetsTheFocalLength) {
     const int16_t zooms[][2] = {{1, 8}, {2, 9}, {4, 10}, {3, 8}, {0, 8}, {-2, 8}, {8, 8}};
     for (auto [zoom, shift] : zooms) {
         pshift = 0;
@@ -128,7 +128,7 @@ TEST_F(PerspectTest, ZoomSetsTheFocalLength) {
     EXPECT_EQ(s.y, 88);
 }
 
-TEST_F(PerspectTest, FastPerspectIgnoresTheTranslation) {
+TEST_F(ViewTest, FastPerspectIgnoresTheTranslation) {
     translate(0, 0, 1000);
     POINT s;
     EXPECT_EQ(fast_perspect({1, 1, 100}, s), 100);
@@ -139,7 +139,7 @@ TEST_F(PerspectTest, FastPerspectIgnoresTheTranslation) {
     EXPECT_EQ(s.y, 100);
 }
 
-TEST_F(PerspectTest, FastPerspectDepthKeepsItsLow16Bits) {
+TEST_F(ViewTest, FastPerspectDepthKeepsItsLow16Bits) {
     matrix->m[8] = 4096;
     POINT s;
     EXPECT_EQ(fast_perspect({0, 0, 10000}, s), int16_t(40000 - 65536));
