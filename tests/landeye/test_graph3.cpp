@@ -2,13 +2,11 @@
 // the calls, translation and scaling with their wrap and shifts, the three rotations, the
 // vector operations and setup_trans.
 #include "graph3.h"
-#include "trig.h"
-
-#include "test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
