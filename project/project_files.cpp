@@ -64,19 +64,19 @@ static bool scan_token(scanner& s, char* out, size_t size) {
     return true;
 }
 
-// "%d" into a 16-bit int: the number is saturated to 32 bits and keeps its low 16 bits.
+// "%d" into a 16-bit int; a number beyond its range is taken as the nearest end of it.
 static bool scan_int(scanner& s, int16_t& out) {
     skip_space(s);
     const char* p = s.p;
     bool negative = p < s.end && *p == '-';
     if (p < s.end && (*p == '+' || *p == '-')) p++;
     if (p == s.end || !is_digit(*p)) return false;
-    int64_t v = 0;
+    int32_t v = 0;
     for (; p < s.end && is_digit(*p); p++) {
-        if (v <= INT32_MAX) v = v * 10 + (*p - '0');
+        if (v <= INT16_MAX + 1) v = v * 10 + (*p - '0');
     }
-    if (v > INT32_MAX) v = INT32_MAX;
-    out = int16_t(uint16_t(uint32_t(negative ? -v : v)));
+    v = negative ? -v : v;
+    out = int16_t(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
     s.p = p;
     return true;
 }
