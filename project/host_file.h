@@ -14,5 +14,5 @@ bool read_host_file(const char* path, size_t limit, std::string& bytes);
 
 // Replaces the file's contents with `bytes` atomically: they are written to a temporary file
 // beside it, flushed to the disk and renamed over it, so that the old file stays whole when
-// anything fails. False when the file was not replaced.
+// anything fails. False when the file was not replaced (an empty path is refused).
 bool replace_host_file(const char* path, const std::string& bytes);

@@ -152,8 +152,7 @@ void set_start() {
     size_t n = slash ? size_t(slash - proj_path) + 1 : 0;
     snprintf(proj_dir, sizeof proj_dir, "%.*s", int(n), proj_path);
 
-    const char* path = start_filename("project.dat");
-    if (*path) replace_host_file(path, std::string(proj_dir) + "\r\n");
+    replace_host_file(start_filename("project.dat"), std::string(proj_dir) + "\r\n");
     read_qor_qpj();
     set_title();
 }
@@ -165,7 +164,7 @@ int16_t read_qor_qpj() {
     snprintf(proj_path, sizeof proj_path, "%s", proj_filename("qor.qpj"));
     std::string text;
     scanner s;
-    if (!*proj_path || !open_text(proj_path, text, s)) return 0;
+    if (!open_text(proj_path, text, s)) return 0;
     scan_token(s, world_name, sizeof world_name);
     if (scan_int(s, width)) scan_int(s, height);
     scan_token(s, colour_file, sizeof colour_file);
@@ -177,11 +176,10 @@ int16_t read_qor_qpj() {
 }
 
 void write_qor_qpj() {
-    const char* path = proj_filename("qor.qpj");
     char text[128];
     snprintf(text, sizeof text, "%s\r\n%d %d\r\n%s\r\n%d %d\r\n", world_name, width, height,
              colour_file, latitude, longitude);
-    if (*path) replace_host_file(path, text);
+    replace_host_file(proj_filename("qor.qpj"), text);
     set_title();
 }
 
@@ -192,8 +190,7 @@ void read_index() {
     if (template_count > 0) return;
     std::string text;
     scanner s;
-    const char* path = template_filename("index.dat");
-    if (!*path || !open_text(path, text, s)) return;
+    if (!open_text(template_filename("index.dat"), text, s)) return;
     int16_t count;
     if (!scan_int(s, count)) return;
     const int16_t slots = int16_t(sizeof template_names / sizeof *template_names);
