@@ -16,7 +16,6 @@ const std::string kTools = std::string(QOR_BUILD_DIR) + "/kit/tools/";
 struct Launch {
     qt::TempDir dir;
     std::string output;
-    int status = -1;
 
     int start(const std::vector<std::string>& argv, std::vector<std::string> env = {}) {
         qt::write_file(dir.file("script"), "");
@@ -24,8 +23,7 @@ struct Launch {
         env.push_back("W16_RUNTIME_DIR=" + dir.path());
         env.push_back("W16_TRACE=" + dir.file("trace"));
         env.push_back("W16_SCRIPT=" + dir.file("script"));  // ends at once: boxes are closed
-        status = qt::run_program(argv, env, dir.path(), &output);
-        return status;
+        return qt::run_program(argv, env, dir.path(), &output);
     }
     std::string trace() const { return qt::read_file(dir.file("trace")); }
 };
@@ -81,8 +79,11 @@ TEST(StandIns, EachSaysWhatItIs) {
         Launch run;
         EXPECT_EQ(run.start({kTools + e[0]}), 0) << e[0] << ": " << run.output;
         std::string line = std::string("MessageBox\tQOR ") + e[1] + " Editor\t" + e[1] +
-                           " Editor: this editor is not part of this kit.\t40\n";
-        EXPECT_NE(run.trace().find(line), std::string::npos) << run.trace();
+                           " Editor: this editor is not part of this kit.\t";
+        std::string trace = run.trace();
+        size_t at = trace.find(line);
+        ASSERT_NE(at, std::string::npos) << trace;
+        EXPECT_EQ(std::strtoul(trace.c_str() + at + line.size(), nullptr, 16), unsigned(MB_ICONINFORMATION));
     }
 }
 
