@@ -123,6 +123,26 @@ TEST(Lifetime, DeletingADcLetsGoOfWhatItHeld) {
     EXPECT_FALSE(DeleteObject(pal));
 }
 
+TEST(Bitmap, SizesAreCheckedBeforeAllocating) {
+    HDC dc = CreateCompatibleDC(0);
+    HBITMAP empty = CreateCompatibleBitmap(dc, 0, 0);  // a minimised client area asks this
+    ASSERT_NE(empty, 0);
+    HGDIOBJ old = SelectObject(dc, empty);
+    RECT r{0, 0, 5, 5};
+    EXPECT_TRUE(FillRect(dc, &r, HBRUSH(GetStockObject(BLACK_BRUSH))));
+    EXPECT_EQ(GetPixel(dc, 0, 0), 0xFFFFFFFFu);
+    SelectObject(dc, old);
+    EXPECT_TRUE(DeleteObject(empty));
+    EXPECT_EQ(CreateCompatibleBitmap(dc, -1, 4), 0);
+    EXPECT_EQ(CreateCompatibleBitmap(dc, 32767, 32767), 0);
+    HBITMAP fresh = CreateCompatibleBitmap(dc, 2, 2);
+    SelectObject(dc, fresh);
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0, 0, 0));  // starts black
+    SelectObject(dc, old);
+    DeleteObject(fresh);
+    DeleteDC(dc);
+}
+
 TEST(Lifetime, ABitmapIsHeldByOneDcAtATime) {
     HDC a = CreateCompatibleDC(0), b = CreateCompatibleDC(0);
     HBITMAP bm = CreateCompatibleBitmap(a, 2, 2);

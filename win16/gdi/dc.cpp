@@ -40,11 +40,6 @@ RECT surface_rect(const Surface& s) {
     return RECT{0, 0, int16_t(std::min(s.w, 0x7FFF)), int16_t(std::min(s.h, 0x7FFF))};
 }
 
-RECT offset_clamped(const RECT& r, int dx, int dy) {
-    auto c = [](int v) { return int16_t(std::clamp(v, -0x8000, 0x7FFF)); };
-    return RECT{c(r.left + dx), c(r.top + dy), c(r.right + dx), c(r.bottom + dy)};
-}
-
 // Swaps the object a DC holds in one slot for another, keeping the hold counts.
 HGDIOBJ swap_held(HGDIOBJ& slot, HGDIOBJ obj) {
     HGDIOBJ old = slot;
@@ -72,7 +67,8 @@ bool dc_target(const DC& d, Target& t, bool clip_region) {
         t.clip = surface_rect(bm->s);
         t.mono = bm->mono;
     }
-    if (clip_region && d.has_clip_rgn) t.clip = intersect(t.clip, offset_clamped(d.clip_rgn, t.ox, t.oy));
+    if (clip_region && d.has_clip_rgn) t.clip = intersect(t.clip, offset_rect(d.clip_rgn.left, d.clip_rgn.top, d.clip_rgn.right,
+                                                d.clip_rgn.bottom, t.ox, t.oy));
     return true;
 }
 
@@ -140,7 +136,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
     if (get<Pen>(obj)) return swap_held(d->pen, obj);
     if (get<Brush>(obj)) return swap_held(d->brush, obj);
     if (get<Font>(obj)) return swap_held(d->font, obj);
-    if (get<Region>(obj)) return HGDIOBJ(SelectClipRgn(dc, obj));
+    if (get<Region>(obj)) return HGDIOBJ(SelectClipRgn(dc, obj));  // the region's type
     if (Bitmap* bm = get<Bitmap>(obj)) {
         // Only memory DCs hold bitmaps, and a bitmap (other than the stock one) is held by one
         // DC at a time.

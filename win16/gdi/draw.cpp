@@ -10,9 +10,7 @@ namespace {
 
 // A rectangle given in DC coordinates as a surface rectangle within the clip.
 RECT to_surface(const RECT& r, const Target& t) {
-    auto c = [](int v) { return int16_t(std::clamp(v, -0x8000, 0x7FFF)); };
-    RECT s{c(r.left + t.ox), c(r.top + t.oy), c(r.right + t.ox), c(r.bottom + t.oy)};
-    return intersect(s, t.clip);
+    return intersect(offset_rect(r.left, r.top, r.right, r.bottom, t.ox, t.oy), t.clip);
 }
 
 // The pen's pixel, or false for a null pen.

@@ -118,6 +118,7 @@ uint32_t dc_pixel(const DC& dc, const Target& t, COLORREF c);
 // lie within the surface. rop is an R2_ code of those SetROP2 accepts.
 RECT intersect(const RECT& a, const RECT& b);
 bool rect_empty(const RECT& r);
+RECT offset_rect(int left, int top, int right, int bottom, int dx, int dy);  // clamped to 16 bits
 void raster_fill(Surface& s, const RECT& r, uint32_t px, int16_t rop);   // r within the surface
 void raster_line(Surface& s, const RECT& clip, int x0, int y0, int x1, int y1, uint32_t px,
                  int16_t rop);
@@ -147,7 +148,7 @@ enum class BmpError {
     None,
     Truncated,    // shorter than its headers, palette or pixel rows say
     NotBmp,       // no "BM" signature
-    BadHeader,    // an info header of another size, planes other than 1, bad dimensions
+    BadHeader,    // a short info header, planes other than 1, bad dimensions or offsets
     Unsupported,  // compression, or a bit depth other than 1, 4, 8 and 24
     BadPalette,   // more colours than the depth allows, or a pixel past the palette
     TooLarge,     // more pixels than kMaxBitmapPixels

@@ -59,6 +59,11 @@ RECT intersect(const RECT& a, const RECT& b) {
 
 bool rect_empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
+RECT offset_rect(int left, int top, int right, int bottom, int dx, int dy) {
+    auto c = [](int v) { return int16_t(std::clamp(v, -0x8000, 0x7FFF)); };
+    return RECT{c(left + dx), c(top + dy), c(right + dx), c(bottom + dy)};
+}
+
 void raster_fill(Surface& s, const RECT& r, uint32_t px, int16_t rop) {
     if (rect_empty(r)) return;
     for (int y = r.top; y < r.bottom; ++y) span(s.row(y) + r.left, r.right - r.left, px, rop);
@@ -114,7 +119,7 @@ void raster_polygon_fill(Surface& s, const RECT& clip, const POINT* pts, int n, 
             int64_t ey = hi.y - lo.y;
             int64_t num = 2 * int64_t(lo.x) * ey + int64_t(2 * (y - lo.y) + 1) * (hi.x - lo.x) - ey;
             int64_t x = ceil_div(num, 2 * ey);
-            xs[k++] = int(std::clamp<int64_t>(x, -0x100000, 0x100000));
+            xs[k++] = int(x);  // between the edge's ends, so it fits
         }
         for (int i = 1; i < k; ++i)  // insertion sort: a scan line crosses few edges
             for (int j = i; j > 0 && xs[j - 1] > xs[j]; --j) std::swap(xs[j - 1], xs[j]);

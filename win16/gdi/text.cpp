@@ -4,8 +4,6 @@
 #include "gdi/font.h"
 #include "gdi/gdi.h"
 
-#include <algorithm>
-
 using namespace w16;
 
 BOOL TextOut(HDC dc, int16_t x, int16_t y, const char* text, int16_t len) {
@@ -18,8 +16,7 @@ BOOL TextOut(HDC dc, int16_t x, int16_t y, const char* text, int16_t len) {
     if (len == 0) return TRUE;
     int sx = x + t.ox, sy = y + t.oy;
     if (d->bk_mode == OPAQUE) {
-        auto c = [](int v) { return int16_t(std::clamp(v, -0x8000, 0x7FFF)); };
-        RECT cell{c(sx), c(sy), c(sx + text_width(text, len)), c(sy + font_height())};
+        RECT cell = offset_rect(x, y, x + text_width(text, len), y + font_height(), t.ox, t.oy);
         raster_fill(*t.s, intersect(cell, t.clip), dc_pixel(*d, t, d->bk), R2_COPYPEN);
     }
     draw_text(*t.s, t.clip, sx, sy, text, len, dc_pixel(*d, t, d->text));
