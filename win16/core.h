@@ -76,6 +76,13 @@ HDC dc_for_surface(Surface* s, POINT origin, RECT clip, HWND owner);
 void dc_retarget(HDC dc, Surface* s, POINT origin, RECT clip);
 void dc_free(HDC dc);
 HWND dc_window(HDC dc);  // the window a window DC belongs to, 0 for memory DCs
+// The class name of a window ("" for none), for the trace of TextOut. Defined by USER.
+std::string window_class_name(HWND w);
+
+// The resources of the running program, where LoadBitmap finds its bitmaps: set by start()
+// (tests set their own), null before.
+const Resources* program_resources();
+void set_program_resources(const Resources* r);
 
 // ---- KERNEL services ---------------------------------------------------------------------
 
