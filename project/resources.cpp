@@ -55,8 +55,8 @@ const w16::Resources resources{
             {"static", -1, "Longitude", 5, 7, 40, 8, kLabel},
             {"button", 2001, "", 102, 7, 16, 10, kButton},
             {"button", 2002, "", 102, 22, 16, 10, kButton}}}}},
-    .bitmaps = {{"BITMAP_2", panel_bitmap_data}},
-    .icons = {{"ICON_1", icon_data}},
+    .bitmaps = {{"BITMAP_2", {panel_bitmap_data, panel_bitmap_data + panel_bitmap_data_size}}},
+    .icons = {{"ICON_1", {icon_data, icon_data + icon_data_size}}},
 };
 
 const w16::Program manager{"project", &resources, {{"WNDPROC", WNDPROC}, {"WNDPROCE", WNDPROCE}}};

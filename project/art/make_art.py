@@ -101,7 +101,8 @@ def table(name, data):
     lines = []
     for i in range(0, len(data), 16):
         lines.append('    ' + ', '.join('0x%02x' % b for b in data[i:i + 16]) + ',')
-    return 'const std::vector<uint8_t> %s = {\n%s\n};\n' % (name, '\n'.join(lines))
+    return ('extern const uint8_t %s[] = {\n%s\n};\nextern const size_t %s_size = sizeof %s;\n'
+            % (name, '\n'.join(lines), name, name))
 
 def main():
     out = os.path.join(os.path.dirname(__file__), '..', 'art.cpp')
