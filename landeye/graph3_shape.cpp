@@ -5,6 +5,7 @@
 #include "graph3.h"
 
 #include "ground.h"
+#include "wrap.h"
 
 POINT shape_points[3072];
 
@@ -13,9 +14,6 @@ namespace {
 constexpr int16_t kMaxPoints = 3072;
 constexpr int16_t kMaxPolygon = 16;
 
-// The low 16 bits of a + b and a - b, as the 16-bit sums of the projection keep them.
-int16_t add16(int32_t a, int32_t b) { return int16_t(uint16_t(uint32_t(a) + uint32_t(b))); }
-int16_t sub16(int32_t a, int32_t b) { return int16_t(uint16_t(uint32_t(a) - uint32_t(b))); }
 
 // The face loop; `limit` is how many entries of P hold projected points, and a face that
 // names a vertex outside them, or has more vertices than a polygon may, is skipped.
@@ -55,16 +53,16 @@ void draw_faces(int16_t count, const face* const* faces, const POINT* P, int32_t
 void far_shape3(const shape& s) {
     const int16_t cx4 = int16_t(xcentre * 4);
     const int16_t cy4 = int16_t(ycentre * 4);
-    const int k = (pshift + 2) & 31;
+    const int k = pshift + 2;
     const int16_t count = s.point_count < kMaxPoints ? s.point_count : kMaxPoints;
     for (int16_t i = 0; i < count; ++i) {
         point3 e;
         trans_sub(s.points[i], e);
-        const int32_t d = e.z >> k;
+        const int32_t d = sar32(e.z, k);
         if (d > 0)
-            shape_points[i] = POINT{add16(cx4, e.x / d), sub16(cy4, e.y / d)};
+            shape_points[i] = POINT{lo16(add32(cx4, e.x / d)), lo16(sub32(cy4, e.y / d))};
         else
-            shape_points[i] = POINT{add16(cx4, e.x), sub16(cy4, e.y)};
+            shape_points[i] = POINT{lo16(add32(cx4, e.x)), lo16(sub32(cy4, e.y))};
     }
     draw_faces(s.face_count, s.faces, shape_points, count > 0 ? count : 0);
 }
