@@ -29,14 +29,10 @@ int16_t offset_of(int32_t metres) { return int16_t(metres * cell_size / kTile); 
 int32_t pixel_to_x(int16_t px) { return int32_t(int16_t(px - origin_x)) * kTile / cell_size; }
 int32_t pixel_to_z(int16_t py) { return int32_t(int16_t(origin_y - py)) * kTile / cell_size; }
 
-// Boundary indices of the world, west/east and south/north, as the world extent has them.
-int16_t low_index(int16_t tiles) { return int16_t(-tiles / 2); }
-int16_t high_index(int16_t tiles) { return int16_t(tiles / 2 + tiles % 2); }
-
 void draw_grid(HDC dc) {
     HGDIOBJ previous = SelectObject(dc, grid_pen);
-    const int16_t xlo = low_index(width), xhi = high_index(width);
-    const int16_t zlo = low_index(height), zhi = high_index(height);
+    const int16_t xlo = lower_edge(width), xhi = upper_edge(width);
+    const int16_t zlo = lower_edge(height), zhi = upper_edge(height);
     for (int16_t i = xlo; i <= xhi; ++i) {
         SelectObject(dc, i == 0 ? axis_pen : grid_pen);
         const int16_t x = screen_x(int16_t(i * cell_size));
