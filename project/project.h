@@ -18,6 +18,7 @@ extern char start_dir[PATH_SIZE], tools_dir[PATH_SIZE], proj_dir[PATH_SIZE], pro
 extern char world_name[32], colour_file[32];
 extern char new_dir[PATH_SIZE];
 extern char* template_names[128];
+extern HINSTANCE hInst;
 extern HWND main_window;
 extern HDC panel_dc;
 
