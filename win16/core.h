@@ -97,7 +97,17 @@ void bus_send(const std::string& text, WPARAM wp, LPARAM lp);
 // Reads every waiting datagram and hands each well-formed one to `deliver`.
 void bus_receive(void (*deliver)(const std::string& text, WPARAM wp, LPARAM lp));
 
-// Reaps finished children started by WinExec (no zombies).
+// Registered messages by text and back: the number this process gave the text (0 when it was
+// never registered here), and the text of a registered number (empty for any other).
+UINT registered_message(const std::string& text);
+std::string registered_message_text(UINT msg);
+
+// Reaps finished children started by WinExec and WinHelp (no zombies).
 void reap_children();
+
+// A host path for a name of the case-insensitive platform: the path itself when it exists,
+// else the entry of its directory whose name matches the last component without regard to
+// case (the first in byte order when several do), else the path unchanged.
+std::string match_case(const std::string& path);
 
 }  // namespace w16
