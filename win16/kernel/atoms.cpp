@@ -3,7 +3,8 @@
 // may give the same text another number, so the bus carries the text, never the number.
 #include "core.h"
 
-#include <strings.h>
+#include <cctype>
+#include <unordered_map>
 
 namespace w16 {
 namespace {
@@ -12,24 +13,34 @@ constexpr UINT kFirst = 0xC000;
 constexpr size_t kCount = 0x10000 - kFirst;
 constexpr size_t kMaxText = 255;  // the platform's longest atom name
 
-std::vector<std::string>& texts() {  // texts()[i] is message kFirst + i
-    static std::vector<std::string> t;
-    return t;
+struct Atoms {
+    std::vector<std::string> texts;                  // texts[i] is message kFirst + i
+    std::unordered_map<std::string, UINT> by_folded;  // text in lower case -> message
+};
+
+Atoms& atoms() {
+    static Atoms a;
+    return a;
+}
+
+std::string folded(const std::string& s) {
+    std::string f = s;
+    for (char& c : f) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return f;
 }
 
 }  // namespace
 
 UINT registered_message(const std::string& text) {
-    const std::vector<std::string>& t = texts();
-    for (size_t i = 0; i < t.size(); ++i)
-        if (strcasecmp(t[i].c_str(), text.c_str()) == 0) return UINT(kFirst + i);
-    return 0;
+    const Atoms& a = atoms();
+    auto it = a.by_folded.find(folded(text));
+    return it == a.by_folded.end() ? 0 : it->second;
 }
 
 std::string registered_message_text(UINT msg) {
-    const std::vector<std::string>& t = texts();
-    if (msg < kFirst || size_t(msg - kFirst) >= t.size()) return {};
-    return t[msg - kFirst];
+    const Atoms& a = atoms();
+    if (msg < kFirst || size_t(msg - kFirst) >= a.texts.size()) return {};
+    return a.texts[msg - kFirst];
 }
 
 }  // namespace w16
@@ -39,8 +50,10 @@ UINT RegisterWindowMessage(const char* text) {
     std::string s = text;
     if (s.size() > w16::kMaxText) return 0;
     if (UINT known = w16::registered_message(s)) return known;
-    std::vector<std::string>& t = w16::texts();
-    if (t.size() >= w16::kCount) return 0;
-    t.push_back(s);
-    return UINT(w16::kFirst + t.size() - 1);
+    w16::Atoms& a = w16::atoms();
+    if (a.texts.size() >= w16::kCount) return 0;
+    UINT msg = UINT(w16::kFirst + a.texts.size());
+    a.texts.push_back(s);
+    a.by_folded.emplace(w16::folded(s), msg);
+    return msg;
 }

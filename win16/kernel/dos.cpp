@@ -1,7 +1,8 @@
 // dos.cpp: the DOS runtime's fnsplit and fnmerge on host paths. The separator is '/', there
 // are no drives (the drive part is always empty), the directory keeps its trailing '/' and
-// the extension its dot. A path of MAXPATH bytes or more is refused: every part comes back
-// empty and no flag is set, rather than a part cut short.
+// the extension its dot. A path of MAXPATH bytes or more, or one whose name or extension does
+// not fit its buffer, is refused: every part comes back empty and no flag is set, rather than
+// a part cut short.
 #include "win16.h"
 
 #include <cstdio>
@@ -28,6 +29,7 @@ int fnsplit(const char* path, char* drive, char* dir, char* name, char* ext) {
         e = n.substr(dot);
         n.resize(dot);
     }
+    if (n.size() >= size_t(MAXFILE) || e.size() >= size_t(MAXEXT)) d = n = e = p = "";
     put(drive, MAXDRIVE, "");
     put(dir, MAXDIR, d);
     put(name, MAXFILE, n);
