@@ -143,6 +143,14 @@ LONG copy_plain(int src, int dst) {
     }
 }
 
+// The DOS error for a failed open: 2 no such file, 3 no such directory, 5 access denied.
+WORD open_error(int err, const std::string& path) {
+    if (err == ENOTDIR) return 3;
+    if (err != ENOENT) return 5;
+    std::string dir = path.substr(0, path.rfind('/') + 1);
+    return dir.empty() || ::access(dir.c_str(), F_OK) == 0 ? 2 : 3;
+}
+
 }  // namespace
 
 int16_t LZStart() {
@@ -158,7 +166,7 @@ void LZDone() {
 // OF_READ opens for reading, OF_WRITE and OF_READWRITE an existing file, OF_CREATE makes an
 // empty file or truncates one. A name that does not exist as given is matched without regard
 // to case in its directory. The record receives the full path of the file opened and, on
-// failure, the DOS error (2 not found, 3 no such directory, 5 access denied).
+// failure, the DOS error (open_error, or 4 when every handle is in use).
 int16_t LZOpenFile(const char* name, OFSTRUCT* of, UINT style) {
     if (of) {
         std::memset(of, 0, sizeof *of);
@@ -191,7 +199,7 @@ int16_t LZOpenFile(const char* name, OFSTRUCT* of, UINT style) {
         std::snprintf(of->szPathName, sizeof of->szPathName, "%s", full.c_str());
     }
     if (fd < 0) {
-        if (of) of->nErrCode = slot == kSlots ? 4 : errno == ENOENT ? 2 : errno == ENOTDIR ? 3 : 5;
+        if (of) of->nErrCode = slot == kSlots ? 4 : open_error(errno, path);
         return -1;
     }
     slot_fd[slot] = fd + 1;
