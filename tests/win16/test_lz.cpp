@@ -151,6 +151,8 @@ TEST_F(Lz, ReportsFailuresToOpen) {
     EXPECT_EQ(LZOpenFile(tmp_.file("no/dir").c_str(), &of, OF_CREATE), -1);
     EXPECT_EQ(of.nErrCode, 3);
     EXPECT_EQ(LZOpenFile(nullptr, &of, OF_READ), -1);
+    EXPECT_EQ(LZOpenFile(tmp_.path().c_str(), &of, OF_READ), -1);  // a directory
+    EXPECT_EQ(of.nErrCode, 5);
     std::string too_long = tmp_.path() + "/" + std::string(sizeof of.szPathName, 'n');
     EXPECT_EQ(LZOpenFile(too_long.c_str(), &of, OF_CREATE), -1);
     EXPECT_FALSE(qt::file_exists(too_long));

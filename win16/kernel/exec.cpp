@@ -188,5 +188,9 @@ BOOL WinHelp(HWND w, const char* file, UINT command, DWORD) {
         doc = std::string(cwd) + "/" + doc.substr(2);
     }
     std::string opener = w16::resolve_program("xdg-open", false);
-    return !opener.empty() && w16::spawn(opener, {"xdg-open", doc}) == 0;
+    if (opener.empty() || w16::spawn(opener, {"xdg-open", doc}) != 0) {
+        std::fprintf(stderr, "w16: cannot start the desktop opener (xdg-open) for %s\n", doc.c_str());
+        return FALSE;
+    }
+    return TRUE;
 }

@@ -54,10 +54,10 @@ std::string make_runtime_dir() {
     if (S_ISLNK(st.st_mode)) return refuse(path, "it is a symbolic link");
     if (!S_ISDIR(st.st_mode)) return refuse(path, "it is not a directory");
     if (st.st_uid != geteuid()) return refuse(path, "it belongs to another user");
+    if ((st.st_mode & 077) != 0) return refuse(path, "it is open to group or others");
     // A directory we made ourselves may have come out narrower than 0700 under the umask.
-    if (created && (st.st_mode & 0777) != 0700 && ::chmod(path.c_str(), 0700) != 0)
+    if (created && (st.st_mode & 0700) != 0700 && ::chmod(path.c_str(), 0700) != 0)
         return refuse(path, std::strerror(errno));
-    if (!created && (st.st_mode & 077) != 0) return refuse(path, "it is open to group or others");
     return path;
 }
 

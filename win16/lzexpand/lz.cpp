@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mspack.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -194,6 +195,12 @@ int16_t LZOpenFile(const char* name, OFSTRUCT* of, UINT style) {
     flags |= access == OF_WRITE ? O_WRONLY : access == OF_READWRITE ? O_RDWR : O_RDONLY;
     if (style & OF_CREATE) flags |= O_CREAT | O_TRUNC | (access == OF_READ ? O_WRONLY : 0);
     int fd = slot < kSlots ? ::open(path.c_str(), flags, 0666) : -1;
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {  // a file, not a folder
+        ::close(fd);
+        fd = -1;
+        errno = EISDIR;
+    }
     if (of) {
         of->fFixedDisk = 1;
         std::snprintf(of->szPathName, sizeof of->szPathName, "%s", full.c_str());
