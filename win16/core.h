@@ -80,8 +80,9 @@ HWND dc_window(HDC dc);  // the window a window DC belongs to, 0 for memory DCs
 // ---- KERNEL services ---------------------------------------------------------------------
 
 // The per-user runtime directory ($W16_RUNTIME_DIR, else $XDG_RUNTIME_DIR/w16, else
-// /tmp/w16-<uid>), created 0700. Empty, with a message on standard error, when it exists but
-// is another user's or open to others.
+// /tmp/w16-<uid>), created 0700 (its parent must exist). Empty, with one message on standard
+// error, when it cannot be made or is a symlink, not a directory, another user's or open to
+// group or others.
 const std::string& runtime_dir();
 
 // The instance lock: true when another process of the program holds it (the new process is a
@@ -94,7 +95,8 @@ void bus_close();
 int bus_fd();  // -1 when the bus is not open; readable when datagrams wait
 // Sends a registered message's text with its parameters to every other process on the bus.
 void bus_send(const std::string& text, WPARAM wp, LPARAM lp);
-// Reads every waiting datagram and hands each well-formed one to `deliver`.
+// Reads the waiting datagrams and hands each well-formed one from our own user to `deliver`,
+// tracing it as "Receive". Sending traces nothing.
 void bus_receive(void (*deliver)(const std::string& text, WPARAM wp, LPARAM lp));
 
 // Registered messages by text and back: the number this process gave the text (0 when it was
