@@ -2,6 +2,7 @@
 // height bands, lowest first. With a colour file, water is record 32 and band k record
 // 44 + 4k; without one, entry k is pure green of intensity 128 + 8k.
 #include "ground.h"
+#include "text_scan.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,45 +18,23 @@ constexpr int kFirstBandRecord = 48;
 constexpr int kBandStep = 4;
 constexpr size_t kNameSize = 32;   // a name as the Project Manager stores it, 31 characters
 constexpr size_t kPathSize = 1024;
-
-// Reads one white-space-free token into out (at most size - 1 characters). False at the end
-// of the file and for a token too long for out, which is then not a name of ours.
-bool read_token(FILE* f, char* out, size_t size) {
-    int c;
-    do c = std::fgetc(f);
-    while (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v');
-    size_t n = 0;
-    bool fits = true;
-    while (c != EOF && c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v') {
-        if (n + 1 < size) out[n++] = char(c);
-        else fits = false;
-        c = std::fgetc(f);
-    }
-    out[n] = '\0';
-    return n > 0 && fits;
-}
-
-bool is_number(const char* s) {
-    if (*s == '+' || *s == '-') ++s;
-    if (!*s) return false;
-    for (; *s; ++s)
-        if (*s < '0' || *s > '9') return false;
-    return true;
-}
+constexpr size_t kTextLimit = 4096;  // the description is four short lines
 
 // The colour file named by the project description: its fourth token, after the world
 // name, the width and the height. Any other shape of file means the default "cols.qcd".
 void colour_file_name(const char* project_dir, char* name, size_t size) {
     std::snprintf(name, size, "%s", "cols.qcd");
     char path[kPathSize];
-    if (std::snprintf(path, sizeof path, "%s%s", project_dir, "qor.qpj") >= int(sizeof path)) return;
-    FILE* f = std::fopen(path, "r");
-    if (!f) return;
-    char world[kNameSize], w[kNameSize], h[kNameSize], colours[kNameSize];
-    if (read_token(f, world, sizeof world) && read_token(f, w, sizeof w) && is_number(w) &&
-        read_token(f, h, sizeof h) && is_number(h) && read_token(f, colours, sizeof colours))
+    std::string text;
+    if (std::snprintf(path, sizeof path, "%s%s", project_dir, "qor.qpj") >= int(sizeof path) ||
+        !w16::read_host_file(path, kTextLimit, text))
+        return;
+    scanner s(text);
+    char world[kNameSize], colours[kNameSize];
+    int32_t w, h;
+    if (scan_token(s, world, sizeof world) && scan_int(s, w) && scan_int(s, h) &&
+        scan_token(s, colours, sizeof colours))
         std::snprintf(name, size, "%s", colours);
-    std::fclose(f);
 }
 
 }  // namespace

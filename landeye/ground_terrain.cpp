@@ -7,7 +7,6 @@
 // Bytes beyond the samples are ignored. The whole grid is one block of at most 64 KB with a
 // 16-bit sample count, so n lies in 1 .. 181.
 #include "ground.h"
-#include "host_file.h"
 #include "landeye.h"
 
 #include <cstdlib>
@@ -112,7 +111,7 @@ static void measure_terrain() {
 
 int16_t load_terrain(const char* path) {
     std::string file;
-    if (!read_host_file(path, HEADER_SIZE + 2 * size_t(MAX_SIDE) * MAX_SIDE, file)) return 0;
+    if (!w16::read_host_file(path, HEADER_SIZE + 2 * size_t(MAX_SIDE) * MAX_SIDE, file)) return 0;
     if (file.size() < HEADER_SIZE) return 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
     int16_t n = header_size(bytes);

@@ -4,6 +4,7 @@
 #include "landeye.h"
 
 #include "ground.h"
+#include "text_scan.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,14 +34,10 @@ void exit_notice() {
 // The current project directory from project.dat in the working directory: empty, or a
 // directory ending in '/'. A token too long for the buffer is no directory of ours.
 void read_project_dir() {
-    if (FILE* f = std::fopen("project.dat", "r")) {
-        char token[kPathSize];
-        if (std::fscanf(f, "%1023s", token) == 1) {
-            int c = std::fgetc(f);
-            const bool whole = c == EOF || c == ' ' || c == '\t' || c == '\r' || c == '\n';
-            if (whole) std::snprintf(project_dir, sizeof project_dir, "%s", token);
-        }
-        std::fclose(f);
+    std::string text;
+    if (w16::read_host_file("project.dat", kPathSize + 2, text)) {
+        scanner s(text);
+        scan_token(s, project_dir, sizeof project_dir);
     }
     setup_ground();
 }

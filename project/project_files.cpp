@@ -13,7 +13,6 @@
 // fit is cut at its buffer.
 #include "project.h"
 
-#include "host_file.h"
 #include "tile.h"
 
 #include <cstdio>
@@ -83,7 +82,7 @@ static bool scan_int(scanner& s, int16_t& out) {
 
 // Reads a whole text file for scanning; false when it cannot be opened.
 static bool open_text(const char* path, std::string& text, scanner& s) {
-    if (!read_host_file(path, TEXT_LIMIT, text)) return false;
+    if (!w16::read_host_file(path, TEXT_LIMIT, text)) return false;
     s = {text.data(), text.data() + text.size()};
     return true;
 }
@@ -152,7 +151,7 @@ void set_start() {
     size_t n = slash ? size_t(slash - proj_path) + 1 : 0;
     snprintf(proj_dir, sizeof proj_dir, "%.*s", int(n), proj_path);
 
-    replace_host_file(start_filename("project.dat"), std::string(proj_dir) + "\r\n");
+    w16::replace_host_file(start_filename("project.dat"), std::string(proj_dir) + "\r\n");
     read_qor_qpj();
     set_title();
 }
@@ -179,7 +178,7 @@ void write_qor_qpj() {
     char text[128];
     snprintf(text, sizeof text, "%s\r\n%d %d\r\n%s\r\n%d %d\r\n", world_name, width, height,
              colour_file, latitude, longitude);
-    replace_host_file(proj_filename("qor.qpj"), text);
+    w16::replace_host_file(proj_filename("qor.qpj"), text);
     set_title();
 }
 

@@ -114,9 +114,5 @@ std::string registered_message_text(UINT msg);
 // Reaps finished children started by WinExec and WinHelp (no zombies).
 void reap_children();
 
-// A host path for a name of the case-insensitive platform: the path itself when it exists,
-// else the entry of its directory whose name matches the last component without regard to
-// case (the first in byte order when several do), else the path unchanged.
-std::string match_case(const std::string& path);
 
 }  // namespace w16
