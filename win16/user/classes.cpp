@@ -173,6 +173,34 @@ WindowClass* take_shared(const char* name, HINSTANCE inst) {
 
 }  // namespace
 
+WindowClass* find_class(const char* name, HINSTANCE inst) {
+    if (!name) return nullptr;
+    if (WindowClass* c = lookup(name, inst)) return c;
+    if (WindowClass* c = lookup(name, 0)) return c;  // the layer's own classes
+    if (previous_instance() != 0 && get<Instance>(inst)) return take_shared(name, inst);
+    return nullptr;
+}
+
+WindowClass* layer_class(const char* name, WindowProc proc, HBRUSH background) {
+    if (WindowClass* c = lookup(name, 0)) return c;
+    auto c = std::make_unique<WindowClass>();
+    c->name = name;
+    c->proc = proc;
+    c->background = background;
+    c->cursor = cursor_by_name("arrow");
+    classes.push_back(std::move(c));
+    return classes.back().get();
+}
+
+void classes_reset_shared() {
+    std::string path = shared_path();
+    if (!path.empty()) std::remove(path.c_str());
+}
+
+}  // namespace w16
+
+using namespace w16;
+
 BOOL RegisterClass(const WNDCLASS* wc) {
     if (!wc || !wc->lpfnWndProc || !wc->lpszClassName || !*wc->lpszClassName) return FALSE;
     if (!get<Instance>(wc->hInstance) || lookup(wc->lpszClassName, wc->hInstance)) return FALSE;
@@ -202,30 +230,6 @@ BOOL UnregisterClass(const char* name, HINSTANCE inst) {
     return FALSE;
 }
 
-WindowClass* find_class(const char* name, HINSTANCE inst) {
-    if (!name) return nullptr;
-    if (WindowClass* c = lookup(name, inst)) return c;
-    if (WindowClass* c = lookup(name, 0)) return c;  // the layer's own classes
-    if (previous_instance() != 0 && get<Instance>(inst)) return take_shared(name, inst);
-    return nullptr;
-}
-
-WindowClass* layer_class(const char* name, WindowProc proc, HBRUSH background) {
-    if (WindowClass* c = lookup(name, 0)) return c;
-    auto c = std::make_unique<WindowClass>();
-    c->name = name;
-    c->proc = proc;
-    c->background = background;
-    c->cursor = cursor_by_name("arrow");
-    classes.push_back(std::move(c));
-    return classes.back().get();
-}
-
-void classes_reset_shared() {
-    std::string path = shared_path();
-    if (!path.empty()) std::remove(path.c_str());
-}
-
 WORD GetClassWord(HWND w, int16_t index) {
     Window* win = window(w);
     if (!win) return 0;
@@ -250,5 +254,3 @@ WORD SetClassWord(HWND w, int16_t index, WORD value) {
     share_write();
     return old;
 }
-
-}  // namespace w16

@@ -38,33 +38,6 @@ bool plausible_ico(const std::vector<uint8_t>& b) {
 
 }  // namespace
 
-HCURSOR LoadCursor(HINSTANCE inst, const char* name) {
-    if (inst != 0) return 0;  // the programs have no cursor resources
-    uintptr_t id = reinterpret_cast<uintptr_t>(name);
-    if (id == kArrowId) return stock_cursor(CursorShape::Arrow);
-    if (id == kWaitId) return stock_cursor(CursorShape::Wait);
-    return 0;
-}
-
-HCURSOR SetCursor(HCURSOR c) {
-    HCURSOR old = current;
-    if (c && !get<Cursor>(c)) return old;
-    current = c;
-    if (c != old) backend().set_cursor(c);
-    return old;
-}
-
-HICON LoadIcon(HINSTANCE inst, const char* name) {
-    uintptr_t id = reinterpret_cast<uintptr_t>(name);
-    if (inst == 0) return id == kApplicationId ? icon_named("") : HICON(0);
-    if (id < 0x10000 || !get<Instance>(inst)) return 0;
-    const Resources* res = program_resources();
-    if (!res) return 0;
-    for (const auto& ico : res->icons)
-        if (ico.first == name) return plausible_ico(ico.second) ? icon_named(ico.first) : HICON(0);
-    return 0;
-}
-
 CursorShape cursor_shape(HCURSOR c) {
     Cursor* cur = get<Cursor>(c);
     return cur ? cur->shape : CursorShape::Arrow;
@@ -101,3 +74,32 @@ HICON icon_by_name(const std::string& n) {
 }
 
 }  // namespace w16
+
+using namespace w16;
+
+HCURSOR LoadCursor(HINSTANCE inst, const char* name) {
+    if (inst != 0) return 0;  // the programs have no cursor resources
+    uintptr_t id = reinterpret_cast<uintptr_t>(name);
+    if (id == kArrowId) return stock_cursor(CursorShape::Arrow);
+    if (id == kWaitId) return stock_cursor(CursorShape::Wait);
+    return 0;
+}
+
+HCURSOR SetCursor(HCURSOR c) {
+    HCURSOR old = current;
+    if (c && !get<Cursor>(c)) return old;
+    current = c;
+    if (c != old) backend().set_cursor(c);
+    return old;
+}
+
+HICON LoadIcon(HINSTANCE inst, const char* name) {
+    uintptr_t id = reinterpret_cast<uintptr_t>(name);
+    if (inst == 0) return id == kApplicationId ? icon_named("") : HICON(0);
+    if (id < 0x10000 || !get<Instance>(inst)) return 0;
+    const Resources* res = program_resources();
+    if (!res) return 0;
+    for (const auto& ico : res->icons)
+        if (ico.first == name) return plausible_ico(ico.second) ? icon_named(ico.first) : HICON(0);
+    return 0;
+}

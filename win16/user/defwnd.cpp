@@ -3,6 +3,10 @@
 
 namespace w16 {
 
+}  // namespace w16
+
+using namespace w16;
+
 LRESULT DefWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     Window* win = window(w);
     if (!win) return 0;
@@ -34,5 +38,3 @@ LRESULT DefWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     }
 }
-
-}  // namespace w16

@@ -96,14 +96,6 @@ void input_key(WPARAM vk, char ch, int mods, bool down) {
     post(target, msg, vk, key_lparam(ch, alt, !down));
 }
 
-BOOL TranslateMessage(const MSG* m) {
-    if (!m || (m->message != WM_KEYDOWN && m->message != WM_SYSKEYDOWN)) return FALSE;
-    char ch = char(BYTE(DWORD(m->lParam) >> 16));
-    if (!ch) return FALSE;
-    post(m->hwnd, m->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, BYTE(ch), m->lParam);
-    return TRUE;
-}
-
 HWND active_window() { return window(active) ? active : 0; }
 
 void activate(HWND w) {
@@ -134,6 +126,18 @@ void window_gone(HWND w) {
     if (next) activate(next);
 }
 
+}  // namespace w16
+
+using namespace w16;
+
+BOOL TranslateMessage(const MSG* m) {
+    if (!m || (m->message != WM_KEYDOWN && m->message != WM_SYSKEYDOWN)) return FALSE;
+    char ch = char(BYTE(DWORD(m->lParam) >> 16));
+    if (!ch) return FALSE;
+    post(m->hwnd, m->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, BYTE(ch), m->lParam);
+    return TRUE;
+}
+
 HWND SetFocus(HWND w) {
     if (w && !window(w)) return 0;
     HWND old = window(focus) ? focus : 0;
@@ -153,5 +157,3 @@ HWND SetCapture(HWND w) {
 }
 
 void ReleaseCapture() { capture = 0; }
-
-}  // namespace w16

@@ -29,22 +29,6 @@ int16_t frame_of(const Window* w) {
 
 }  // namespace
 
-int16_t GetSystemMetrics(int16_t index) {
-    switch (index) {
-    case SM_CXSCREEN: case SM_CXFULLSCREEN: return int16_t(backend().screen_width());
-    case SM_CYSCREEN: return int16_t(backend().screen_height());
-    case SM_CYFULLSCREEN: return int16_t(backend().screen_height() - kCaption);
-    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVTHUMB: case SM_CXHTHUMB:
-    case SM_CYVSCROLL: case SM_CXHSCROLL: return kScrollBar;
-    case SM_CYCAPTION: return kCaption;
-    case SM_CXBORDER: case SM_CYBORDER: return kBorder;
-    case SM_CXDLGFRAME: case SM_CYDLGFRAME: case SM_CXFRAME: case SM_CYFRAME: return kFrame;
-    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return kIcon;
-    case SM_CYMENU: return kMenuBar;
-    default: return 0;
-    }
-}
-
 Insets host_decor(const Window* w) {
     Insets in;
     if (!is_top_level(w) || !has_caption(w)) return in;
@@ -142,3 +126,21 @@ RECT offset(const RECT& r, int dx, int dy) {
 }
 
 }  // namespace w16
+
+using namespace w16;
+
+int16_t GetSystemMetrics(int16_t index) {
+    switch (index) {
+    case SM_CXSCREEN: case SM_CXFULLSCREEN: return int16_t(backend().screen_width());
+    case SM_CYSCREEN: return int16_t(backend().screen_height());
+    case SM_CYFULLSCREEN: return int16_t(backend().screen_height() - kCaption);
+    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVTHUMB: case SM_CXHTHUMB:
+    case SM_CYVSCROLL: case SM_CXHSCROLL: return kScrollBar;
+    case SM_CYCAPTION: return kCaption;
+    case SM_CXBORDER: case SM_CYBORDER: return kBorder;
+    case SM_CXDLGFRAME: case SM_CYDLGFRAME: case SM_CXFRAME: case SM_CYFRAME: return kFrame;
+    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return kIcon;
+    case SM_CYMENU: return kMenuBar;
+    default: return 0;
+    }
+}

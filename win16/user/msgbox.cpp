@@ -102,6 +102,10 @@ std::vector<std::string> split_lines(const char* text) {
 
 }  // namespace
 
+}  // namespace w16
+
+using namespace w16;
+
 int16_t MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
     if (!text) text = "";
     if (!caption) caption = "Error";
@@ -134,6 +138,3 @@ int16_t MessageBox(HWND owner, const char* text, const char* caption, UINT style
     ShowWindow(h, SW_SHOWNORMAL);
     return modal_run(h, owner_top, gone);
 }
-
-}  // namespace w16
-

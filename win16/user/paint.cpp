@@ -144,6 +144,10 @@ HWND next_paint_window() {
 
 bool paint_pending() { return next_paint_window() != 0; }
 
+}  // namespace w16
+
+using namespace w16;
+
 void InvalidateRect(HWND w, const RECT* r, BOOL erase) {
     if (Window* win = window(w)) invalidate(win, r, erase);
 }
@@ -203,5 +207,3 @@ HDC GetDC(HWND w) {
 }
 
 int16_t ReleaseDC(HWND, HDC dc) { return close_dc(dc) ? 1 : 0; }
-
-}  // namespace w16

@@ -84,6 +84,10 @@ void idle(bool may_wait) {
     if (may_wait) backend().pump(wait, bus_fd());
 }
 
+}  // namespace w16
+
+using namespace w16;
+
 BOOL GetMessage(MSG* m, HWND w, UINT first, UINT last) {
     if (!m) return FALSE;
     while (!take(m, w, first, last, true)) idle(true);
@@ -137,5 +141,3 @@ void PostQuitMessage(int16_t code) {
     quit_pending = true;
     quit_code = code;
 }
-
-}  // namespace w16

@@ -69,6 +69,10 @@ void draw_scroll_bar(Surface& s, const RECT& clip, RECT bar, bool vertical, cons
     button(s, clip, thumb);
 }
 
+}  // namespace w16
+
+using namespace w16;
+
 void SetScrollRange(HWND w, int16_t bar, int16_t min, int16_t max, BOOL redraw_now) {
     Window* win;
     ScrollState* st = state(w, bar, &win);
@@ -103,5 +107,3 @@ int16_t GetScrollPos(HWND w, int16_t bar) {
     ScrollState* st = state(w, bar, &win);
     return st ? st->pos : 0;
 }
-
-}  // namespace w16

@@ -95,6 +95,10 @@ std::string window_class_name(HWND w) {
     return win ? win->cls->name : std::string();
 }
 
+}  // namespace w16
+
+using namespace w16;
+
 HWND CreateWindow(const char* cls, const char* title, DWORD style, int16_t x, int16_t y,
                   int16_t w, int16_t h, HWND parent, HMENU menu_or_id, HINSTANCE inst,
                   void* create_data) {
@@ -225,7 +229,7 @@ BOOL MoveWindow(HWND w, int16_t x, int16_t y, int16_t cx, int16_t cy, BOOL repai
         expose_in_parent(win);
         invalidate(win, nullptr, TRUE);
     }
-    if (resized && (win->size_sent || (win->style & WS_VISIBLE))) send_size(w);
+    if (resized) send_size(w);
     return TRUE;
 }
 
@@ -339,5 +343,3 @@ void ScreenToClient(HWND w, POINT* p) {
     p->x = int16_t(p->x - o.x);
     p->y = int16_t(p->y - o.y);
 }
-
-}  // namespace w16
