@@ -134,7 +134,7 @@ BOOL TranslateMessage(const MSG* m) {
     if (!m || (m->message != WM_KEYDOWN && m->message != WM_SYSKEYDOWN)) return FALSE;
     char ch = char(BYTE(DWORD(m->lParam) >> 16));
     if (!ch) return FALSE;
-    post(m->hwnd, m->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, BYTE(ch), m->lParam);
+    post_next(m->hwnd, m->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, BYTE(ch), m->lParam);
     return TRUE;
 }
 

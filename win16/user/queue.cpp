@@ -54,6 +54,10 @@ void post(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     queue.push_back(MSG{w, msg, wp, lp, now_ms(), last_pointer});
 }
 
+void post_next(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    queue.push_front(MSG{w, msg, wp, lp, now_ms(), last_pointer});
+}
+
 void note_pointer(int x, int y) { last_pointer = POINT{int16_t(x), int16_t(y)}; }
 
 bool queue_empty() { return queue.empty() && !quit_pending; }

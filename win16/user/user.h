@@ -159,6 +159,8 @@ bool paint_pending();
 // ---- the queue ----------------------------------------------------------------------------------
 
 void post(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+// Puts a message where the next GetMessage takes it (the character of a translated key).
+void post_next(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 void note_pointer(int x, int y);  // the screen position put into MSG.pt
 bool queue_empty();
 void deliver_registered(const std::string& text, WPARAM wp, LPARAM lp);  // from the bus
