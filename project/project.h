@@ -18,6 +18,7 @@ extern char start_dir[PATH_SIZE], tools_dir[PATH_SIZE], proj_dir[PATH_SIZE], pro
 extern char world_name[32], colour_file[32];
 extern char new_dir[PATH_SIZE];
 extern char* template_names[128];
+extern HINSTANCE hInst;
 extern HWND main_window;
 extern HDC panel_dc;
 
@@ -32,8 +33,19 @@ void read_index();
 void set_title();
 void restore_dir();
 
+// ---- world extent, start tile and status line (world.cpp)
+// Tile boundary indices of a world `tiles` tiles across: lower_edge is the west (south) edge,
+// upper_edge the east (north) one; an odd extra tile lies east (north) of the origin.
+int16_t lower_edge(int16_t tiles);
+int16_t upper_edge(int16_t tiles);
 void calc_latlong(int32_t x, int32_t z, int16_t& lat_out, int16_t& lon_out);
 void clamp_selection();
+// The status line's texts: the start tile in kilometres ("x = 50 Km, z = 100 Km", with
+// `padded` followed by 13 blanks that overwrite a longer earlier text) and its longitude and
+// latitude ("0 37 E, 52 23 N" and six blanks). Each returns its length, blanks included.
+constexpr int STATUS_SIZE = 80;
+int16_t position_text(char (&out)[STATUS_SIZE], bool padded);
+int16_t geographic_text(char (&out)[STATUS_SIZE]);
 void draw_status();
 void paint_panel(HDC dc, const RECT& client);
 

@@ -76,12 +76,20 @@ HDC dc_for_surface(Surface* s, POINT origin, RECT clip, HWND owner);
 void dc_retarget(HDC dc, Surface* s, POINT origin, RECT clip);
 void dc_free(HDC dc);
 HWND dc_window(HDC dc);  // the window a window DC belongs to, 0 for memory DCs
+// The class name of a window ("" for none), for the trace of TextOut. Defined by USER.
+std::string window_class_name(HWND w);
+
+// The resources of the running program, where LoadBitmap finds its bitmaps: set by start()
+// (tests set their own), null before.
+const Resources* program_resources();
+void set_program_resources(const Resources* r);
 
 // ---- KERNEL services ---------------------------------------------------------------------
 
 // The per-user runtime directory ($W16_RUNTIME_DIR, else $XDG_RUNTIME_DIR/w16, else
-// /tmp/w16-<uid>), created 0700. Empty, with a message on standard error, when it exists but
-// is another user's or open to others.
+// /tmp/w16-<uid>), created 0700 (its parent must exist). Empty, with one message on standard
+// error, when it cannot be made or is a symlink, not a directory, another user's or open to
+// group or others.
 const std::string& runtime_dir();
 
 // The instance lock: true when another process of the program holds it (the new process is a
@@ -94,10 +102,17 @@ void bus_close();
 int bus_fd();  // -1 when the bus is not open; readable when datagrams wait
 // Sends a registered message's text with its parameters to every other process on the bus.
 void bus_send(const std::string& text, WPARAM wp, LPARAM lp);
-// Reads every waiting datagram and hands each well-formed one to `deliver`.
+// Reads the waiting datagrams and hands each well-formed one from our own user to `deliver`,
+// tracing it as "Receive". Sending traces nothing.
 void bus_receive(void (*deliver)(const std::string& text, WPARAM wp, LPARAM lp));
 
-// Reaps finished children started by WinExec (no zombies).
+// Registered messages by text and back: the number this process gave the text (0 when it was
+// never registered here), and the text of a registered number (empty for any other).
+UINT registered_message(const std::string& text);
+std::string registered_message_text(UINT msg);
+
+// Reaps finished children started by WinExec and WinHelp (no zombies).
 void reap_children();
+
 
 }  // namespace w16

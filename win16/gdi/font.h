@@ -3,6 +3,10 @@
 // whose cell height is about 16. Characters are 8-bit; those above 0x7F are taken as
 // Latin-1. A text cell is tmHeight pixels high, its top at the y given to draw_text; every
 // metric reported is the one the glyphs are really drawn with.
+//
+// W16_FONT=FILE, when set, names the font file to use instead of asking fontconfig (tests use
+// it to try other faces and unusable files). Without it the face is DejaVu Sans Bold, else
+// DejaVu Sans, else the sans-serif face fontconfig matches, with a note on standard error.
 #pragma once
 
 #include "core.h"

@@ -498,6 +498,30 @@ struct Program {
     std::vector<ExportedProc> exports;
 };
 
+// Pointers in 32-bit message parameters. A message that carries a pointer in lParam (the
+// creation record of WM_CREATE, the text of CB_ADDSTRING, CB_DIR, CB_SELECTSTRING,
+// WM_SETTEXT, WM_GETTEXT, ...) carries a 32-bit key for it, made by lp() and turned back by
+// ptr(). Keys name the most recent 4096 pointers given to lp(), enough for any message that
+// is being sent or waits in the queue; ptr() of 0, or of a key that no longer names its
+// pointer, is null.
+LPARAM lp(const void* p);
+void* ptr(LPARAM key);
+template <class T> T* ptr_as(LPARAM key) { return static_cast<T*>(ptr(key)); }
+
+// Host files for names of the case-insensitive platform the kit comes from.
+// match_case: the path itself when it exists, else the entry of its directory whose name
+// matches the last component without regard to case (the first in byte order when several
+// do), else the path unchanged.
+std::string match_case(const std::string& path);
+// Reads at most `limit` bytes from the start of the file (found by match_case) into `bytes`;
+// false, with `bytes` untouched, when the file cannot be opened.
+bool read_host_file(const char* path, size_t limit, std::string& bytes);
+// Replaces the file (found by match_case) with `bytes` atomically: a temporary file beside
+// it is written, flushed to the disk and renamed over it, so the old file stays whole when
+// anything fails. A replaced file keeps its mode. False when the file was not replaced (an
+// empty path is refused).
+bool replace_host_file(const char* path, const std::string& bytes);
+
 // Defined by each program; the layer's main() (target win16_main) passes it to start().
 const Program& program();
 

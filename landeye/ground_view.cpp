@@ -1,0 +1,170 @@
+// ground_view.cpp: the picture of the terrain. Every grid cell becomes a filled, black-
+// outlined quadrilateral (or two triangles on a coast) coloured by its mean height, drawn
+// from the far row to the near one into an off-screen surface the size of the client area.
+// The surface is redrawn only when redraw_needed is set and copied to the window on every
+// paint. A click near an edge of the client area turns the view by one step.
+#include "ground.h"
+
+#include "graph3.h"
+
+namespace {
+
+constexpr int32_t kSpacing = 500;           // world units between neighbouring samples
+constexpr uint16_t kTilt = uint16_t(-5460); // about -30 degrees about x, after placing
+constexpr uint16_t kTurnStep = 1820;        // about 10 degrees per click
+constexpr int16_t kWater = 0;               // palette entry of the sea
+
+HDC client_dc;
+HBITMAP client_bitmap;
+HBITMAP old_bitmap;
+HPALETTE old_palette;
+
+void clip_to(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    HRGN region = CreateRectRgn(left, top, right, bottom);
+    SelectClipRgn(dc, region);
+    DeleteObject(region);
+}
+
+// The cell whose south-west corner is sample (i, j). Corners run (i, j), (i, j + 1),
+// (i + 1, j + 1), (i + 1, j); only height 0 is sea.
+void draw_cell(int16_t i, int16_t j) {
+    static const int16_t di[4] = {0, 0, 1, 1};
+    static const int16_t dj[4] = {0, 1, 1, 0};
+    const int32_t cx = grid_width / 2;
+    const int32_t cz = grid_depth / 2;
+
+    int32_t h[4];
+    POINT screen[4];
+    int32_t sum = 0;
+    int zeros = 0;
+    int land_corner = 0;
+    for (int c = 0; c < 4; ++c) {
+        h[c] = terrain_height(int16_t(i + di[c]), int16_t(j + dj[c]));
+        point3 p{(i - cx + di[c]) * kSpacing, h[c], (j - cz + dj[c]) * kSpacing};
+        perspect(p, screen[c]);
+        sum += h[c];
+        if (h[c] == 0) ++zeros;
+        else land_corner = c;
+    }
+    const int32_t mean = sum >> 2;  // rounds toward minus infinity
+    int32_t band = 1 + (16 * (mean - min_height)) / (max_height - min_height);
+    if (band > 15) band = 15;
+
+    if (h[0] == h[1] && h[1] == h[2] && h[2] == h[3]) {
+        draw_polygon(4, screen, h[0] == 0 ? kWater : int16_t(band));
+    } else if (zeros == 3) {
+        // A coast: the land triangle round the one raised corner, then the water triangle
+        // on the other side of the shared diagonal.
+        const int k = land_corner;
+        POINT land[3] = {screen[(k + 3) % 4], screen[k], screen[(k + 1) % 4]};
+        POINT water[3] = {screen[(k + 1) % 4], screen[(k + 2) % 4], screen[(k + 3) % 4]};
+        draw_polygon(3, land, int16_t(band));
+        draw_polygon(3, water, kWater);
+    } else {
+        draw_polygon(4, screen, int16_t(band));
+    }
+}
+
+// Places the grid in front of the eye and draws its cells, far rows first.
+void draw_terrain(const point3& offset, const angles3& angles) {
+    push_matrix();
+    rotx(kTilt);
+    translate(offset.x, offset.y, offset.z);
+    roty(uint16_t(-angles.yaw));
+    rotx(uint16_t(-angles.pitch));
+    rotz(uint16_t(-angles.roll));
+    for (int16_t j = int16_t(grid_depth - 2); j >= 0; --j)
+        for (int16_t i = 0; i <= grid_width - 2; ++i) draw_cell(i, j);
+    pop_matrix();
+}
+
+void draw_view(HDC dc) {
+    graph_hdc = dc;
+    clockwise_test = 1;
+    draw_terrain(view_offset, view_angles);
+}
+
+// The quarter lines of the client area are the thresholds; the comparisons are strict.
+void turn_view(int16_t x, int16_t y) {
+    if (y < ycentre / 2) view_angles.pitch = uint16_t(view_angles.pitch - kTurnStep);
+    else if (y > (3 * ycentre) / 2) view_angles.pitch = uint16_t(view_angles.pitch + kTurnStep);
+    if (x < xcentre / 2) view_angles.yaw = uint16_t(view_angles.yaw - kTurnStep);
+    else if (x > (3 * xcentre) / 2) view_angles.yaw = uint16_t(view_angles.yaw + kTurnStep);
+    redraw_needed = 1;
+}
+
+}  // namespace
+
+void setup_ground() {
+    setup_graphics2();
+    setup_graphics3();
+}
+
+void create_client(HWND w) {
+    RECT r;
+    GetClientRect(w, &r);
+    HDC dc = GetDC(w);
+    client_dc = CreateCompatibleDC(dc);
+    clip_to(client_dc, r.left, r.top, r.right, r.bottom);
+    client_bitmap = CreateCompatibleBitmap(dc, int16_t(r.right - r.left), int16_t(r.bottom - r.top));
+    old_bitmap = SelectObject(client_dc, client_bitmap);
+    // A new DC holds the default palette; selecting it again hands it back to keep.
+    old_palette = SelectPalette(client_dc, HPALETTE(GetStockObject(DEFAULT_PALETTE)), FALSE);
+    if (ground_palette) SelectPalette(client_dc, ground_palette, FALSE);
+    ReleaseDC(w, dc);
+    redraw_needed = 1;
+}
+
+void resize_client(HWND w, int16_t width, int16_t height) {
+    screen_width = width;
+    screen_height = height;
+    xcentre = int16_t(width / 2);
+    ycentre = int16_t(height / 2);
+    HDC dc = GetDC(w);
+    clip_to(client_dc, 0, 0, width, height);
+    SelectObject(client_dc, old_bitmap);
+    DeleteObject(client_bitmap);
+    client_bitmap = CreateCompatibleBitmap(dc, width, height);
+    SelectObject(client_dc, client_bitmap);
+    SelectPalette(client_dc, ground_palette, FALSE);
+    ReleaseDC(w, dc);
+    redraw_needed = 1;
+}
+
+void redraw_client(HDC dc, const RECT& rect) {
+    HPALETTE previous = SelectPalette(dc, ground_palette, FALSE);
+    RealizePalette(dc);
+    if (redraw_needed) {
+        HCURSOR cursor = SetCursor(LoadCursor(0, IDC_WAIT));
+        FillRect(client_dc, &rect, HBRUSH(GetStockObject(WHITE_BRUSH)));
+        draw_view(client_dc);
+        SetCursor(cursor);
+        redraw_needed = 0;
+    }
+    BitBlt(dc, rect.left, rect.top, int16_t(rect.right - rect.left), int16_t(rect.bottom - rect.top),
+           client_dc, 0, 0, SRCCOPY);
+    SelectPalette(dc, previous, FALSE);
+}
+
+void mouse_down(HWND w, int16_t x, int16_t y) {
+    RECT r;
+    GetClientRect(w, &r);
+    turn_view(x, y);
+    InvalidateRect(w, &r, FALSE);
+    UpdateWindow(w);
+}
+
+void mouse_moved(HWND, int16_t, int16_t) {}
+void mouse_up(HWND, int16_t, int16_t) {}
+
+void tidyup_ground() {
+    SelectObject(client_dc, old_bitmap);
+    DeleteObject(client_bitmap);
+    SelectPalette(client_dc, old_palette, FALSE);
+    RealizePalette(client_dc);
+    DeleteObject(ground_palette);
+    DeleteDC(client_dc);
+    client_dc = 0;
+    client_bitmap = 0;
+    ground_palette = 0;
+}

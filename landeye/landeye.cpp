@@ -1,0 +1,171 @@
+// landeye.cpp: the Terrain Viewer's shell: the program entry, the viewer window and its
+// procedure, the menu and About box, the project directory and the hand-over path, and the
+// reload that runs whenever the world editor announces new terrain.
+#include "landeye.h"
+
+#include "ground.h"
+#include "text_scan.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+namespace {
+
+constexpr size_t kPathSize = 1024;
+constexpr const char* kClassName = "QOR World Viewer";
+constexpr const char* kHandOverName = "~LANDEYE.TMP";
+constexpr WPARAM kExitCommand = 1003;
+constexpr WPARAM kAboutCommand = 1004;
+constexpr WPARAM kQuietCommand = 1011;  // carried by no menu item; does nothing
+
+HINSTANCE viewer_instance;
+HWND viewer_window;
+UINT load_message;
+char project_dir[kPathSize];
+
+// The exit notice: every top-level window hears that the viewer ends, and the loop ends.
+void exit_notice() {
+    PostMessage(HWND_BROADCAST, exit_message, 0, 0);
+    PostQuitMessage(0);
+}
+
+// The current project directory from project.dat in the working directory: empty, or a
+// directory ending in '/'. A token too long for the buffer is no directory of ours.
+void read_project_dir() {
+    std::string text;
+    if (w16::read_host_file("project.dat", kPathSize + 2, text)) {
+        scanner s(text);
+        scan_token(s, project_dir, sizeof project_dir);
+    }
+    setup_ground();
+}
+
+BOOL register_viewer_class(HINSTANCE instance) {
+    WNDCLASS wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = WNDPROC;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIcon(0, IDI_APPLICATION);
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
+    wc.hbrBackground = HBRUSH(GetStockObject(WHITE_BRUSH));
+    wc.lpszMenuName = "MENU_1";
+    wc.lpszClassName = kClassName;
+    return RegisterClass(&wc);
+}
+
+HWND create_viewer_window(HINSTANCE instance, const char* title, int16_t w, int16_t h) {
+    const int16_t x = int16_t((GetSystemMetrics(SM_CXSCREEN) - w) / 2);
+    const int16_t y = int16_t((GetSystemMetrics(SM_CYSCREEN) - h) / 2);
+    return CreateWindow(kClassName, title, WS_OVERLAPPEDWINDOW, x, y, w, h, 0, 0, instance, nullptr);
+}
+
+void reload_terrain(HWND window) {
+    load_terrain(temp_path(kHandOverName));
+    RECT r;
+    GetClientRect(window, &r);
+    resize_client(window, r.right, r.bottom);
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+    BringWindowToTop(window);
+}
+
+BOOL about_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_COMMAND && wParam == IDOK) {
+        EndDialog(dialog, 1);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void about(HWND window) {
+    DialogProc proc = MakeProcInstance(about_proc, viewer_instance);
+    DialogBox(viewer_instance, "DIALOG_1", window, proc);
+    FreeProcInstance(proc);
+}
+
+}  // namespace
+
+const char* temp_path(const char* name) {
+    static char path[kPathSize];
+    const char* tmp = std::getenv("TMP");
+    const int n = tmp ? std::snprintf(path, sizeof path, "%s/%s", tmp, name)
+                      : std::snprintf(path, sizeof path, "%s%s", project_dir, name);
+    // A path that does not fit names no file: refuse it rather than open a cut one.
+    if (n < 0 || size_t(n) >= sizeof path) path[0] = '\0';
+    return path;
+}
+
+LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const int16_t x = int16_t(LOWORD(DWORD(lParam)));
+    const int16_t y = int16_t(HIWORD(DWORD(lParam)));
+    switch (message) {
+    case WM_CREATE:
+        create_client(window);
+        return 0;
+    case WM_DESTROY:
+        exit_notice();
+        return 0;
+    case WM_SIZE:
+        resize_client(window, x, y);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        RECT r;
+        GetClientRect(window, &r);
+        redraw_client(dc, r);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    case WM_COMMAND:
+        if (wParam == kExitCommand) {
+            exit_notice();
+            return 0;
+        }
+        if (wParam == kAboutCommand) {
+            about(window);
+            return 0;
+        }
+        if (wParam == kQuietCommand) return 0;
+        return DefWindowProc(window, message, wParam, lParam);
+    case WM_MOUSEMOVE:
+        if (wParam & MK_LBUTTON) mouse_moved(window, x, y);
+        return 0;
+    case WM_LBUTTONDOWN:
+        mouse_down(window, x, y);
+        return 0;
+    case WM_LBUTTONUP:
+        mouse_up(window, x, y);
+        return 0;
+    default:
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+int16_t WINMAIN(HINSTANCE instance, HINSTANCE previous, const char*, int16_t show) {
+    if (!previous && !register_viewer_class(instance)) return 0;
+    viewer_instance = instance;
+    viewer_window = create_viewer_window(instance, "QOR Terrain Viewer", 340, 320);
+    read_project_dir();
+    load_terrain(temp_path(kHandOverName));
+    load_colours(project_dir);
+    ShowWindow(viewer_window, show);
+    UpdateWindow(viewer_window);
+    load_message = RegisterWindowMessage("QOR_LANDEYELOAD");
+    exit_message = RegisterWindowMessage("QOR_LANDEYEEXIT");
+
+    MSG msg{};
+    while (GetMessage(&msg, 0, 0, 0)) {
+        if (msg.message == load_message) {
+            reload_terrain(viewer_window);
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    tidyup_ground();
+    return int16_t(msg.wParam);
+}

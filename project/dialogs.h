@@ -1,0 +1,18 @@
+// dialogs.h: the Project Manager's file dialogs and its World dialogs.
+#pragma once
+
+#include "project.h"
+
+extern char open_title[256], open_dir[PATH_SIZE];
+extern char create_path[PATH_SIZE], create_dir[PATH_SIZE];
+extern char copy_path[PATH_SIZE], copy_title[256], copy_dir[PATH_SIZE];
+extern OPENFILENAME ofn;
+
+void FileInitialize(HWND owner);
+BOOL FileOpenDlg(HWND owner, char* file, char* title);
+BOOL FileCreateDlg(HWND owner);
+BOOL FileCopyDlg(HWND owner, char* file, char* title);
+
+BOOL size_dlg_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL colour_dlg_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL origin_dlg_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,155 @@
+// file_dialogs.cpp: the three file dialogs of the Project Manager (Open Project, Create
+// Project, Copy Item) over one shared dialog record, the making of a new project from the
+// kit's templates, and the copy of one item file into the project.
+#include "dialogs.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+char open_title[256], open_dir[PATH_SIZE];
+char create_path[PATH_SIZE], create_dir[PATH_SIZE];
+char copy_path[PATH_SIZE], copy_title[256], copy_dir[PATH_SIZE];
+OPENFILENAME ofn;
+
+namespace {
+
+const char project_filter[] = "QOR Project Files (*.QPJ)\0*.qpj\0";
+const char copy_filter[] =
+    "Shape files (*.qsd)\0*.qsd\0"
+    "Color files (*.qcd)\0*.qcd\0"
+    "Cockpit files (*.qgd)\0*.qgd\0"
+    "Model files (*.qmd)\0*.qmd\0"
+    "Terrain data (*.qtd)\0*.qtd\0"
+    "Bitmaps (*.pcx)\0*.pcx\0"
+    "Sound Samples (*.wav)\0*.wav\0"
+    "All Files (*.*)\0*.*\0";
+
+// Removes one trailing separator, so that a directory names itself without it. The root
+// keeps its separator: without it, it would name the current directory instead.
+void remove_trailing_separator(char* dir) {
+    size_t n = std::strlen(dir);
+    if (n > 1 && dir[n - 1] == '/') dir[n - 1] = '\0';
+}
+
+// A template name is a file of the TEMPLATE directory and becomes a file of the new
+// project: a name that would lead elsewhere is not copied.
+bool plain_name(const char* name) {
+    return name && *name && !std::strchr(name, '/') && std::strcmp(name, ".") != 0 &&
+           std::strcmp(name, "..") != 0;
+}
+
+// True when both paths name one existing file, whatever names or links lead to it.
+bool same_file(const char* a, const char* b) {
+    struct stat sa, sb;
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+void FileInitialize(HWND owner) {
+    std::memset(&ofn, 0, sizeof ofn);
+    ofn.lStructSize = OPENFILENAME_SIZE;
+    ofn.hwndOwner = owner;
+    ofn.nMaxFile = PATH_SIZE;
+    ofn.nMaxFileTitle = sizeof open_title;
+}
+
+BOOL FileOpenDlg(HWND owner, char* file, char* title) {
+    std::snprintf(open_dir, sizeof open_dir, "%s", proj_dir);
+    remove_trailing_separator(open_dir);
+    ofn.lpstrFilter = project_filter;
+    ofn.lpstrDefExt = "qpj";
+    ofn.hwndOwner = owner;
+    ofn.lpstrTitle = "Open Project";
+    ofn.lpstrFile = file;
+    ofn.lpstrFileTitle = title;
+    ofn.lpstrInitialDir = open_dir;
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    return GetOpenFileName(&ofn);
+}
+
+BOOL FileCreateDlg(HWND owner) {
+    const char* home = std::getenv("HOME");
+    std::snprintf(create_dir, sizeof create_dir, "%s/QOR", home ? home : "");
+    ofn.lpstrTitle = "Create Project";
+    ofn.lpstrFilter = nullptr;
+    ofn.lpstrDefExt = nullptr;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFile = create_path;
+    ofn.lpstrFileTitle = nullptr;
+    ofn.lpstrInitialDir = create_dir;
+    ofn.Flags = 0;
+    return GetOpenFileName(&ofn);
+}
+
+BOOL FileCopyDlg(HWND owner, char* file, char* title) {
+    if (file[0]) {
+        // Start where the previous source came from, with an empty name.
+        char drive[MAXDRIVE], dir[MAXDIR], name[MAXFILE], ext[MAXEXT];
+        fnsplit(file, drive, dir, name, ext);
+        std::snprintf(copy_dir, sizeof copy_dir, "%s%s", drive, dir);
+        file[0] = '\0';
+    } else {
+        std::snprintf(copy_dir, sizeof copy_dir, "%s", proj_dir);
+    }
+    remove_trailing_separator(copy_dir);
+    ofn.lpstrFilter = copy_filter;
+    ofn.lpstrDefExt = nullptr;
+    ofn.lpstrTitle = "Copy File";
+    ofn.hwndOwner = owner;
+    ofn.lpstrFile = file;
+    ofn.lpstrFileTitle = title;
+    ofn.lpstrInitialDir = copy_dir;
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    return GetOpenFileName(&ofn);
+}
+
+int16_t create_new() {
+    read_index();
+    if (mkdir(new_dir, 0777) != 0) return 0;
+    LZStart();
+    for (int16_t i = 0; i < template_count; ++i) {
+        if (!plain_name(template_names[i])) continue;
+        OFSTRUCT source_info, dest_info;
+        int16_t source = LZOpenFile(template_filename(template_names[i]), &source_info, OF_READ);
+        int16_t dest = LZOpenFile(new_filename(template_names[i]), &dest_info, OF_CREATE);
+        CopyLZFile(source, dest);
+        LZClose(source);
+        LZClose(dest);
+    }
+    LZDone();
+    std::snprintf(proj_path, sizeof proj_path, "%s/QOR.QPJ", new_dir);
+    set_start();
+    return 1;
+}
+
+int16_t copy_file(const char* source, const char* name) {
+    LZStart();
+    OFSTRUCT source_info, dest_info;
+    int16_t src = LZOpenFile(source, &source_info, OF_READ);
+    if (src == -1) {
+        LZDone();
+        return 0;
+    }
+    // Creating the destination empties it; when it is the source itself, under whatever
+    // name or link, that would destroy the very file being copied.
+    const char* destination = proj_filename(name);
+    if (same_file(source, destination)) {
+        LZClose(src);
+        LZDone();
+        return 0;
+    }
+    int16_t dst = LZOpenFile(destination, &dest_info, OF_CREATE);
+    if (dst == -1) {
+        LZClose(src);
+        LZDone();
+        return 0;
+    }
+    const LONG copied = CopyLZFile(src, dst);
+    LZClose(src);
+    LZClose(dst);
+    LZDone();
+    return copied > 0 ? 1 : 0;
+}

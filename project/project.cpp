@@ -1,0 +1,229 @@
+// project.cpp: the Project Manager's shell: the program entry, the main window with its
+// panel of five tool buttons, the menu commands, the About box, and the start of the kit's
+// editors.
+#include "project.h"
+
+#include "dialogs.h"
+#include "tile.h"
+
+#include <cstdio>
+
+LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+HINSTANCE hInst;
+
+namespace {
+
+constexpr int kTools = 5;
+constexpr size_t kCommandSize = PATH_SIZE + 64;  // the tools directory, a name, four numbers
+
+HWND tool_buttons[kTools];
+const char* const tool_captions[kTools] = {"World Editor", "Shape Editor", "Color Editor",
+                                           "Cockpit Editor", "Model Editor"};
+const char* const tool_programs[kTools] = {"world", "shape", "colours", "cockpit", "model"};
+HBITMAP panel_bitmap;
+HBITMAP panel_first_bitmap;  // what panel_dc held before the panel, put back at the end
+int16_t char_width;
+
+enum : WPARAM {
+    kAbout = 101, kExit = 102, kOpenProject = 103, kCreateProject = 104, kWorldSize = 105,
+    kWorldColours = 106, kCopyItem = 107, kWorldOrigin = 108, kHelp = 998,
+};
+
+// Starts a program of the tools directory. A command line that does not fit is not cut
+// into another one: nothing starts, as when the program cannot be found.
+void exec_tool(const char* name) {
+    char command[kCommandSize];
+    const int n = std::snprintf(command, sizeof command, "%s/%s", tools_dir, name);
+    if (n > 0 && size_t(n) < sizeof command) WinExec(command, SW_SHOW);
+}
+
+// The world editor gets the start tile's west and south edges in metres and the origin's
+// longitude and latitude in minutes, longitude first.
+void exec_world() {
+    char command[kCommandSize];
+    const int n = std::snprintf(command, sizeof command, "%s/%s %ld %ld %d %d", tools_dir, "world",
+                                long(x_sel), long(z_sel), int(longitude), int(latitude));
+    if (n > 0 && size_t(n) < sizeof command) WinExec(command, SW_SHOW);
+}
+
+void force_top_redraw() {
+    RECT r;
+    GetClientRect(main_window, &r);
+    InvalidateRect(main_window, &r, TRUE);
+    UpdateWindow(main_window);
+}
+
+void tidyup_start() { tidyup_tile(); }
+
+BOOL about_dlg_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_COMMAND && (wParam == IDOK || wParam == IDCANCEL)) {
+        EndDialog(dialog, wParam == IDOK ? 1 : 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+int16_t run_dialog(const char* name, DialogProc proc) {
+    DialogProc instance = MakeProcInstance(proc, hInst);
+    int16_t result = DialogBox(hInst, name, main_window, instance);
+    FreeProcInstance(instance);
+    return result;
+}
+
+void create_panel(HWND window) {
+    panel_bitmap = LoadBitmap(hInst, "BITMAP_2");
+    HDC dc = GetDC(window);
+    panel_dc = CreateCompatibleDC(dc);
+    panel_first_bitmap = SelectObject(panel_dc, panel_bitmap);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    char_width = tm.tmAveCharWidth;
+    ReleaseDC(window, dc);
+
+    const int16_t button_width = int16_t(15 * char_width);
+    const int16_t x0 = int16_t(79 - button_width / 2);
+    for (int i = 0; i < kTools; ++i)
+        tool_buttons[i] = CreateWindow("button", tool_captions[i], WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+                                       x0, int16_t(40 + 34 * i), button_width, 30, window, HMENU(i),
+                                       hInst, nullptr);
+}
+
+void destroy_panel(HWND window) {
+    SelectObject(panel_dc, panel_first_bitmap);
+    DeleteDC(panel_dc);
+    panel_dc = 0;
+    DeleteObject(panel_bitmap);
+    // The grey class brush can only go once the class no longer paints with it.
+    HBRUSH grey = SetClassWord(window, GCW_HBRBACKGROUND, GetStockObject(WHITE_BRUSH));
+    DeleteObject(grey);
+    tidyup_start();
+}
+
+void command(WPARAM id) {
+    switch (id) {
+    case 0:
+        exec_world();
+        break;
+    case 1: case 2: case 3: case 4:
+        exec_tool(tool_programs[id]);
+        break;
+    case kAbout:
+        run_dialog("DIALOG_3", about_dlg_proc);
+        break;
+    case kExit:
+        DestroyWindow(main_window);
+        PostQuitMessage(0);
+        break;
+    case kOpenProject:
+        if (FileOpenDlg(main_window, proj_path, open_title)) {
+            set_start();
+            force_top_redraw();
+            restore_dir();
+        }
+        break;
+    case kCreateProject:
+        if (FileCreateDlg(main_window)) {
+            std::snprintf(new_dir, sizeof new_dir, "%s", create_path);
+            if (create_new()) force_top_redraw();
+            else MessageBox(main_window, new_dir, "Failed to Create New Project", MB_ICONEXCLAMATION);
+            restore_dir();
+        }
+        break;
+    case kWorldSize:
+        if (run_dialog("DIALOG_2", size_dlg_proc)) {
+            resize();
+            write_qor_qpj();
+            force_top_redraw();
+        }
+        break;
+    case kWorldColours:
+        if (run_dialog("DIALOG_10", colour_dlg_proc)) write_qor_qpj();
+        break;
+    case kCopyItem:
+        if (FileCopyDlg(main_window, copy_path, copy_title)) {
+            const int16_t copied = copy_file(copy_path, copy_title);
+            MessageBox(main_window, copy_path, copied ? "Copied" : "Failed to copy",
+                       copied ? MB_ICONINFORMATION : MB_ICONEXCLAMATION);
+            restore_dir();
+        }
+        break;
+    case kWorldOrigin:
+        if (run_dialog("DIALOG_4", origin_dlg_proc)) {
+            write_qor_qpj();
+            force_top_redraw();
+        }
+        break;
+    case kHelp:
+        WinHelp(main_window, "QOR.HLP", HELP_INDEX, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        create_panel(window);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        RECT r;
+        GetClientRect(window, &r);
+        paint_panel(dc, r);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    case WM_COMMAND:
+        command(wParam);
+        return 0;
+    case WM_DESTROY:
+        destroy_panel(window);
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+int16_t WINMAIN(HINSTANCE instance, HINSTANCE previous, const char*, int16_t show) {
+    if (previous) {
+        MessageBox(0, "Cannot start more than one copy of QOR Project Manager", "Cannot run program",
+                   MB_ICONEXCLAMATION);
+        return 0;
+    }
+    hInst = instance;
+    WNDCLASS wc{};
+    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+    wc.lpfnWndProc = WNDPROC;
+    wc.hInstance = hInst;
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
+    wc.hbrBackground = CreateSolidBrush(RGB(192, 192, 192));
+    wc.lpszMenuName = "MENU_1";
+    wc.lpszClassName = "QOR";
+    RegisterClass(&wc);
+
+    setup_start();
+    setup_tile();
+    main_window = CreateWindow("QOR", "QOR", WS_SYSMENU | WS_THICKFRAME, CW_USEDEFAULT, CW_USEDEFAULT,
+                               400, 314, 0, 0, hInst, nullptr);
+    set_title();
+    create_tile_window(main_window, hInst, 160, 10, 220, 220);
+    resize();
+    FileInitialize(main_window);
+    ShowWindow(main_window, show);
+    UpdateWindow(main_window);
+
+    MSG msg{};
+    while (GetMessage(&msg, 0, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return int16_t(msg.wParam);
+}

@@ -1,0 +1,216 @@
+// project_files.cpp: the project state and the files it persists in.
+//
+//   romtools.dat  start directory   one token: the tools directory (read only)
+//   project.dat   start directory   one line: the project directory, ending in '/'
+//   qor.qpj       project directory world name / width height / colour file / latitude longitude
+//   index.dat     tools TEMPLATE/   a count, then that many template file names (read only)
+//
+// All are text, written with CR LF and read with the formatted-input rules below, so any
+// white space separates values and values hold no blanks. proj_dir is empty (the current
+// directory) or ends in '/', so project files are proj_dir followed directly by the name;
+// start-directory and tools files are "%s/%s", template files "%s/TEMPLATE/%s". A path that
+// does not fit its buffer is refused (left empty, so nothing is opened); a name that does not
+// fit is cut at its buffer.
+#include "project.h"
+
+#include "tile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+int16_t width = 1, height = 1, latitude = 0, longitude = 0, template_count = 0;
+char start_dir[PATH_SIZE], tools_dir[PATH_SIZE], proj_dir[PATH_SIZE], proj_path[PATH_SIZE];
+char world_name[32] = "Noname", colour_file[32] = "cols.qcd";
+char new_dir[PATH_SIZE];
+char* template_names[128];
+HWND main_window = 0;
+HDC panel_dc = 0;
+
+constexpr size_t TEXT_LIMIT = 64 * 1024;  // far beyond any text file of this kit
+constexpr int16_t MAX_TILES = 99;         // the world map is made for 1 .. 99 tiles a side
+constexpr int NAME_SIZE = 32;             // template name blocks
+
+// ---- formatted reading
+
+// The C library's scanf rules as these files use them: "%s" skips white space (CR too, so CR
+// LF and LF files read alike) and takes the next token of non-blank characters; "%d" skips
+// white space and reads an optionally signed decimal, and consumes nothing when no number
+// follows, leaving that token to the next read.
+struct scanner {
+    const char* p;
+    const char* end;
+};
+
+static bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+static void skip_space(scanner& s) {
+    while (s.p < s.end && is_space(*s.p)) s.p++;
+}
+
+// "%s" into a buffer of `size` bytes: a longer token is cut to fit and consumed whole.
+static bool scan_token(scanner& s, char* out, size_t size) {
+    skip_space(s);
+    if (s.p == s.end) return false;
+    size_t n = 0;
+    for (; s.p < s.end && !is_space(*s.p); s.p++) {
+        if (n + 1 < size) out[n++] = *s.p;
+    }
+    out[n] = '\0';
+    return true;
+}
+
+// "%d" into a 16-bit int; a number beyond its range is taken as the nearest end of it.
+static bool scan_int(scanner& s, int16_t& out) {
+    skip_space(s);
+    const char* p = s.p;
+    bool negative = p < s.end && *p == '-';
+    if (p < s.end && (*p == '+' || *p == '-')) p++;
+    if (p == s.end || !is_digit(*p)) return false;
+    int32_t v = 0;
+    for (; p < s.end && is_digit(*p); p++) {
+        if (v <= INT16_MAX + 1) v = v * 10 + (*p - '0');
+    }
+    v = negative ? -v : v;
+    out = int16_t(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
+    s.p = p;
+    return true;
+}
+
+// Reads a whole text file for scanning; false when it cannot be opened.
+static bool open_text(const char* path, std::string& text, scanner& s) {
+    if (!w16::read_host_file(path, TEXT_LIMIT, text)) return false;
+    s = {text.data(), text.data() + text.size()};
+    return true;
+}
+
+// ---- paths
+
+// Formats into `out`; when the result does not fit, `out` is left empty.
+template <size_t N, class... Args>
+static const char* path_format(char (&out)[N], const char* format, Args... args) {
+    int n = snprintf(out, N, format, args...);
+    if (n < 0 || size_t(n) >= N) out[0] = '\0';
+    return out;
+}
+
+const char* proj_filename(const char* name) {
+    static char path[PATH_SIZE];
+    return path_format(path, "%s%s", proj_dir, name);
+}
+
+const char* template_filename(const char* name) {
+    static char path[PATH_SIZE];
+    return path_format(path, "%s/TEMPLATE/%s", tools_dir, name);
+}
+
+const char* new_filename(const char* name) {
+    static char path[PATH_SIZE];
+    return path_format(path, "%s/%s", new_dir, name);
+}
+
+static const char* start_filename(const char* name) {
+    static char path[PATH_SIZE];
+    return path_format(path, "%s/%s", start_dir, name);
+}
+
+// ---- the project
+
+static int16_t clamp_tiles(int16_t n) { return n < 1 ? 1 : n > MAX_TILES ? MAX_TILES : n; }
+
+int16_t setup_start() {
+    width = height = 1;
+    if (!getcwd(start_dir, sizeof start_dir)) snprintf(start_dir, sizeof start_dir, ".");
+
+    std::string text;
+    scanner s;
+    if (open_text(start_filename("project.dat"), text, s) && scan_token(s, proj_dir, sizeof proj_dir)) {
+        // A directory written without its '/' gets one, so names still append directly;
+        // one that leaves no room for it is refused.
+        size_t n = strlen(proj_dir);
+        if (proj_dir[n - 1] != '/') {
+            if (n + 1 < sizeof proj_dir)
+                snprintf(proj_dir + n, sizeof proj_dir - n, "/");
+            else
+                proj_dir[0] = '\0';
+        }
+    }
+    if (open_text(start_filename("romtools.dat"), text, s))
+        scan_token(s, tools_dir, sizeof tools_dir);
+    else
+        snprintf(tools_dir, sizeof tools_dir, "%s", start_dir);
+    return read_qor_qpj();
+}
+
+void set_start() {
+    // Whatever file of a directory was chosen, the project is the directory itself.
+    const char* slash = strrchr(proj_path, '/');
+    size_t n = slash ? size_t(slash - proj_path) + 1 : 0;
+    snprintf(proj_dir, sizeof proj_dir, "%.*s", int(n), proj_path);
+
+    w16::replace_host_file(start_filename("project.dat"), std::string(proj_dir) + "\r\n");
+    read_qor_qpj();
+    set_title();
+}
+
+// The four lines are read as "%s", "%d %d", "%s\n", "%d %d\n": a number read that meets
+// something else stores nothing more and leaves it to the next read, and the end of the
+// file leaves the remaining fields as they were.
+int16_t read_qor_qpj() {
+    snprintf(proj_path, sizeof proj_path, "%s", proj_filename("qor.qpj"));
+    std::string text;
+    scanner s;
+    if (!open_text(proj_path, text, s)) return 0;
+    scan_token(s, world_name, sizeof world_name);
+    if (scan_int(s, width)) scan_int(s, height);
+    scan_token(s, colour_file, sizeof colour_file);
+    if (scan_int(s, latitude)) scan_int(s, longitude);
+    width = clamp_tiles(width);
+    height = clamp_tiles(height);
+    resize();
+    return 1;
+}
+
+void write_qor_qpj() {
+    char text[128];
+    snprintf(text, sizeof text, "%s\r\n%d %d\r\n%s\r\n%d %d\r\n", world_name, width, height,
+             colour_file, latitude, longitude);
+    w16::replace_host_file(proj_filename("qor.qpj"), text);
+    set_title();
+}
+
+// The template list is read once per run; while index.dat cannot be opened or names nothing,
+// the next call tries again. Names beyond the 128 of the table are ignored, and the count
+// is that of the names actually read.
+void read_index() {
+    if (template_count > 0) return;
+    std::string text;
+    scanner s;
+    if (!open_text(template_filename("index.dat"), text, s)) return;
+    int16_t count;
+    if (!scan_int(s, count)) return;
+    const int16_t slots = int16_t(sizeof template_names / sizeof *template_names);
+    int16_t n = 0;
+    while (n < count && n < slots) {
+        char name[NAME_SIZE];
+        if (!scan_token(s, name, sizeof name)) break;
+        if (!(template_names[n] = static_cast<char*>(malloc(NAME_SIZE)))) break;
+        snprintf(template_names[n], NAME_SIZE, "%s", name);
+        n++;
+    }
+    template_count = n;
+}
+
+void set_title() {
+    char title[PATH_SIZE + 8];
+    snprintf(title, sizeof title, "QOR - %s", proj_dir);
+    SetWindowText(main_window, title);
+}
+
+void restore_dir() {
+    // When the start directory has gone there is nowhere to go back to.
+    [[maybe_unused]] int gone = chdir(start_dir);
+}

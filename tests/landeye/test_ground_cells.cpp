@@ -1,0 +1,200 @@
+// The cells of the ground view as they reach the drawing back-ends: order, corners, the
+// coast split, the height bands, and the view turned by clicks.
+#include "recording.h"
+
+#include "graph3.h"
+#include "ground.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+LRESULT plain_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+
+// A hand-over file of an n x n grid, loaded into the model.
+void load_grid(int n, const std::vector<int16_t>& heights) {
+    qt::TempDir dir;
+    std::string bytes(128, '\0');
+    std::string header = "SIZE=" + std::to_string(n);
+    bytes.replace(0, header.size(), header);
+    for (int16_t h : heights) {
+        bytes += char(uint16_t(h) & 0xFF);
+        bytes += char(uint16_t(h) >> 8);
+    }
+    qt::write_file(dir.file("~LANDEYE.TMP"), bytes);
+    ASSERT_EQ(load_terrain(dir.file("~LANDEYE.TMP").c_str()), 1);
+}
+
+class GroundCells : public ::testing::Test {
+protected:
+    static HWND window;
+
+    static void SetUpTestSuite() {
+        HINSTANCE inst = qt::start_headless(w16::program());
+        WNDCLASS wc{};
+        wc.lpfnWndProc = plain_proc;
+        wc.hInstance = inst;
+        wc.hbrBackground = HBRUSH(GetStockObject(WHITE_BRUSH));
+        wc.lpszClassName = "ground cells";
+        RegisterClass(&wc);
+        window = CreateWindow("ground cells", "cells", WS_POPUP, 0, 0, 332, 274, 0, 0, inst, nullptr);
+        setup_ground();
+        make_palette("");
+        create_client(window);
+    }
+
+    void SetUp() override {
+        view_angles = angles3{0, 0, 0};
+        resize_client(window, 332, 274);
+    }
+
+    // Draws the whole view and returns what reached the back-ends.
+    std::vector<Drawn> draw() {
+        drawn.clear();
+        redraw_needed = 1;
+        HDC dc = CreateCompatibleDC(0);
+        RECT r{0, 0, 332, 274};
+        redraw_client(dc, r);
+        DeleteDC(dc);
+        return drawn;
+    }
+
+    // Where a grid sample lands on the screen, through the same placement as the view.
+    static POINT corner(int i, int j) {
+        const int32_t cx = grid_width / 2, cz = grid_depth / 2;
+        push_matrix();
+        rotx(uint16_t(-5460));
+        translate(view_offset.x, view_offset.y, view_offset.z);
+        roty(uint16_t(-view_angles.yaw));
+        rotx(uint16_t(-view_angles.pitch));
+        rotz(uint16_t(-view_angles.roll));
+        POINT p;
+        perspect(point3{(i - cx) * 500, terrain_height(int16_t(i), int16_t(j)), (j - cz) * 500}, p);
+        pop_matrix();
+        return p;
+    }
+
+    // The four screen corners of cell (i, j), in the cell's corner order.
+    static std::vector<POINT> cell(int i, int j) {
+        return {corner(i, j), corner(i, j + 1), corner(i + 1, j + 1), corner(i + 1, j)};
+    }
+};
+HWND GroundCells::window;
+
+TEST_F(GroundCells, FlatSeaIsOneWaterQuadrilateral) {
+    load_grid(2, {0, 0, 0, 0});
+    auto d = draw();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_FALSE(d[0].line);
+    EXPECT_EQ(d[0].colour, 0);
+    EXPECT_EQ(d[0].points, cell(0, 0));
+}
+
+TEST_F(GroundCells, RowsRunFromFarToNearAndLeftToRight) {
+    load_grid(3, {10, 20, 30, 40, 50, 60, 70, 80, 90});
+    auto d = draw();
+    ASSERT_EQ(d.size(), 4u);
+    EXPECT_EQ(d[0].points, cell(0, 1));
+    EXPECT_EQ(d[1].points, cell(1, 1));
+    EXPECT_EQ(d[2].points, cell(0, 0));
+    EXPECT_EQ(d[3].points, cell(1, 0));
+}
+
+TEST_F(GroundCells, ACoastCornerSplitsTheCellIntoLandThenWater) {
+    // Samples of the 2 x 2 grid by corner: 0 = (0,0), 1 = (0,1), 2 = (1,1), 3 = (1,0).
+    const int sample_of_corner[4] = {0, 2, 3, 1};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        std::vector<int16_t> h(4, 0);
+        h[sample_of_corner[k]] = 40;
+        load_grid(2, h);
+        auto d = draw();
+        auto c = cell(0, 0);
+        ASSERT_EQ(d.size(), 2u);
+        EXPECT_EQ(d[0].points, (std::vector<POINT>{c[(k + 3) % 4], c[k], c[(k + 1) % 4]}));
+        EXPECT_EQ(d[0].colour, 1 + 16 * 10 / 40 > 15 ? 15 : 1 + 16 * 10 / 40);
+        EXPECT_EQ(d[1].points, (std::vector<POINT>{c[(k + 1) % 4], c[(k + 2) % 4], c[(k + 3) % 4]}));
+        EXPECT_EQ(d[1].colour, 0);
+    }
+}
+
+TEST_F(GroundCells, TwoRaisedCornersStayOneLandQuadrilateral) {
+    load_grid(2, {0, 0, 40, 40});  // corners 0, 1, 2, 3 = 0, 40, 40, 0
+    auto d = draw();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].points, cell(0, 0));
+    EXPECT_EQ(d[0].colour, 1 + 16 * 20 / 40);
+}
+
+TEST_F(GroundCells, MeanHeightChoosesTheBand) {
+    // Cell (0, 0) is flat at the mean; one far sample at 900 makes the range 0 to 900.
+    const struct { int16_t mean; int16_t band; } cases[] = {
+        {56, 1}, {57, 2}, {787, 14}, {788, 15}, {900, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mean);
+        std::vector<int16_t> h(9, c.mean);
+        h[8] = 900;
+        load_grid(3, h);
+        auto d = draw();
+        ASSERT_EQ(d.size(), 4u);
+        EXPECT_EQ(d[2].colour, c.band);
+    }
+}
+
+TEST_F(GroundCells, APlateauAtTheTopIsCappedAtBandFifteen) {
+    load_grid(2, {100, 100, 100, 100});
+    auto d = draw();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].colour, 15);
+}
+
+TEST_F(GroundCells, MeanRoundsTowardMinusInfinity) {
+    // Corners -1, -1, -1, -2 average -1.25: rounded down that is -2, band 8 of the range
+    // -18 .. 15; truncated it would be -1, band 9.
+    load_grid(3, {-1, -2, 0, -1, -1, 0, 0, 0, -18});
+    auto d = draw();
+    ASSERT_EQ(d.size(), 4u);
+    EXPECT_EQ(d[2].colour, 8);
+}
+
+TEST_F(GroundCells, NoTerrainBeyondOneSampleDrawsNothing) {
+    load_grid(1, {500});
+    EXPECT_TRUE(draw().empty());
+}
+
+TEST_F(GroundCells, ClicksBeyondTheQuarterLinesTurnTheView) {
+    // 332 x 274: centre (166, 137), quarter lines at x 83 and 249, y 68 and 205.
+    const struct { int16_t x, y; int pitch, yaw; } cases[] = {
+        {10, 10, -1820, -1820}, {83, 68, 0, 0}, {250, 137, 0, 1820}, {249, 205, 0, 0},
+        {166, 206, 1820, 0}, {82, 300, 1820, -1820},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        view_angles = angles3{0, 0, 0};
+        redraw_needed = 0;
+        mouse_down(window, c.x, c.y);
+        EXPECT_EQ(view_angles.pitch, uint16_t(c.pitch));
+        EXPECT_EQ(view_angles.yaw, uint16_t(c.yaw));
+        EXPECT_EQ(view_angles.roll, 0);
+    }
+}
+
+TEST_F(GroundCells, ThirtySixTurnsWrapToMinusSixteen) {
+    for (int i = 0; i < 36; ++i) mouse_down(window, 300, 137);
+    EXPECT_EQ(view_angles.yaw, 65520);
+}
+
+TEST_F(GroundCells, ResizingRecentresAndAsksForARedraw) {
+    redraw_needed = 0;
+    resize_client(window, 101, 80);
+    EXPECT_EQ(xcentre, 50);
+    EXPECT_EQ(ycentre, 40);
+    EXPECT_EQ(screen_width, 101);
+    EXPECT_EQ(redraw_needed, 1);
+}
+
+}  // namespace

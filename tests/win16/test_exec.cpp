@@ -1,0 +1,170 @@
+// WinExec, WinHelp and the reaping of the programs they start.
+#include "core.h"
+#include "test_support.h"
+
+#include <cstdlib>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Env {
+    qt::TempDir runtime, traces;
+    Env() {
+        setenv("W16_RUNTIME_DIR", runtime.path().c_str(), 1);
+        setenv("W16_TRACE", traces.file("trace.txt").c_str(), 1);
+    }
+    std::string trace() const { return qt::read_file(traces.file("trace.txt")); }
+};
+
+Env& env() {
+    static Env e;
+    return e;
+}
+
+// The states ('R', 'S', 'Z', ...) of this process's children, from /proc.
+std::vector<char> child_states() {
+    std::vector<char> states;
+    DIR* d = ::opendir("/proc");
+    while (const dirent* e = ::readdir(d)) {
+        std::string stat = qt::read_file(std::string("/proc/") + e->d_name + "/stat");
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 4 > stat.size()) continue;
+        char state = stat[close + 2];
+        long ppid = std::strtol(stat.c_str() + close + 4, nullptr, 10);
+        if (ppid == getpid()) states.push_back(state);
+    }
+    ::closedir(d);
+    return states;
+}
+
+// Waits until every child has ended (each is a zombie until reaped). The bound is there only
+// so that a broken run stops.
+bool children_ended() {
+    for (int i = 0; i < 1000; ++i) {
+        std::vector<char> s = child_states();
+        if (std::all_of(s.begin(), s.end(), [](char c) { return c == 'Z'; })) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+void write_script(const std::string& path, const std::string& body) {
+    qt::write_file(path, "#!/bin/sh\n" + body);
+    chmod(path.c_str(), 0755);
+}
+
+TEST(WinExec, ReportsWhyAProgramCannotStart) {
+    env();
+    qt::TempDir tmp;
+    qt::write_file(tmp.file("data.txt"), "not a program");
+    mkdir(tmp.file("folder").c_str(), 0755);
+    const std::pair<std::string, UINT> cases[] = {
+        {tmp.file("missing"), 2},
+        {tmp.file("missing") + " with arguments", 2},
+        {"no-such-program-of-w16", 2},
+        {tmp.file("nodir/prog"), 3},
+        {tmp.file("data.txt/prog"), 3},
+        {tmp.file("data.txt"), 11},
+        {tmp.file("folder"), 11},
+        {"", 0},
+        {"   ", 0},
+    };
+    for (const auto& [cmd, code] : cases) EXPECT_EQ(WinExec(cmd.c_str(), SW_SHOW), code) << cmd;
+    EXPECT_EQ(WinExec(nullptr, SW_SHOW), 0);
+    EXPECT_TRUE(child_states().empty());
+}
+
+TEST(WinExec, StartsAProgramWithoutAShellAndReapsIt) {
+    env();
+    qt::TempDir tmp;
+    qt::ChangeDir cd(tmp.path());
+    std::string cmd = "/usr/bin/touch " + tmp.file("ran") + "  one;touch two$(id)|x>y";
+    EXPECT_EQ(WinExec(cmd.c_str(), SW_SHOW), 33);
+    ASSERT_TRUE(children_ended());
+    EXPECT_FALSE(child_states().empty());  // a zombie until reaped
+    w16::reap_children();
+    EXPECT_TRUE(child_states().empty());
+
+    EXPECT_TRUE(qt::file_exists(tmp.file("ran")));
+    EXPECT_TRUE(qt::file_exists(tmp.file("one;touch")));
+    EXPECT_TRUE(qt::file_exists(tmp.file("two$(id)|x>y")));
+    EXPECT_FALSE(qt::file_exists(tmp.file("one")));
+    EXPECT_NE(env().trace().find("WinExec\t" + cmd + "\t5\n"), std::string::npos);
+}
+
+TEST(WinExec, FindsProgramsByNameAndWithoutRegardToCase) {
+    qt::TempDir tmp;
+    qt::ChangeDir cd(tmp.path());
+    // Stands in for an editor: records its arguments and what it finds on standard input.
+    write_script(tmp.file("world"), "d=$(dirname \"$0\")\necho \"$@\" >> \"$d/args.txt\"\ncat >> \"$d/stdin.txt\"\n");
+    EXPECT_EQ(WinExec("world 50000 -100000 -7 3090", SW_SHOW), 33);
+    ASSERT_TRUE(children_ended());
+    EXPECT_EQ(WinExec((tmp.file("WORLD") + "\t1 2").c_str(), SW_SHOW), 33);
+    ASSERT_TRUE(children_ended());
+    w16::reap_children();
+    EXPECT_EQ(qt::read_file(tmp.file("args.txt")), "50000 -100000 -7 3090\n1 2\n");
+    EXPECT_EQ(qt::read_file(tmp.file("stdin.txt")), "");
+}
+
+TEST(WinExec, ReapsOnlyItsOwnChildren) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) _exit(7);
+    ASSERT_TRUE(children_ended());
+    w16::reap_children();
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+class WinHelpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env();
+        old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+        qt::write_file(tmp_.file("qor.html"), "<p>help</p>");
+    }
+    void TearDown() override {
+        setenv("PATH", old_path_.c_str(), 1);
+        unsetenv("W16_VIDEO");
+    }
+    qt::TempDir tmp_;
+    std::string old_path_;
+};
+
+TEST_F(WinHelpTest, HeadlessOnlyTracesAndMissingFilesAreShown) {
+    setenv("W16_VIDEO", "headless", 1);
+    qt::ChangeDir cd(tmp_.path());
+    EXPECT_EQ(WinHelp(0, "QOR.HLP", HELP_INDEX, 0), TRUE);
+    EXPECT_EQ(WinHelp(0, "QOR.HLP", HELP_QUIT, 0), TRUE);
+    std::string trace = env().trace();
+    EXPECT_NE(trace.find("WinHelp\tQOR.HLP\t3\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("WinHelp\tQOR.HLP\t2\n"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("MessageBox"), std::string::npos) << trace;
+
+    EXPECT_EQ(WinHelp(0, "NOPE.HLP", HELP_INDEX, 0), FALSE);
+    trace = env().trace();
+    EXPECT_NE(trace.find("MessageBox\tHelp\tCannot find NOPE.HLP."), std::string::npos) << trace;
+    EXPECT_TRUE(child_states().empty());
+}
+
+TEST_F(WinHelpTest, OpensTheDocumentWithTheDesktopOpener) {
+    setenv("W16_VIDEO", "sdl", 1);
+    mkdir(tmp_.file("bin").c_str(), 0755);
+    write_script(tmp_.file("bin/xdg-open"), "echo \"$@\" > \"$(dirname \"$0\")/../opened.txt\"\n");
+    // An opener in the working directory is never the one used.
+    write_script(tmp_.file("xdg-open"), "touch \"$(dirname \"$0\")/wrong\"\n");
+    setenv("PATH", (tmp_.file("bin") + ":" + old_path_).c_str(), 1);
+    qt::ChangeDir cd(tmp_.path());
+    EXPECT_EQ(WinHelp(0, "Qor.Hlp", HELP_INDEX, 0), TRUE);
+    ASSERT_TRUE(children_ended());
+    w16::reap_children();
+    EXPECT_EQ(qt::read_file(tmp_.file("opened.txt")), tmp_.file("qor.html") + "\n");
+    EXPECT_FALSE(qt::file_exists(tmp_.file("wrong")));
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// dc.cpp: device contexts. A memory DC draws into the bitmap selected into it (a 1x1
+// monochrome stock bitmap until another is selected); a window DC, made by USER through the
+// hooks of core.h, draws into a window's surface with DC (0, 0) at the client area's top-left,
+// inside USER's clip rectangle. Either may have a clip region, kept in DC coordinates and
+// intersected with the bitmap or USER's clip whenever something is drawn.
+#include "gdi/gdi.h"
+
+#include <algorithm>
+
+namespace w16 {
+namespace {
+
+// A new DC's state: black pen, white brush, system font, default palette, white background,
+// black text, opaque, R2_COPYPEN, position (0, 0).
+std::unique_ptr<DC> new_dc() {
+    auto d = std::make_unique<DC>();
+    d->pen = stock_object(BLACK_PEN);
+    d->brush = stock_object(WHITE_BRUSH);
+    d->font = stock_object(SYSTEM_FONT);
+    d->palette = stock_object(DEFAULT_PALETTE);
+    for (HGDIOBJ h : {d->pen, d->brush, d->font, d->palette}) hold(h);
+    return d;
+}
+
+void free_dc(HDC h, DC& d) {
+    for (HGDIOBJ o : {d.pen, d.brush, d.font, d.palette, d.bitmap}) release(o);
+    handle_free(h);
+}
+
+// Puts a new DC in the handle table; when the table is full, lets go of what it held.
+HDC place_dc(std::unique_ptr<DC> d) {
+    HGDIOBJ held[] = {d->pen, d->brush, d->font, d->palette, d->bitmap};
+    HDC h = handle_new(std::move(d));
+    if (!h)
+        for (HGDIOBJ o : held) release(o);
+    return h;
+}
+
+RECT surface_rect(const Surface& s) {
+    return RECT{0, 0, int16_t(std::min(s.w, 0x7FFF)), int16_t(std::min(s.h, 0x7FFF))};
+}
+
+// Swaps the object a DC holds in one slot for another, keeping the hold counts.
+HGDIOBJ swap_held(HGDIOBJ& slot, HGDIOBJ obj) {
+    HGDIOBJ old = slot;
+    hold(obj);
+    release(old);
+    slot = obj;
+    return old;
+}
+
+}  // namespace
+
+bool dc_target(const DC& d, Target& t, bool clip_region) {
+    if (d.window) {
+        if (!d.surface) return false;
+        t.s = d.surface;
+        t.ox = d.origin.x;
+        t.oy = d.origin.y;
+        t.clip = intersect(d.window_clip, surface_rect(*d.surface));
+        t.mono = false;
+    } else {
+        Bitmap* bm = get<Bitmap>(d.bitmap);
+        if (!bm) return false;
+        t.s = &bm->s;
+        t.ox = t.oy = 0;
+        t.clip = surface_rect(bm->s);
+        t.mono = bm->mono;
+    }
+    if (clip_region && d.has_clip_rgn) t.clip = intersect(t.clip, offset_rect(d.clip_rgn.left, d.clip_rgn.top, d.clip_rgn.right,
+                                                d.clip_rgn.bottom, t.ox, t.oy));
+    return true;
+}
+
+uint32_t dc_pixel(const DC& d, const Target& t, COLORREF c) {
+    uint32_t px = to_pixel(resolve_colour(d, c));
+    if (!t.mono) return px;
+    // Matched to the nearer of black and white by the sum of the channels.
+    int sum = int(px >> 16 & 0xFF) + int(px >> 8 & 0xFF) + int(px & 0xFF);
+    return sum >= 384 ? 0xFFFFFF : 0;
+}
+
+HDC dc_for_surface(Surface* s, POINT origin, RECT clip, HWND owner) {
+    auto d = new_dc();
+    d->window = true;
+    d->owner = owner;
+    d->surface = s;
+    d->origin = origin;
+    d->window_clip = clip;
+    return place_dc(std::move(d));
+}
+
+void dc_retarget(HDC dc, Surface* s, POINT origin, RECT clip) {
+    DC* d = get<DC>(dc);
+    if (!d || !d->window) return;
+    d->surface = s;
+    d->origin = origin;
+    d->window_clip = clip;
+}
+
+void dc_free(HDC dc) {
+    DC* d = get<DC>(dc);
+    if (d && d->window) free_dc(dc, *d);
+}
+
+HWND dc_window(HDC dc) {
+    DC* d = get<DC>(dc);
+    return d && d->window ? d->owner : 0;
+}
+
+}  // namespace w16
+
+using namespace w16;
+
+HDC CreateCompatibleDC(HDC dc) {
+    if (dc != 0 && !get<DC>(dc)) return 0;
+    HBITMAP bm = stock_bitmap();
+    if (!bm) return 0;
+    auto d = new_dc();
+    d->bitmap = bm;
+    hold(bm);
+    return place_dc(std::move(d));
+}
+
+BOOL DeleteDC(HDC dc) {
+    // Window DCs belong to USER, which frees them in ReleaseDC and EndPaint.
+    DC* d = get<DC>(dc);
+    if (!d || d->window) return FALSE;
+    free_dc(dc, *d);
+    return TRUE;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
+    DC* d = get<DC>(dc);
+    if (!d) return 0;
+    if (get<Pen>(obj)) return swap_held(d->pen, obj);
+    if (get<Brush>(obj)) return swap_held(d->brush, obj);
+    if (get<Font>(obj)) return swap_held(d->font, obj);
+    if (get<Region>(obj)) return HGDIOBJ(SelectClipRgn(dc, obj));  // the region's type
+    if (Bitmap* bm = get<Bitmap>(obj)) {
+        // Only memory DCs hold bitmaps, and a bitmap (other than the stock one) is held by one
+        // DC at a time.
+        if (d->window) return 0;
+        if (obj == d->bitmap) return obj;
+        if (!bm->stock && bm->selected > 0) return 0;
+        return swap_held(d->bitmap, obj);
+    }
+    return 0;  // palettes go through SelectPalette
+}
+
+int16_t SelectClipRgn(HDC dc, HRGN rgn) {
+    DC* d = get<DC>(dc);
+    if (!d) return ERROR_REGION;
+    if (rgn == 0) {
+        d->has_clip_rgn = false;
+        return SIMPLEREGION;
+    }
+    Region* r = get<Region>(rgn);
+    if (!r) return ERROR_REGION;
+    d->has_clip_rgn = true;
+    d->clip_rgn = r->r;
+    return rect_empty(r->r) ? NULLREGION : SIMPLEREGION;
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF c) {
+    DC* d = get<DC>(dc);
+    if (!d) return 0xFFFFFFFF;
+    COLORREF old = d->bk;
+    d->bk = c;
+    return old;
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF c) {
+    DC* d = get<DC>(dc);
+    if (!d) return 0xFFFFFFFF;
+    COLORREF old = d->text;
+    d->text = c;
+    return old;
+}
+
+int16_t SetBkMode(HDC dc, int16_t mode) {
+    DC* d = get<DC>(dc);
+    if (!d || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+    int16_t old = d->bk_mode;
+    d->bk_mode = mode;
+    return old;
+}
+
+int16_t SetROP2(HDC dc, int16_t mode) {
+    DC* d = get<DC>(dc);
+    bool known = mode == R2_COPYPEN || mode == R2_XORPEN || mode == R2_NOT || mode == R2_BLACK ||
+                 mode == R2_WHITE || mode == R2_NOP;
+    if (!d || !known) return 0;
+    int16_t old = d->rop2;
+    d->rop2 = mode;
+    return old;
+}
+
+int16_t GetROP2(HDC dc) {
+    DC* d = get<DC>(dc);
+    return d ? d->rop2 : 0;
+}

@@ -1,0 +1,324 @@
+// font.cpp: the system font. The face is found through fontconfig (or named by $W16_FONT),
+// sized so that its average character width is 7 pixels, and all 256 character codes are
+// rendered once, monochrome, into a table of cells; FreeType is closed again after that, so
+// measuring and drawing only read the table.
+//
+// Cells: every glyph is placed inside its own cell, advance wide and tmHeight high, its
+// baseline tmAscent rows below the cell top. A glyph whose ink reaches left of its origin or
+// past its advance is moved sideways into the cell (and the advance widened when the ink is
+// wider than it), so text never draws outside the rectangle it measures and an opaque
+// background cell always covers it.
+#include "gdi/font.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace w16 {
+namespace {
+
+constexpr int kAverageWidth = 7;  // the width the size is chosen for
+constexpr int kMinPixels = 6, kMaxPixels = 48;  // pixel sizes (em heights) tried
+// A control code, so it draws as the face's missing glyph, as every code without a character.
+constexpr BYTE kDefaultChar = 0x80;
+constexpr BYTE kVariablePitch = 0x01, kFamilySwiss = 0x20;  // tmPitchAndFamily bits
+
+// Weights (per mille) of the lowercase letters and the blank in the average character width,
+// as the platform computes it for its fonts: English letter frequencies.
+constexpr int kLetterWeight[26] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20,
+                                   56, 56, 17, 4,  49, 56, 71, 31, 10, 18, 3,  18, 2};
+constexpr int kBlankWeight = 166;
+
+// One character as FreeType renders it: ink relative to the pen on the baseline.
+struct Rendered {
+    int left = 0, top = 0;  // pen to the first ink column; first ink row above the baseline
+    int w = 0, h = 0;
+    int advance = 0;        // hinted, whole pixels
+    std::vector<uint8_t> ink;  // w * h, 1 where the glyph sets a pixel
+};
+
+// One character as it is drawn: ink placed in the cell whose top-left is the pen position.
+struct Glyph {
+    int dx = 0, dy = 0, w = 0, h = 0;
+    int advance = 0;
+    std::vector<uint8_t> ink;
+};
+
+struct Font {
+    bool loaded = false, ok = false;
+    TEXTMETRIC tm{};
+    Glyph glyph[256];
+};
+
+Font& the_font() {
+    static Font f;
+    return f;
+}
+
+// Codes without a character of their own: the C0 and C1 controls and DEL.
+bool is_control(int code) { return code < 0x20 || (code >= 0x7F && code < 0xA0); }
+
+// ---- finding the face --------------------------------------------------------------------
+
+std::string file_of(FcPattern* p) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch || !file) return {};
+    return reinterpret_cast<const char*>(file);
+}
+
+// The file of an upright, normal-width, scalable face of exactly this family and weight.
+std::string listed_face(FcConfig* cfg, const char* family, int weight) {
+    FcPattern* p = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString,
+                                  reinterpret_cast<const FcChar8*>(family), FC_WEIGHT,
+                                  FcTypeInteger, weight, FC_SLANT, FcTypeInteger,
+                                  FC_SLANT_ROMAN, FC_WIDTH, FcTypeInteger, FC_WIDTH_NORMAL,
+                                  FC_SCALABLE, FcTypeBool, FcTrue, nullptr);
+    FcObjectSet* os = FcObjectSetBuild(FC_FILE, nullptr);
+    std::string file;
+    if (p && os) {
+        FcFontSet* set = FcFontList(cfg, p, os);
+        for (int i = 0; set && i < set->nfont && file.empty(); ++i) file = file_of(set->fonts[i]);
+        if (set) FcFontSetDestroy(set);
+    }
+    if (os) FcObjectSetDestroy(os);
+    if (p) FcPatternDestroy(p);
+    return file;
+}
+
+// The scalable face fontconfig finds best for a bold sans-serif.
+std::string matched_sans(FcConfig* cfg) {
+    FcPattern* p = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString,
+                                  reinterpret_cast<const FcChar8*>("sans-serif"), FC_WEIGHT,
+                                  FcTypeInteger, FC_WEIGHT_BOLD, FC_SCALABLE, FcTypeBool,
+                                  FcTrue, nullptr);
+    if (!p) return {};
+    FcConfigSubstitute(cfg, p, FcMatchPattern);
+    FcDefaultSubstitute(p);
+    FcResult result;
+    FcPattern* match = FcFontMatch(cfg, p, &result);
+    std::string file;
+    FcBool scalable = FcFalse;
+    if (match && FcPatternGetBool(match, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable)
+        file = file_of(match);
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(p);
+    return file;
+}
+
+// The font file: $W16_FONT when set, else DejaVu Sans Bold, DejaVu Sans, or any sans-serif
+// face fontconfig knows. Empty, with a message, when there is none.
+std::string font_file() {
+    const char* named = std::getenv("W16_FONT");
+    if (named && *named) return named;
+    FcConfig* cfg = FcInitLoadConfigAndFonts();
+    if (!cfg) {
+        std::fprintf(stderr, "w16: fontconfig could not be set up; text will not be drawn\n");
+        return {};
+    }
+    std::string file = listed_face(cfg, "DejaVu Sans", FC_WEIGHT_BOLD);
+    if (file.empty()) {
+        file = listed_face(cfg, "DejaVu Sans", FC_WEIGHT_REGULAR);
+        if (file.empty()) file = matched_sans(cfg);
+        if (file.empty())
+            std::fprintf(stderr, "w16: no sans-serif font found through fontconfig (the system "
+                                 "font is DejaVu Sans Bold, package fonts-dejavu-core); text "
+                                 "will not be drawn\n");
+        else
+            std::fprintf(stderr, "w16: DejaVu Sans Bold not found; the system font is %s\n",
+                         file.c_str());
+    }
+    FcConfigDestroy(cfg);
+    return file;
+}
+
+// ---- rendering ---------------------------------------------------------------------------
+
+// Renders one code of the 8-bit set (Latin-1) at the face's current size; a code the face
+// has no glyph for gets the face's missing-glyph shape (glyph 0).
+Rendered render(FT_Face face, int code) {
+    Rendered r;
+    FT_UInt index = is_control(code) ? 0 : FT_Get_Char_Index(face, FT_ULong(code));
+    if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return r;
+    FT_GlyphSlot slot = face->glyph;
+    r.advance = int((slot->advance.x + 32) >> 6);
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return r;
+    const FT_Bitmap& bm = slot->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_MONO || bm.width == 0 || bm.rows == 0 || bm.pitch <= 0)
+        return r;
+    r.left = slot->bitmap_left;
+    r.top = slot->bitmap_top;
+    r.w = int(bm.width);
+    r.h = int(bm.rows);
+    r.ink.resize(size_t(r.w) * size_t(r.h));
+    for (int y = 0; y < r.h; ++y) {
+        const unsigned char* row = bm.buffer + size_t(y) * size_t(bm.pitch);
+        for (int x = 0; x < r.w; ++x) r.ink[size_t(y) * r.w + x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+    }
+    return r;
+}
+
+int cell_advance(const Rendered& r) { return std::max(r.advance, r.w); }
+
+// The average character width at the face's current size, in whole pixels.
+int average_width(FT_Face face) {
+    int sum = kBlankWeight * cell_advance(render(face, ' '));
+    for (int i = 0; i < 26; ++i) sum += kLetterWeight[i] * cell_advance(render(face, 'a' + i));
+    return (sum + 500) / 1000;
+}
+
+// The largest pixel size whose average width rounds to 7 (or, for a face that never gives
+// exactly 7, the largest one below it). Leaves the face at that size.
+int choose_size(FT_Face face) {
+    int chosen = kMinPixels, chosen_average = 0;
+    for (int px = kMinPixels; px <= kMaxPixels; ++px) {
+        if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(px)) != 0) continue;
+        int average = average_width(face);
+        if (average > kAverageWidth) break;
+        chosen = px;
+        chosen_average = average;
+    }
+    if (chosen_average != kAverageWidth)
+        std::fprintf(stderr, "w16: the system font has no size %d pixels wide on average; "
+                             "using %d pixels\n", kAverageWidth, chosen);
+    FT_Set_Pixel_Sizes(face, 0, FT_UInt(chosen));
+    return chosen;
+}
+
+// Renders all 256 codes and sets the measured metrics from what was rendered.
+void build(Font& f, FT_Face face, int pixels) {
+    std::vector<Rendered> rendered(256);
+    const FT_Size_Metrics& m = face->size->metrics;
+    int ascent = int((m.ascender + 63) >> 6), descent = int(-(m.descender >> 6));
+    for (int code = 0; code < 256; ++code) {
+        Rendered& r = rendered[code] = render(face, code);
+        if (r.h == 0) continue;
+        ascent = std::max(ascent, r.top);
+        descent = std::max(descent, r.h - r.top);
+    }
+    int blank = cell_advance(rendered[' ']);
+    int max_width = 0;
+    for (int code = 0; code < 256; ++code) {
+        Rendered& r = rendered[code];
+        Glyph& g = f.glyph[code];
+        g.advance = cell_advance(r);
+        if (g.advance == 0) g.advance = blank;  // a face whose missing glyph has no width
+        g.dx = std::clamp(r.left, 0, g.advance - r.w);
+        g.dy = ascent - r.top;
+        g.w = r.w;
+        g.h = r.h;
+        g.ink = std::move(r.ink);
+        if (code >= 0x20) max_width = std::max(max_width, g.advance);
+    }
+    FT_Long units = face->units_per_EM;
+    FT_Long gap = face->height - (face->ascender - face->descender);  // the face's line gap
+    TEXTMETRIC& tm = f.tm;
+    tm.tmHeight = int16_t(ascent + descent);
+    tm.tmAscent = int16_t(ascent);
+    tm.tmDescent = int16_t(descent);
+    tm.tmInternalLeading = int16_t(std::max(0, ascent + descent - pixels));
+    tm.tmExternalLeading = int16_t(units > 0 && gap > 0 ? (gap * pixels + units / 2) / units : 0);
+    tm.tmAveCharWidth = int16_t(average_width(face));
+    tm.tmMaxCharWidth = int16_t(max_width);
+    tm.tmWeight = (face->style_flags & FT_STYLE_FLAG_BOLD) ? 700 : 400;
+    tm.tmItalic = (face->style_flags & FT_STYLE_FLAG_ITALIC) ? 1 : 0;
+    tm.tmPitchAndFamily = BYTE(kFamilySwiss | (FT_IS_FIXED_WIDTH(face) ? 0 : kVariablePitch));
+}
+
+// The metrics the font starts from: the character set and aspect, and a nominal cell that
+// stays when there is no face (text then measures and draws as nothing, but layouts derived
+// from the metrics never divide by zero).
+void set_nominal(Font& f) {
+    TEXTMETRIC& tm = f.tm;
+    tm = TEXTMETRIC{};
+    tm.tmHeight = 16;
+    tm.tmAscent = 13;
+    tm.tmDescent = 3;
+    tm.tmInternalLeading = 3;
+    tm.tmAveCharWidth = tm.tmMaxCharWidth = kAverageWidth;
+    tm.tmWeight = 700;
+    tm.tmFirstChar = 0x20;
+    tm.tmLastChar = 0xFF;
+    tm.tmDefaultChar = kDefaultChar;
+    tm.tmBreakChar = ' ';
+    tm.tmPitchAndFamily = kFamilySwiss | kVariablePitch;
+    tm.tmCharSet = 0;  // ANSI
+    tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = 96;  // the VGA screen's 96 dpi
+}
+
+bool load(Font& f) {
+    set_nominal(f);
+    std::string file = font_file();
+    if (file.empty()) return false;
+    FT_Library lib;
+    if (FT_Init_FreeType(&lib) != 0) {
+        std::fprintf(stderr, "w16: FreeType could not be set up; text will not be drawn\n");
+        return false;
+    }
+    FT_Face face;
+    bool ok = false;
+    if (FT_New_Face(lib, file.c_str(), 0, &face) != 0) {
+        std::fprintf(stderr, "w16: cannot read the font %s; text will not be drawn\n", file.c_str());
+    } else {
+        if (!FT_IS_SCALABLE(face) || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0)
+            std::fprintf(stderr, "w16: the font %s is not a scalable Unicode font; text will "
+                                 "not be drawn\n", file.c_str());
+        else {
+            build(f, face, choose_size(face));
+            ok = true;
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+    return ok;
+}
+
+const Font& loaded_font() {
+    Font& f = the_font();
+    if (!f.loaded) {
+        f.loaded = true;
+        f.ok = load(f);
+    }
+    return f;
+}
+
+}  // namespace
+
+bool font_ready() { return loaded_font().ok; }
+
+void font_metrics(TEXTMETRIC* tm) { *tm = loaded_font().tm; }
+
+int16_t font_height() { return loaded_font().tm.tmHeight; }
+
+int16_t text_width(const char* text, int len) {
+    const Font& f = loaded_font();
+    if (!f.ok || !text) return 0;
+    int width = 0;
+    for (int i = 0; i < len && width < INT16_MAX; ++i) width += f.glyph[BYTE(text[i])].advance;
+    return int16_t(std::min(width, int(INT16_MAX)));
+}
+
+void draw_text(Surface& s, const RECT& clip, int x, int y, const char* text, int len, uint32_t colour) {
+    const Font& f = loaded_font();
+    if (!f.ok || !text) return;
+    int left = std::max(int(clip.left), 0), right = std::min(int(clip.right), s.w);
+    int top = std::max(int(clip.top), 0), bottom = std::min(int(clip.bottom), s.h);
+    if (left >= right || top >= bottom) return;
+    int pen = x;
+    for (int i = 0; i < len && pen < right; ++i) {
+        const Glyph& g = f.glyph[BYTE(text[i])];
+        int gx = pen + g.dx, gy = y + g.dy;
+        pen += g.advance;
+        int c0 = std::max(0, left - gx), c1 = std::min(g.w, right - gx);
+        int r0 = std::max(0, top - gy), r1 = std::min(g.h, bottom - gy);
+        for (int r = r0; r < r1; ++r) {
+            uint32_t* row = s.row(gy + r);
+            const uint8_t* ink = g.ink.data() + size_t(r) * size_t(g.w);
+            for (int c = c0; c < c1; ++c)
+                if (ink[c]) row[gx + c] = colour;
+        }
+    }
+}
+
+}  // namespace w16

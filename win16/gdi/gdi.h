@@ -1,0 +1,161 @@
+// gdi.h: the insides of GDI, shared by its files and never shown to the programs.
+//   objects.cpp  pens, brushes, the system font, regions, stock objects, DeleteObject
+//   palette.cpp  logical palettes, the default palette, PALETTEINDEX colours
+//   bitmap.cpp   bitmaps: CreateCompatibleBitmap, LoadBitmap, the program's resources
+//   bmp.cpp      the bounds-checked BMP reader
+//   dc.cpp       device contexts: memory DCs, window DCs (the USER hooks), SelectObject,
+//                clipping, attributes
+//   raster.cpp   the primitives, the only code that writes pixels; the pixel rules
+//   draw.cpp     MoveTo, LineTo, Polygon, Rectangle, FillRect, BitBlt, GetPixel, SetPixel
+//   text.cpp     TextOut, GetTextExtent, GetTextMetrics over font.h
+//
+// Entry points (dc.cpp, draw.cpp, text.cpp) check handles, keep DC state and clip; the
+// primitives of raster.cpp draw only inside the clip rectangle they are given ("callers clip").
+// GDI runs on the one thread of the program's message loop.
+#pragma once
+
+#include "core.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace w16 {
+
+// ---- objects -----------------------------------------------------------------------------
+
+struct Pen : Object {
+    static constexpr Kind kKind = Kind::Pen;
+    Pen() : Object(kKind) {}
+    int16_t style = PS_SOLID;  // PS_SOLID or PS_NULL; always one pixel wide
+    COLORREF colour = 0;
+};
+
+struct Brush : Object {
+    static constexpr Kind kKind = Kind::Brush;
+    Brush() : Object(kKind) {}
+    bool hollow = false;  // NULL_BRUSH: fills nothing
+    COLORREF colour = 0;
+};
+
+struct Font : Object {  // only the system font exists
+    static constexpr Kind kKind = Kind::Font;
+    Font() : Object(kKind) {}
+};
+
+struct Region : Object {  // a rectangle, empty when right <= left or bottom <= top
+    static constexpr Kind kKind = Kind::Region;
+    Region() : Object(kKind) {}
+    RECT r{};
+};
+
+struct Palette : Object {
+    static constexpr Kind kKind = Kind::Palette;
+    Palette() : Object(kKind) {}
+    std::vector<PALETTEENTRY> entries;  // never empty
+};
+
+struct Bitmap : Object {
+    static constexpr Kind kKind = Kind::Bitmap;
+    Bitmap() : Object(kKind) {}
+    Surface s;
+    bool mono = false;  // holds only black and white; colours drawn into it are matched
+};
+
+struct DC : Object {
+    static constexpr Kind kKind = Kind::DC;
+    DC() : Object(kKind) {}
+    // A window DC draws into a surface of USER's at an origin, inside USER's clip; a memory
+    // DC draws into its selected bitmap with the origin at its top-left.
+    bool window = false;
+    HWND owner = 0;
+    Surface* surface = nullptr;  // window DCs
+    POINT origin{};
+    RECT window_clip{};          // surface coordinates
+    HBITMAP bitmap = 0;          // memory DCs
+    HPEN pen = 0;
+    HBRUSH brush = 0;
+    HFONT font = 0;
+    HPALETTE palette = 0;
+    bool has_clip_rgn = false;
+    RECT clip_rgn{};             // DC coordinates
+    COLORREF bk = RGB(255, 255, 255), text = RGB(0, 0, 0);
+    int16_t bk_mode = OPAQUE, rop2 = R2_COPYPEN;
+    POINT pos{};
+};
+
+// The stock object of GetStockObject's numbering, and the 1x1 monochrome bitmap that every
+// new memory DC holds first. 0 only when the handle table is full.
+HGDIOBJ stock_object(int16_t which);
+HBITMAP stock_bitmap();
+
+// Takes or lets go of one DC's hold on an object (Object::selected); null objects are skipped.
+void hold(HGDIOBJ h);
+void release(HGDIOBJ h);
+
+// The colour a COLORREF stands for in a DC: PALETTEINDEX through its palette (an index past
+// the end takes entry 0), anything else as RGB.
+COLORREF resolve_colour(const DC& dc, COLORREF c);
+const std::vector<PALETTEENTRY>& default_palette_entries();
+
+// Where a DC draws: the surface, where DC (0, 0) lies on it, and the surface rectangle it
+// may touch (the bitmap or USER's clip, within the clip region; possibly empty).
+struct Target {
+    Surface* s = nullptr;
+    int ox = 0, oy = 0;
+    RECT clip{};
+    bool mono = false;
+};
+// False when the DC has nothing to draw on; clip_region false leaves the clip region out.
+bool dc_target(const DC& dc, Target& t, bool clip_region = true);
+// A colour as the pixel written into the DC's surface (matched to black or white there when
+// the surface is monochrome).
+uint32_t dc_pixel(const DC& dc, const Target& t, COLORREF c);
+
+// ---- raster primitives (raster.cpp) ------------------------------------------------------
+
+// Rectangles here are surface rectangles, [left, right) x [top, bottom), and clip rectangles
+// lie within the surface. rop is an R2_ code of those SetROP2 accepts.
+RECT intersect(const RECT& a, const RECT& b);
+bool rect_empty(const RECT& r);
+RECT offset_rect(int left, int top, int right, int bottom, int dx, int dy);  // clamped to 16 bits
+void raster_fill(Surface& s, const RECT& r, uint32_t px, int16_t rop);   // r within the surface
+void raster_line(Surface& s, const RECT& clip, int x0, int y0, int x1, int y1, uint32_t px,
+                 int16_t rop);
+// The points are DC coordinates; (ox, oy) moves them onto the surface.
+void raster_polygon_fill(Surface& s, const RECT& clip, const POINT* pts, int n, int ox, int oy,
+                         uint32_t px, int16_t rop);
+void raster_polygon_outline(Surface& s, const RECT& clip, const POINT* pts, int n, int ox,
+                            int oy, uint32_t px, int16_t rop);
+
+// How BitBlt turns source pixels into destination pixels.
+struct BlitMode {
+    enum { Copy, ToMono, FromMono } kind = Copy;
+    uint32_t key = 0;        // ToMono: the source pixel that becomes white, all others black
+    uint32_t fg = 0, bg = 0; // FromMono: black becomes fg, white becomes bg
+};
+// Copies w x h pixels from (sx, sy) of src to (dx, dy) of dst; both rectangles lie within
+// their surfaces. src and dst may be the same surface, overlapping.
+void raster_blit(Surface& dst, int dx, int dy, const Surface& src, int sx, int sy, int w, int h,
+                 const BlitMode& mode);
+
+// Bitmaps of more pixels than this are refused rather than allocated.
+constexpr int64_t kMaxBitmapPixels = int64_t(8192) * 8192;
+
+// ---- BMP ---------------------------------------------------------------------------------
+
+enum class BmpError {
+    None,
+    Truncated,    // shorter than its headers, palette or pixel rows say
+    NotBmp,       // no "BM" signature
+    BadHeader,    // a short info header, planes other than 1, bad dimensions or offsets
+    Unsupported,  // compression, or a bit depth other than 1, 4, 8 and 24
+    BadPalette,   // more colours than the depth allows, or a pixel past the palette
+    TooLarge,     // more pixels than kMaxBitmapPixels
+};
+const char* bmp_error_text(BmpError e);
+// Decodes a BMP file (BITMAPFILEHEADER and BITMAPINFOHEADER; 1, 4 and 8-bit palettized and
+// 24-bit uncompressed; bottom-up or top-down) into out. On failure out is left untouched.
+BmpError bmp_read(const uint8_t* data, size_t size, Surface& out);
+
+}  // namespace w16

@@ -1,0 +1,166 @@
+// raster.cpp: the primitives, the only code of GDI that writes pixels.
+//
+// Pixel rules:
+//   - The origin is the top-left pixel; x grows to the right, y downwards.
+//   - A RECT covers [left, right) x [top, bottom): the right column and bottom row are out.
+//   - A line runs from its start point up to but not including its end point (integer
+//     Bresenham), so the segments of a closed outline touch every pixel once and drawing the
+//     outline twice with R2_XORPEN leaves no trace.
+//   - A polygon fills the pixels whose centres (x + 0.5, y + 0.5) lie inside it by the
+//     alternate (even-odd) rule; a centre exactly on a left or top edge is in, on a right or
+//     bottom edge out. The outline, when there is one, is the closed figure drawn as lines.
+//   - R2_COPYPEN writes the pen colour, R2_XORPEN xors it into the surface, R2_NOT inverts the
+//     surface, R2_BLACK and R2_WHITE write black and white, R2_NOP writes nothing.
+// Callers clip: every primitive writes only inside the clip rectangle it is given, which lies
+// within the surface.
+#include "gdi/gdi.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace w16 {
+namespace {
+
+inline uint32_t mix(uint32_t dst, uint32_t px, int16_t rop) {
+    switch (rop) {
+    case R2_XORPEN: return dst ^ px;
+    case R2_NOT: return ~dst & 0xFFFFFF;
+    case R2_BLACK: return 0;
+    case R2_WHITE: return 0xFFFFFF;
+    case R2_NOP: return dst;
+    default: return px;
+    }
+}
+
+void span(uint32_t* p, int n, uint32_t px, int16_t rop) {
+    switch (rop) {
+    case R2_COPYPEN: std::fill(p, p + n, px); break;
+    case R2_BLACK: std::fill(p, p + n, 0u); break;
+    case R2_WHITE: std::fill(p, p + n, 0xFFFFFFu); break;
+    case R2_NOP: break;
+    default:
+        for (int i = 0; i < n; ++i) p[i] = mix(p[i], px, rop);
+    }
+}
+
+// ceil(a / b) for b > 0.
+inline int64_t ceil_div(int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
+
+// Crossings of one scan line, reused from call to call so that small polygons cost no
+// allocation.
+std::vector<int> crossings;
+
+}  // namespace
+
+RECT intersect(const RECT& a, const RECT& b) {
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+bool rect_empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+RECT offset_rect(int left, int top, int right, int bottom, int dx, int dy) {
+    auto c = [](int v) { return int16_t(std::clamp(v, -0x8000, 0x7FFF)); };
+    return RECT{c(left + dx), c(top + dy), c(right + dx), c(bottom + dy)};
+}
+
+void raster_fill(Surface& s, const RECT& r, uint32_t px, int16_t rop) {
+    if (rect_empty(r)) return;
+    for (int y = r.top; y < r.bottom; ++y) span(s.row(y) + r.left, r.right - r.left, px, rop);
+}
+
+void raster_line(Surface& s, const RECT& clip, int x0, int y0, int x1, int y1, uint32_t px,
+                 int16_t rop) {
+    if (rop == R2_NOP || rect_empty(clip)) return;
+    if (std::max(x0, x1) < clip.left || std::min(x0, x1) >= clip.right ||
+        std::max(y0, y1) < clip.top || std::min(y0, y1) >= clip.bottom)
+        return;
+    int dx = x1 > x0 ? x1 - x0 : x0 - x1, sx = x1 > x0 ? 1 : -1;
+    int dy = y1 > y0 ? y0 - y1 : y1 - y0, sy = y1 > y0 ? 1 : -1;  // dy <= 0
+    int err = dx + dy;
+    int x = x0, y = y0;
+    while (x != x1 || y != y1) {
+        if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) {
+            uint32_t& p = s.row(y)[x];
+            p = mix(p, px, rop);
+        }
+        int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x += sx; }
+        if (e2 <= dx) { err += dx; y += sy; }
+    }
+}
+
+void raster_polygon_fill(Surface& s, const RECT& clip, const POINT* pts, int n, int ox, int oy,
+                         uint32_t px, int16_t rop) {
+    if (n < 3 || rect_empty(clip)) return;
+    int ymin = pts[0].y, ymax = pts[0].y, xmin = pts[0].x, xmax = pts[0].x;
+    for (int i = 1; i < n; ++i) {
+        ymin = std::min<int>(ymin, pts[i].y);
+        ymax = std::max<int>(ymax, pts[i].y);
+        xmin = std::min<int>(xmin, pts[i].x);
+        xmax = std::max<int>(xmax, pts[i].x);
+    }
+    int top = std::max(ymin + oy, int(clip.top)), bottom = std::min(ymax + oy, int(clip.bottom));
+    if (top >= bottom || xmax + ox < clip.left || xmin + ox >= clip.right) return;
+    if (crossings.size() < size_t(n)) crossings.resize(size_t(n));
+    int* xs = crossings.data();
+    for (int sy = top; sy < bottom; ++sy) {
+        int y = sy - oy;  // scan line in polygon coordinates; its centre is y + 0.5
+        int k = 0;
+        for (int i = 0; i < n; ++i) {
+            const POINT& a = pts[i];
+            const POINT& b = pts[i + 1 < n ? i + 1 : 0];
+            if (a.y == b.y) continue;
+            const POINT& lo = a.y < b.y ? a : b;
+            const POINT& hi = a.y < b.y ? b : a;
+            if (y < lo.y || y >= hi.y) continue;  // centre in [lo.y, hi.y): top in, bottom out
+            // The first pixel whose centre is at or right of the crossing:
+            // ceil(lo.x + (y + 0.5 - lo.y) * (hi.x - lo.x) / (hi.y - lo.y) - 0.5).
+            int64_t ey = hi.y - lo.y;
+            int64_t num = 2 * int64_t(lo.x) * ey + int64_t(2 * (y - lo.y) + 1) * (hi.x - lo.x) - ey;
+            int64_t x = ceil_div(num, 2 * ey);
+            xs[k++] = int(x);  // between the edge's ends, so it fits
+        }
+        for (int i = 1; i < k; ++i)  // insertion sort: a scan line crosses few edges
+            for (int j = i; j > 0 && xs[j - 1] > xs[j]; --j) std::swap(xs[j - 1], xs[j]);
+        uint32_t* row = s.row(sy);
+        for (int i = 0; i + 1 < k; i += 2) {
+            int l = std::max(xs[i] + ox, int(clip.left));
+            int r = std::min(xs[i + 1] + ox, int(clip.right));
+            if (l < r) span(row + l, r - l, px, rop);
+        }
+    }
+}
+
+void raster_polygon_outline(Surface& s, const RECT& clip, const POINT* pts, int n, int ox,
+                            int oy, uint32_t px, int16_t rop) {
+    for (int i = 0; i < n; ++i) {
+        const POINT& a = pts[i];
+        const POINT& b = pts[i + 1 < n ? i + 1 : 0];
+        raster_line(s, clip, a.x + ox, a.y + oy, b.x + ox, b.y + oy, px, rop);
+    }
+}
+
+void raster_blit(Surface& dst, int dx, int dy, const Surface& src, int sx, int sy, int w, int h,
+                 const BlitMode& mode) {
+    if (w <= 0 || h <= 0) return;
+    // Rows run upwards when the destination lies below the source on the same surface, so
+    // that an overlapping copy reads every row before it is overwritten.
+    bool up = &dst == &src && dy > sy;
+    for (int i = 0; i < h; ++i) {
+        int r = up ? h - 1 - i : i;
+        uint32_t* d = dst.row(dy + r) + dx;
+        const uint32_t* s = src.row(sy + r) + sx;
+        switch (mode.kind) {
+        case BlitMode::Copy: std::memmove(d, s, size_t(w) * sizeof(uint32_t)); break;
+        case BlitMode::ToMono:
+            for (int j = 0; j < w; ++j) d[j] = s[j] == mode.key ? 0xFFFFFF : 0;
+            break;
+        case BlitMode::FromMono:
+            for (int j = 0; j < w; ++j) d[j] = s[j] ? mode.bg : mode.fg;
+            break;
+        }
+    }
+}
+
+}  // namespace w16

@@ -1,0 +1,196 @@
+// exec.cpp: starting other programs (WinExec), the help viewer (WinHelp), and reaping them.
+//
+// Programs are started without a shell: the command line is split on blanks and nothing in it
+// is interpreted. Standard input is /dev/null, the signal mask is cleared. Only the children
+// started here are reaped, each by its pid, so that a waitpid() elsewhere in the process is
+// never robbed of its child and SIGCHLD is left alone.
+#include "core.h"
+
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace w16 {
+namespace {
+
+std::vector<pid_t>& children() {
+    static std::vector<pid_t> pids;
+    return pids;
+}
+
+std::vector<std::string> split_blanks(const char* s) {
+    std::vector<std::string> words;
+    std::string w;
+    for (; *s; ++s) {
+        if (*s == ' ' || *s == '\t') {
+            if (!w.empty()) words.push_back(w);
+            w.clear();
+        } else {
+            w += *s;
+        }
+    }
+    if (!w.empty()) words.push_back(w);
+    return words;
+}
+
+bool is_executable_file(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The file a program name stands for. A name with '/' is a path, matched without regard to
+// case when it does not exist as given; a bare name is looked for in the working directory
+// (when `search_cwd`, as the platform searched the current directory first) and then along
+// PATH. Empty when nothing of that name exists.
+std::string resolve_program(const std::string& name, bool search_cwd) {
+    if (name.find('/') != std::string::npos) {
+        std::string p = match_case(name);
+        return ::access(p.c_str(), F_OK) == 0 ? p : std::string();
+    }
+    if (search_cwd && is_executable_file(name)) return "./" + name;
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        if (is_executable_file(candidate)) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+// Starts `file` with `args` as a child of ours; 0 or the errno of the failure.
+int spawn(const std::string& file, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawnattr_init(&attr);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    int err = posix_spawn(&pid, file.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err == 0) children().push_back(pid);
+    return err;
+}
+
+bool headless() {
+    const char* video = std::getenv("W16_VIDEO");
+    if (video && *video) return std::strcmp(video, "headless") == 0;
+    // Without a choice the backend is headless when there is no display.
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return !(x && *x) && !(wayland && *wayland);
+}
+
+std::string program_dir() {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
+    if (n <= 0 || size_t(n) >= sizeof buf) return {};
+    std::string exe(buf, size_t(n));
+    return exe.substr(0, exe.rfind('/') + 1);
+}
+
+}  // namespace
+
+void reap_children() {
+    std::vector<pid_t>& pids = children();
+    for (size_t i = 0; i < pids.size();) {
+        int status;
+        pid_t r = ::waitpid(pids[i], &status, WNOHANG);
+        if (r == pids[i] || (r < 0 && errno == ECHILD)) {
+            pids[i] = pids.back();
+            pids.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
+}  // namespace w16
+
+// Results: 33 started; 2 no such file; 3 a directory of the path is missing or not one;
+// 11 the file is not a program we may run (no execute permission, not an executable format,
+// a directory); 0 any other failure (out of processes or memory, an empty command line).
+UINT WinExec(const char* cmdline, UINT show) {
+    w16::reap_children();
+    w16::trace({"WinExec", cmdline ? cmdline : "", std::to_string(show)});
+    std::vector<std::string> args = w16::split_blanks(cmdline ? cmdline : "");
+    if (args.empty()) return 0;
+    std::string file = w16::resolve_program(args[0], true);
+    if (file.empty()) {
+        struct stat st;
+        std::string dir = args[0].substr(0, args[0].rfind('/') + 1);
+        bool dir_missing = !dir.empty() && (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode));
+        return dir_missing ? 3 : 2;
+    }
+    switch (w16::spawn(file, args)) {
+    case 0: return 33;
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EACCES: case ENOEXEC: case EISDIR: case EPERM: return 11;
+    default: return 0;
+    }
+}
+
+// NAME.HLP is shown as the document "name.html" (base name in lower case) from beside the
+// program or from the working directory, through the desktop's opener.
+BOOL WinHelp(HWND w, const char* file, UINT command, DWORD) {
+    w16::trace({"WinHelp", file ? file : "", std::to_string(command)});
+    if (command == HELP_QUIT) return TRUE;
+    if (!file || !*file) return FALSE;
+    std::string base = file;
+    base = base.substr(base.rfind('/') + 1);
+    base = base.substr(0, base.rfind('.'));
+    for (char& c : base) c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::string doc;
+    if (!base.empty()) {
+        for (const std::string& dir : {w16::program_dir(), std::string("./")}) {
+            std::string p = w16::match_case(dir + base + ".html");
+            if (!dir.empty() && ::access(p.c_str(), R_OK) == 0) {
+                doc = p;
+                break;
+            }
+        }
+    }
+    if (doc.empty()) {
+        std::string text = std::string("Cannot find ") + file + ".";
+        MessageBox(w, text.c_str(), "Help", MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (w16::headless()) return TRUE;
+    if (doc[0] != '/') {
+        char cwd[4096];
+        if (!getcwd(cwd, sizeof cwd)) return FALSE;
+        doc = std::string(cwd) + "/" + doc.substr(2);
+    }
+    std::string opener = w16::resolve_program("xdg-open", false);
+    if (opener.empty() || w16::spawn(opener, {"xdg-open", doc}) != 0) {
+        std::fprintf(stderr, "w16: cannot start the desktop opener (xdg-open) for %s\n", doc.c_str());
+        return FALSE;
+    }
+    return TRUE;
+}
