@@ -124,7 +124,10 @@ TEST(SdlScreen, ClickedUnderXvfbLooksLikeTheHeadlessShot) {
 
     Child demo;
     demo.pid = spawn({qt::program_path("demo")},
-                     {display, "W16_VIDEO=sdl", "W16_RUNTIME_DIR=" + dir.file("rt2"), "W16_TRACE=" + dir.file("trace")},
+                     // The display's client libraries (D-Bus, GL drivers) keep allocations to the
+                     // end, which a sanitized build would report as our leaks.
+                     {display, "W16_VIDEO=sdl", "W16_RUNTIME_DIR=" + dir.file("rt2"), "W16_TRACE=" + dir.file("trace"),
+                      "ASAN_OPTIONS=detect_leaks=0"},
                      dir.path());
     auto tool = [&](const std::vector<std::string>& argv) {
         std::string o;
