@@ -103,6 +103,7 @@ TEST(Script, TypingAndAModalMessageBox) {
     EXPECT_EQ(r.trace,
               "MessageBox\tTyped\tHi there.\t0000\n"
               "MessageBox\tTyped\tA\t0000\n"
+              "Receive\tDEMO_PING\t5\t-7\n"
               "MessageBox\tPing\t5 -7\t0040\n");
     Image box, after;
     ASSERT_TRUE(read_png(dir.file("box.png"), &box));

@@ -256,7 +256,10 @@ bool run(const Step& st) {
     case Op::Type:
         for (char c : st.text) type_char(c);
         break;
-    case Op::Post: deliver_registered(st.text, st.wp, st.lp); break;
+    case Op::Post:  // received as from the bus, and traced the same way
+        trace({"Receive", st.text, std::to_string(st.wp), std::to_string(st.lp)});
+        deliver_registered(st.text, st.wp, st.lp);
+        break;
     case Op::Sleep: wake = Clock::now() + std::chrono::milliseconds(st.ms); break;
     case Op::Shot: shot(st, 0); break;
     case Op::ShotWindow: shot(st, w); break;
