@@ -52,7 +52,10 @@ TEST(Script, ClicksDrawWhereThePointerIs) {
     Outcome r = run_demo(dir,
                      "# one click in the child, one in the main window\n"
                      "click \"Demo\" 30 30\n"
-                     "click \"Dem\" 150 100\n"
+                     "move \"Dem\" 150 100\n"
+                     "press \"Dem\" 150 100\n"
+                     "sleep 20\n"
+                     "release \"Dem\" 150 100\n"
                      "shot \"Demo\" window.png\n"
                      "shot screen.png\n");
     ASSERT_EQ(r.status, 0) << r.output;
