@@ -36,13 +36,6 @@
 
 namespace w16 {
 
-// ---- services of other parts not yet in core.h ----------------------------------------------
-
-const Resources* program_resources();
-void set_program_resources(const Resources* r);
-std::string registered_message_text(UINT msg);  // empty when msg is not registered
-std::string window_class_name(HWND w);   // "" for no window (TextOut's trace line)
-
 // ---- the program and its instances --------------------------------------------------------
 
 struct Instance : Object {
@@ -132,7 +125,7 @@ RECT window_on_surface(const Window* w);
 RECT visible_on_surface(const Window* w);
 POINT client_origin_on_surface(const Window* w);
 POINT client_origin_on_screen(const Window* w);
-RECT intersect(const RECT& a, const RECT& b);
+RECT overlap(const RECT& a, const RECT& b);  // the common part, empty (not inverted) when none
 bool empty(const RECT& r);
 bool contains(const RECT& r, int x, int y);
 RECT offset(const RECT& r, int dx, int dy);
@@ -191,6 +184,11 @@ void window_gone(HWND w);  // focus, capture and activation leave a destroyed wi
 // rather than as they are when the message is handled.
 LPARAM key_lparam(char ch, bool alt, bool up);
 constexpr LPARAM kKeyShift = LPARAM(1) << 25, kKeyCtrl = LPARAM(1) << 26;
+// Keys of the US layout: the character a key whose unshifted character is `base` gives with
+// the modifiers held (0 for none), and the key and modifiers that type a character (key 0
+// for a character no key types).
+char key_char(char base, int mods);
+WPARAM key_for_char(char c, int* mods);
 
 // ---- cursors ---------------------------------------------------------------------------------------
 
