@@ -165,7 +165,7 @@ void paint(HWND h, const Combo& c) {
         draw_arrow(s, cp.clip, face);
     }
     RECT field{int16_t(r.left + 1), int16_t(r.top + 1), button.left, int16_t(r.bottom - 1)};
-    RECT text_clip = intersect(cp.clip, field);
+    RECT text_clip = overlap(cp.clip, field);
     uint32_t ink = enabled ? kBlack : kGrey;
     if (c.focused && enabled) {
         RECT hl{int16_t(field.left + 2), int16_t(field.top + 2), int16_t(field.right - 2), int16_t(field.bottom - 2)};

@@ -52,7 +52,7 @@ bool begin_control_paint(HWND h, ControlPaint& cp) {
     cp.s = top->surface.get();
     cp.o = client_origin_on_surface(w);
     cp.client = offset(client_rect(w), cp.o.x, cp.o.y);
-    cp.clip = intersect(visible_on_surface(w), offset(cp.ps.rcPaint, cp.o.x, cp.o.y));
+    cp.clip = overlap(visible_on_surface(w), offset(cp.ps.rcPaint, cp.o.x, cp.o.y));
     return true;
 }
 
