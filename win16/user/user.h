@@ -250,7 +250,7 @@ struct ControlPaint {
 };
 bool begin_control_paint(HWND w, ControlPaint& cp);
 void end_control_paint(HWND w, ControlPaint& cp);
-void draw_focus_rect(Surface& s, const RECT& clip, const RECT& r);  // dotted, 1 pixel
+void draw_focus_rect(Surface& s, const RECT& clip, const RECT& r);  // dotted, inverting
 
 // The drop-down list of a combo box is a pop-up list box that never takes the focus. The
 // combo box keeps the capture while the list is open and hands it clicks through these.
