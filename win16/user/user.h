@@ -204,6 +204,11 @@ void window_gone(HWND w);  // focus, capture and activation leave a destroyed wi
 // (0 for none; our stand-in for the scan code, read by TranslateMessage), bit 29 Alt held,
 // bit 31 key released.
 LPARAM key_lparam(char ch, bool alt, bool up);
+// Keys of the US layout: the character a key whose unshifted character is `base` gives with
+// the modifiers held (0 for none), and the key and modifiers that type a character (key 0
+// for a character no key types).
+char key_char(char base, int mods);
+WPARAM key_for_char(char c, int* mods);
 
 // ---- cursors ---------------------------------------------------------------------------------------
 
