@@ -149,6 +149,7 @@ void parse_key(Step& st, std::string name, int line) {
         }
     }
     if (!found) fail(line, "unknown key \"" + name + "\"");
+    if (st.vk == VK_MENU) st.mods |= kAlt;  // Alt alone is a system key
     st.ch = (st.mods & kCtrl) && !std::isalpha((unsigned char)base) ? 0 : key_char(base, st.mods);
 }
 
