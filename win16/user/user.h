@@ -94,6 +94,7 @@ struct Window : Object {
     std::vector<HWND> children;  // bottom to top
     bool size_sent = false;  // WM_SIZE of the first showing sent
     bool destroying = false;
+    bool never_active = false;  // a pop-up that is part of another window (a drop-down list)
 
     RECT update{};  // update region as a bounding rectangle, client coordinates
     bool has_update = false, update_erase = false;
