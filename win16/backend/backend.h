@@ -34,7 +34,7 @@ public:
 std::unique_ptr<Backend> headless_backend(int width, int height);
 // The real screen through SDL2; null (with the reason on standard error) when it cannot open.
 std::unique_ptr<Backend> sdl_backend();
-Backend& backend();            // the running backend (start() makes one before anything else)
+Backend& backend();  // the running backend; a 640 x 480 headless one before start()
 void set_backend(std::unique_ptr<Backend> b);
 
 // The whole screen: desktop colour and the visible top-level windows, bottom to top.

@@ -49,7 +49,7 @@ void draw_menu_bar(Surface& s, const RECT& clip, const Window* w, const RECT& ou
 }  // namespace
 
 void fill_rect(Surface& s, const RECT& clip, RECT r, uint32_t colour) {
-    r = intersect(intersect(r, clip), RECT{0, 0, int16_t(s.w), int16_t(s.h)});
+    r = overlap(overlap(r, clip), RECT{0, 0, int16_t(s.w), int16_t(s.h)});
     for (int y = r.top; y < r.bottom; ++y) std::fill(s.row(y) + r.left, s.row(y) + r.right, colour);
 }
 
@@ -64,14 +64,14 @@ void frame_rect(Surface& s, const RECT& clip, RECT r, int width, uint32_t colour
 }
 
 void draw_label(Surface& s, const RECT& clip, int x, int y, const std::string& text, uint32_t colour) {
-    RECT c = intersect(clip, RECT{0, 0, int16_t(s.w), int16_t(s.h)});
+    RECT c = overlap(clip, RECT{0, 0, int16_t(s.w), int16_t(s.h)});
     draw_text(s, c, x, y, text.data(), int(text.size()), colour);
 }
 
 int label_width(const std::string& text) { return text_width(text.data(), int(text.size())); }
 
 void blit(Surface& dst, int x, int y, const Surface& src, const RECT& clip) {
-    RECT r = intersect(intersect(clip, RECT{0, 0, int16_t(dst.w), int16_t(dst.h)}),
+    RECT r = overlap(overlap(clip, RECT{0, 0, int16_t(dst.w), int16_t(dst.h)}),
                        RECT{int16_t(x), int16_t(y), int16_t(x + src.w), int16_t(y + src.h)});
     for (int row = r.top; row < r.bottom; ++row) {
         const uint32_t* from = src.row(row - y) + (r.left - x);
@@ -126,7 +126,7 @@ void draw_decor(Surface& s, const RECT& clip, const Window* w, int x, int y, boo
     RECT cap{int16_t(x + f), int16_t(y + f), int16_t(x + width - f), int16_t(y + d.top)};
     fill_rect(s, clip, cap, active ? kActiveCaption : kWhite);
     fill_rect(s, clip, RECT{cap.left, int16_t(cap.bottom - 1), cap.right, cap.bottom}, kBlack);
-    RECT title_clip = intersect(clip, RECT{cap.left, cap.top, cap.right, int16_t(cap.bottom - 1)});
+    RECT title_clip = overlap(clip, RECT{cap.left, cap.top, cap.right, int16_t(cap.bottom - 1)});
     if (w->style & WS_SYSMENU) {
         RECT box{cap.left, cap.top, int16_t(cap.left + 19), int16_t(cap.bottom - 1)};
         fill_rect(s, title_clip, box, kLightGrey);

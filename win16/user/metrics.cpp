@@ -96,7 +96,7 @@ RECT visible_on_surface(const Window* w) {
     const Window* p = window(w->parent);
     POINT o = client_origin_on_surface(p);
     RECT parent_client = offset(client_rect(p), o.x, o.y);
-    return intersect(window_on_surface(w), intersect(parent_client, visible_on_surface(p)));
+    return overlap(window_on_surface(w), overlap(parent_client, visible_on_surface(p)));
 }
 
 POINT client_origin_on_screen(const Window* w) {
@@ -107,7 +107,7 @@ POINT client_origin_on_screen(const Window* w) {
     return POINT{int16_t(p.x + w->rect.left + c.left), int16_t(p.y + w->rect.top + c.top)};
 }
 
-RECT intersect(const RECT& a, const RECT& b) {
+RECT overlap(const RECT& a, const RECT& b) {
     RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
            std::min(a.bottom, b.bottom)};
     if (r.right < r.left) r.right = r.left;

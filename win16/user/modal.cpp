@@ -50,6 +50,7 @@ void modal_end(HWND w, int16_t result) {
     if (Modal* m = find(w)) {
         m->ended = true;
         m->result = result;
+        post(w, WM_NULL, 0, 0);  // GetMessage may be waiting: let the loop look again
     }
 }
 

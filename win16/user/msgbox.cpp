@@ -45,7 +45,7 @@ void paint_box(HWND h, const Box& box) {
     Window* top = top_level(w);
     POINT o = client_origin_on_surface(w);
     Surface& s = *top->surface;
-    RECT clip = intersect(visible_on_surface(w), offset(ps.rcPaint, o.x, o.y));
+    RECT clip = overlap(visible_on_surface(w), offset(ps.rcPaint, o.x, o.y));
     int y = o.y + kMargin;
     for (const std::string& line : box.lines) {
         draw_label(s, clip, o.x + kMargin, y, line, kBlack);

@@ -36,7 +36,7 @@ void save_children(Window* w, Surface& s, const RECT& clip, std::vector<SavedPix
     for (HWND c : w->children) {
         Window* child = window(c);
         if (!child || !(child->style & WS_VISIBLE)) continue;
-        RECT r = intersect(intersect(window_on_surface(child), visible_on_surface(child)), clip);
+        RECT r = overlap(overlap(window_on_surface(child), visible_on_surface(child)), clip);
         if (empty(r)) continue;
         SavedPixels sp{r, {}};
         for (int y = r.top; y < r.bottom; ++y)
@@ -60,7 +60,7 @@ HDC open_window_dc(Window* w, const RECT& limit) {
     if (!top || !top->surface) return 0;
     Surface* s = top->surface.get();
     POINT o = client_origin_on_surface(w);
-    RECT clip = intersect(visible_on_surface(w), offset(intersect(client_rect(w), limit), o.x, o.y));
+    RECT clip = overlap(visible_on_surface(w), offset(overlap(client_rect(w), limit), o.x, o.y));
     OpenDC rec{0, w->self, s, {}};
     save_children(w, *s, clip, rec.saved);
     rec.dc = dc_for_surface(s, o, clip, w->self);
@@ -107,7 +107,7 @@ void paint_tree(HWND h) {
 
 void invalidate(Window* w, const RECT* r, bool erase) {
     RECT all = client_rect(w);
-    RECT add = r ? intersect(*r, all) : all;
+    RECT add = r ? overlap(*r, all) : all;
     if (!empty(add)) {
         w->update = w->has_update ? bounding(w->update, add) : add;
         w->has_update = true;
@@ -120,8 +120,8 @@ void invalidate(Window* w, const RECT* r, bool erase) {
         RECT cc = client_in_window(child);
         int dx = child->rect.left + cc.left, dy = child->rect.top + cc.top;
         RECT in_child = offset(add, -dx, -dy);
-        if (!empty(intersect(add, child->rect))) child->nc_dirty = true;
-        if (!empty(intersect(in_child, client_rect(child)))) invalidate(child, &in_child, erase);
+        if (!empty(overlap(add, child->rect))) child->nc_dirty = true;
+        if (!empty(overlap(in_child, client_rect(child)))) invalidate(child, &in_child, erase);
     }
 }
 

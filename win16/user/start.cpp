@@ -4,7 +4,6 @@
 #include "backend/backend.h"
 #include "user.h"
 
-#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -49,7 +48,8 @@ std::unique_ptr<Backend> open_backend() {
 }  // namespace
 
 Backend& backend() {
-    assert(running && "the layer is not started");
+    // Calls made before start() (tests of other parts) see a default headless screen.
+    if (!running) running = headless_backend(640, 480);
     return *running;
 }
 

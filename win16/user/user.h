@@ -30,13 +30,6 @@
 
 namespace w16 {
 
-// ---- services of other parts not yet in core.h ----------------------------------------------
-
-const Resources* program_resources();
-void set_program_resources(const Resources* r);
-std::string registered_message_text(UINT msg);  // empty when msg is not registered
-std::string window_class_name(HWND w);   // "" for no window (TextOut's trace line)
-
 // ---- the program and its instances --------------------------------------------------------
 
 struct Instance : Object {
@@ -126,7 +119,7 @@ RECT window_on_surface(const Window* w);
 RECT visible_on_surface(const Window* w);
 POINT client_origin_on_surface(const Window* w);
 POINT client_origin_on_screen(const Window* w);
-RECT intersect(const RECT& a, const RECT& b);
+RECT overlap(const RECT& a, const RECT& b);  // the common part, empty (not inverted) when none
 bool empty(const RECT& r);
 bool contains(const RECT& r, int x, int y);
 RECT offset(const RECT& r, int dx, int dy);
