@@ -93,7 +93,10 @@ void input_key(WPARAM vk, char ch, int mods, bool down) {
     bool alt = mods & kAlt;
     bool sys = alt || vk == VK_F10;
     UINT msg = sys ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-    post(target, msg, vk, key_lparam(ch, alt, !down));
+    LPARAM lp = key_lparam(ch, alt, !down);
+    if (mods & kShift) lp |= kKeyShift;
+    if (mods & kCtrl) lp |= kKeyCtrl;
+    post(target, msg, vk, lp);
 }
 
 HWND active_window() { return window(active) ? active : 0; }

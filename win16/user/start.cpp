@@ -67,6 +67,7 @@ HINSTANCE start(const Program& prog, HINSTANCE* previous) {
     set_program_resources(prog.resources);
     if (const char* script = std::getenv("W16_SCRIPT"); script && *script) script_load(script);
     set_backend(open_backend());
+    register_controls();
     bool later_copy = instance_lock(prog.name);
     if (later_copy) previous_ = handle_new(std::make_unique<Instance>(true));
     else classes_reset_shared();

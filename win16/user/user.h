@@ -12,7 +12,14 @@
 //   input.cpp      mouse and keyboard routing, focus, capture, TranslateMessage
 //   cursor.cpp     cursors and icons
 //   modal.cpp      the modal loop shared by message boxes and dialogs
-//   msgbox.cpp     MessageBox
+//   msgbox.cpp     MessageBox, a dialog of the layer's own with an icon, text and buttons
+//   dialog.cpp     DialogBox and EndDialog: templates, dialog units, the dialog window and its
+//                  keyboard (Tab, Enter, Escape)
+//   dlgitem.cpp    the calls on a dialog's items: GetDlgItem, Get/SetDlgItemInt and Text, ...
+//   controls.cpp   the layer's control classes, registered at start
+//   face.cpp       the 3D look of controls: raised faces, frames, focus rectangles
+//   button.cpp     the "button" class (push buttons)
+//   static.cpp     the "static" class (text), and word wrapping
 //   script.cpp     W16_SCRIPT: parsing and running the steps
 //   start.cpp      w16::start and w16::finish
 //
@@ -173,8 +180,10 @@ void activate(HWND w);
 void window_gone(HWND w);  // focus, capture and activation leave a destroyed window
 // Key message lParam: bits 0-15 repeat count 1, bits 16-23 the character the key produces
 // (0 for none; our stand-in for the scan code, read by TranslateMessage), bit 29 Alt held,
-// bit 31 key released.
+// bit 31 key released. input_key adds bit 25 when Shift is held and bit 26 for Ctrl, so the
+// state of the modifiers travels with the key (the dialog manager reads Shift+Tab).
 LPARAM key_lparam(char ch, bool alt, bool up);
+constexpr LPARAM kKeyShift = LPARAM(1) << 25, kKeyCtrl = LPARAM(1) << 26;
 
 // ---- cursors ---------------------------------------------------------------------------------------
 
@@ -205,6 +214,55 @@ HICON icon_by_name(const std::string& n);
 typedef bool (*ModalFilter)(HWND w, const MSG& m);
 int16_t modal_run(HWND w, HWND owner, int16_t gone, ModalFilter filter = nullptr);
 void modal_end(HWND w, int16_t result);
+
+// ---- dialogs ----------------------------------------------------------------------------------------
+
+// Dialog units: horizontal = tmAveCharWidth / 4 and vertical = tmHeight / 8 of the system
+// font, in pixels rounded to the nearest.
+int16_t dialog_x(int16_t units);
+int16_t dialog_y(int16_t units);
+// A hidden dialog window of the layer's dialog class: a pop-up with `style`, owned by `owner`
+// (a top-level window or 0), whose client area is `client` (screen coordinates, moved to lie
+// on the screen when it fits), with `proc` as its dialog procedure. 0 on failure.
+HWND dialog_create(const char* caption, DWORD style, RECT client, HWND owner, DialogProc proc);
+// Sends WM_INITDIALOG (wParam: the first tab stop, lParam: `init`), puts the focus on that
+// control when the procedure returns TRUE, shows the dialog and runs it modally with the
+// owner disabled, until EndDialog. Returns the result, or `gone` when the dialog was
+// destroyed or the program is quitting without one.
+int16_t dialog_run(HWND dlg, HWND owner, LPARAM init, int16_t gone);
+bool is_dialog(HWND w);
+// The control id that Enter gives: the focused push button, else the first BS_DEFPUSHBUTTON,
+// else IDOK.
+int16_t dialog_default_id(HWND dlg);
+
+// ---- controls ---------------------------------------------------------------------------------------
+
+// Registers "button" and "static" (and the other control classes) for every instance.
+void register_controls();
+LRESULT button_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT static_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+
+// The text of a static control or a message box split into lines no wider than `width`
+// pixels: at line ends ('\n', CR LF) and, within a line, after the last blank that fits; a
+// word longer than the width is broken where it has to be.
+std::vector<std::string> wrap_text(const std::string& text, int width);
+
+// A window's client area on its top-level surface while it paints: the surface, where client
+// (0, 0) lies on it, and the clip (the visible part of `area`, client coordinates).
+struct Canvas {
+    Surface* s = nullptr;
+    POINT o{0, 0};
+    RECT clip{0, 0, 0, 0};
+    RECT at(const RECT& r) const { return offset(r, o.x, o.y); }  // client to surface
+};
+Canvas canvas(Window* w, const RECT& area);
+// A raised button face filling r: 1-pixel black frame without its corner pixels, then white
+// top and left and dark grey bottom and right bevels (`pressed`: a dark grey top and left
+// line only), light grey inside. `thick` doubles the black frame (the default button).
+// Returns the rectangle left for the label.
+RECT draw_button_face(const Canvas& c, RECT r, bool pressed, bool thick);
+// The dotted focus rectangle: every other pixel of r's outline, black.
+void draw_focus_rect(const Canvas& c, RECT r);
 
 // ---- script -----------------------------------------------------------------------------------------
 
