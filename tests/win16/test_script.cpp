@@ -52,7 +52,10 @@ TEST(Script, ClicksDrawWhereThePointerIs) {
     Outcome r = run_demo(dir,
                      "# one click in the child, one in the main window\n"
                      "click \"Demo\" 30 30\n"
-                     "click \"Dem\" 150 100\n"
+                     "move \"Dem\" 150 100\n"
+                     "press \"Dem\" 150 100\n"
+                     "sleep 20\n"
+                     "release \"Dem\" 150 100\n"
                      "shot \"Demo\" window.png\n"
                      "shot screen.png\n");
     ASSERT_EQ(r.status, 0) << r.output;
@@ -103,6 +106,7 @@ TEST(Script, TypingAndAModalMessageBox) {
     EXPECT_EQ(r.trace,
               "MessageBox\tTyped\tHi there.\t0000\n"
               "MessageBox\tTyped\tA\t0000\n"
+              "Receive\tDEMO_PING\t5\t-7\n"
               "MessageBox\tPing\t5 -7\t0040\n");
     Image box, after;
     ASSERT_TRUE(read_png(dir.file("box.png"), &box));

@@ -111,34 +111,11 @@ constexpr KeyName kKeys[] = {
     {"Right", VK_RIGHT, 0}, {"Up", VK_UP, 0}, {"Down", VK_DOWN, 0},
 };
 
-// The keys of the US layout that type punctuation: unshifted, shifted, virtual key.
-struct Punct { char plain, shifted; WPARAM vk; };
-constexpr Punct kPunct[] = {
-    {';', ':', 0xBA}, {'=', '+', 0xBB}, {',', '<', 0xBC}, {'-', '_', 0xBD}, {'.', '>', 0xBE},
-    {'/', '?', 0xBF}, {'`', '~', 0xC0}, {'[', '{', 0xDB}, {'\\', '|', 0xDC}, {']', '}', 0xDD},
-    {'\'', '"', 0xDE}, {'1', '!', '1'}, {'2', '@', '2'}, {'3', '#', '3'}, {'4', '$', '4'},
-    {'5', '%', '5'}, {'6', '^', '6'}, {'7', '&', '7'}, {'8', '*', '8'}, {'9', '(', '9'},
-    {'0', ')', '0'},
-};
-
 bool strip_prefix(std::string& s, const char* p) {
     size_t n = std::strlen(p);
     if (s.size() <= n || strncasecmp(s.c_str(), p, n) != 0) return false;
     s.erase(0, n);
     return true;
-}
-
-// The character a key gives with the modifiers held, 0 for none.
-char key_char(char base, int mods) {
-    if (!base) return 0;
-    if (std::isalpha((unsigned char)base)) {
-        if (mods & kCtrl) return char(std::tolower((unsigned char)base) - 'a' + 1);
-        return (mods & kShift) ? char(std::toupper((unsigned char)base)) : base;
-    }
-    if (mods & kShift)
-        for (const Punct& p : kPunct)
-            if (p.plain == base) return p.shifted;
-    return base;
 }
 
 void parse_key(Step& st, std::string name, int line) {
@@ -226,19 +203,7 @@ Step parse(const std::vector<Token>& t, int line) {
 
 void type_char(char c) {
     int mods = 0;
-    WPARAM vk = 0;
-    if (std::isalpha((unsigned char)c)) {
-        vk = WPARAM(std::toupper((unsigned char)c));
-        if (std::isupper((unsigned char)c)) mods = kShift;
-    } else if (c == ' ') {
-        vk = VK_SPACE;
-    } else {
-        for (const Punct& p : kPunct)
-            if (p.plain == c || p.shifted == c) {
-                vk = p.vk;
-                if (p.shifted == c) mods = kShift;
-            }
-    }
+    WPARAM vk = key_for_char(c, &mods);
     input_key(vk, c, mods, true);
     input_key(vk, 0, mods, false);
 }
@@ -291,7 +256,10 @@ bool run(const Step& st) {
     case Op::Type:
         for (char c : st.text) type_char(c);
         break;
-    case Op::Post: deliver_registered(st.text, st.wp, st.lp); break;
+    case Op::Post:  // received as from the bus, and traced the same way
+        trace({"Receive", st.text, std::to_string(st.wp), std::to_string(st.lp)});
+        deliver_registered(st.text, st.wp, st.lp);
+        break;
     case Op::Sleep: wake = Clock::now() + std::chrono::milliseconds(st.ms); break;
     case Op::Shot: shot(st, 0); break;
     case Op::ShotWindow: shot(st, w); break;

@@ -184,6 +184,11 @@ void window_gone(HWND w);  // focus, capture and activation leave a destroyed wi
 // state of the modifiers travels with the key (the dialog manager reads Shift+Tab).
 LPARAM key_lparam(char ch, bool alt, bool up);
 constexpr LPARAM kKeyShift = LPARAM(1) << 25, kKeyCtrl = LPARAM(1) << 26;
+// Keys of the US layout: the character a key whose unshifted character is `base` gives with
+// the modifiers held (0 for none), and the key and modifiers that type a character (key 0
+// for a character no key types).
+char key_char(char base, int mods);
+WPARAM key_for_char(char c, int* mods);
 
 // ---- cursors ---------------------------------------------------------------------------------------
 
