@@ -85,9 +85,9 @@ TEST_F(Buttons, PushButtonFaces) {
                   },
                   [&] { focused = pixels_of(GetDlgItem(dd::dialog(), IDCANCEL)); }});
     DialogBox(inst, "SAMPLE", 0, quiet_proc);
-    ASSERT_EQ(cancel.w, 49);
+    ASSERT_EQ(cancel.w, w16::dialog_x(28));
     ASSERT_EQ(cancel.h, 26);
-    const int W = 49, H = 26;
+    const int16_t W = int16_t(cancel.w), H = 26;
     for (const Pixels* p : {&ok, &cancel, &off, &pushed, &focused}) {
         // Rounded corners: the corner pixels are the dialog's grey, the frame black.
         for (auto [x, y] : {std::pair{0, 0}, {W - 1, 0}, {0, H - 1}, {W - 1, H - 1}}) EXPECT_EQ(p->at(x, y), w16::kLightGrey);

@@ -146,11 +146,14 @@ TEST_F(Dialogs, TemplateIsLaidOutInDialogUnitsOfTheSystemFont) {
     TEXTMETRIC tm;
     HDC dc = GetDC(0);
     GetTextMetrics(dc, &tm);
+    const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const int alphabet = LOWORD(GetTextExtent(dc, letters, 52));
     ReleaseDC(0, dc);
-    ASSERT_EQ(tm.tmAveCharWidth, 7);
     ASSERT_EQ(tm.tmHeight, 15);
-    // x units are 7/4 pixel, y units 15/8 pixel, rounded: 18 -> 32 and 34, 135 x 57 ->
-    // 236 x 107; OK at 65, 39, 28 x 14 -> 114, 73, 49 x 26.
+    // x units are a quarter of the letters' mean width, y units 15/8 pixel, rounded to the
+    // nearest pixel.
+    auto ux = [&](int u) { return (u * alphabet + 104) / 208; };
+    auto uy = [&](int u) { return (u * 15 + 4) / 8; };
     POINT owner_origin{0, 0};
     ClientToScreen(owner, &owner_origin);
     HWND dlg = 0;
@@ -173,21 +176,26 @@ TEST_F(Dialogs, TemplateIsLaidOutInDialogUnitsOfTheSystemFont) {
                     }});
     EXPECT_EQ(r, 7);
     EXPECT_STREQ(caption, "World Size");
-    EXPECT_EQ(client.right, 236);
-    EXPECT_EQ(client.bottom, 107);
-    // The client area at (32, 34) from the owner's; a modal frame of 4 and a caption of 20.
-    int cx = owner_origin.x + 32, cy = owner_origin.y + 34;
+    EXPECT_EQ(client.right, ux(135));
+    EXPECT_EQ(client.bottom, uy(57));
+    // The client area at (18, 18) units from the owner's; a modal frame of 4 and a caption
+    // of 20.
+    int cx = owner_origin.x + ux(18), cy = owner_origin.y + uy(18);
     EXPECT_EQ(outer.left, cx - 4);
     EXPECT_EQ(outer.top, cy - 24);
-    EXPECT_EQ(outer.right, cx + 236 + 4);
-    EXPECT_EQ(outer.bottom, cy + 107 + 4);
-    EXPECT_EQ(ok.left - cx, 114);
-    EXPECT_EQ(ok.top - cy, 73);
-    EXPECT_EQ(ok.right - ok.left, 49);
-    EXPECT_EQ(ok.bottom - ok.top, 26);
-    EXPECT_EQ(label.left - cx, 9);   // 5 units
-    EXPECT_EQ(label.top - cy, 15);   // 8 units
-    EXPECT_EQ(label.right - label.left, 154);  // 88 units
+    EXPECT_EQ(outer.right, cx + ux(135) + 4);
+    EXPECT_EQ(outer.bottom, cy + uy(57) + 4);
+    EXPECT_EQ(ok.left - cx, ux(65));
+    EXPECT_EQ(ok.top - cy, uy(39));
+    EXPECT_EQ(ok.right - ok.left, ux(28));
+    EXPECT_EQ(ok.bottom - ok.top, uy(14));
+    EXPECT_EQ(label.left - cx, ux(5));
+    EXPECT_EQ(label.top - cy, uy(8));
+    EXPECT_EQ(label.right - label.left, ux(88));
+    // The longest label of the templates fits its control.
+    HDC screen = GetDC(0);
+    EXPECT_LE(LOWORD(GetTextExtent(screen, "Number Tiles Wide (1-99):", 25)), ux(88));
+    ReleaseDC(0, screen);
     EXPECT_STREQ(cls[0], "button");
     EXPECT_STREQ(cls[1], "static");
     EXPECT_FALSE(owner_enabled);

@@ -151,10 +151,13 @@ const DialogDef* find_template(const char* name) {
 
 }  // namespace
 
+// The horizontal base unit is the mean width of the 52 letters of the alphabet, upper and
+// lower case, rather than tmAveCharWidth: the templates were laid out for a font whose
+// capitals, digits and signs are narrow beside its lower case, and our font's are not, so
+// an average of the lower case alone leaves their labels no room.
 int16_t dialog_x(int16_t units) {
-    TEXTMETRIC tm;
-    font_metrics(&tm);
-    return scale(units, tm.tmAveCharWidth, 4);
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    return scale(units, text_width(letters, 52), 52 * 4);
 }
 
 int16_t dialog_y(int16_t units) {
