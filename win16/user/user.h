@@ -16,11 +16,16 @@
 //   dialog.cpp     DialogBox and EndDialog: templates, dialog units, the dialog window and its
 //                  keyboard (Tab, Enter, Escape)
 //   dlgitem.cpp    the calls on a dialog's items: GetDlgItem, Get/SetDlgItemInt and Text, ...
-//   controls.cpp   the layer's control classes, registered at start
+//   controls.cpp   the layer's control classes, registered at start, and what their painting shares
 //   face.cpp       the 3D look of controls: raised faces, frames, focus rectangles
 //   button.cpp     the "button" class (push buttons)
 //   static.cpp     the "static" class (text), and word wrapping
 //   script.cpp     W16_SCRIPT: parsing and running the steps
+//   edit.cpp       the "edit" control (single line)
+//   listbox.cpp    the "listbox" control, also the drop-down list of a combo box
+//   combobox.cpp   the "combobox" control (drop-down list style)
+//   dirlist.cpp    directory listings for LB_DIR / CB_DIR
+//   clipboard.cpp  the layer's text clipboard
 //   start.cpp      w16::start and w16::finish
 //
 // Coordinates: a window's `rect` is its outer rectangle in its parent's client coordinates
@@ -180,8 +185,9 @@ void activate(HWND w);
 void window_gone(HWND w);  // focus, capture and activation leave a destroyed window
 // Key message lParam: bits 0-15 repeat count 1, bits 16-23 the character the key produces
 // (0 for none; our stand-in for the scan code, read by TranslateMessage), bit 29 Alt held,
-// bit 31 key released. input_key adds bit 25 when Shift is held and bit 26 for Ctrl, so the
-// state of the modifiers travels with the key (the dialog manager reads Shift+Tab).
+// bit 31 key released. Bits 25 and 26 (reserved on the platform) carry Shift and Ctrl as
+// they were when the key went down, so that a control reads them with its key message
+// rather than as they are when the message is handled.
 LPARAM key_lparam(char ch, bool alt, bool up);
 constexpr LPARAM kKeyShift = LPARAM(1) << 25, kKeyCtrl = LPARAM(1) << 26;
 // Keys of the US layout: the character a key whose unshifted character is `base` gives with
@@ -268,6 +274,60 @@ Canvas canvas(Window* w, const RECT& area);
 RECT draw_button_face(const Canvas& c, RECT r, bool pressed, bool thick);
 // The dotted focus rectangle: every other pixel of r's outline, black.
 void draw_focus_rect(const Canvas& c, RECT r);
+
+LRESULT edit_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT listbox_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT combobox_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+
+constexpr uint32_t kHighlight = 0x000080;  // selected text and entries, white on dark blue
+
+// WM_COMMAND to a child control's parent: wParam = id, lParam = MAKELONG(control, code).
+void notify_parent(HWND control, WORD code);
+// WM_GETTEXT's answer: copies at most max - 1 characters and a NUL into the buffer behind
+// key `buf`; returns the characters copied.
+LRESULT text_out(const std::string& text, WPARAM max, LPARAM buf);
+// Case-insensitive comparisons of entries (bytes folded with tolower).
+int compare_nocase(const std::string& a, const std::string& b);
+bool prefix_nocase(const std::string& prefix, const std::string& s);
+
+// A control's WM_PAINT: BeginPaint, and the surface, the clip and the client origin (all in
+// surface coordinates) to draw with; false when there is nothing to draw on.
+struct ControlPaint {
+    PAINTSTRUCT ps;
+    Surface* s = nullptr;
+    RECT clip{};
+    POINT o{};
+    RECT client{};  // the client rectangle, in surface coordinates
+};
+bool begin_control_paint(HWND w, ControlPaint& cp);
+void end_control_paint(HWND w, ControlPaint& cp);
+void draw_focus_rect(Surface& s, const RECT& clip, const RECT& r);  // dotted, 1 pixel
+
+// The drop-down list of a combo box is a pop-up list box that never takes the focus. The
+// combo box keeps the capture while the list is open and hands it clicks through these.
+void listbox_attach(HWND list, HWND combo);
+int listbox_item_at(HWND list, int x, int y);  // entry under a client point, -1 for none
+int listbox_item_height();
+void combobox_list_gone(HWND combo);           // the list was destroyed before its combo box
+
+// Directory listing of LB_DIR / CB_DIR. `spec` is "dir/pattern" (no directory: the current
+// one; no pattern: "*.*"); the pattern matches names without regard to case, '*' any run of
+// characters, '?' any one, and "*.*" every name. Attribute 0 lists the ordinary files;
+// DDL_DIRECTORY adds subdirectories as "[name]" ("[..]" included below the root);
+// DDL_EXCLUSIVE leaves the ordinary files out. Names beginning with '.' are hidden and left
+// out. Names come sorted (case-insensitive). False when the directory cannot be read.
+bool dir_list(const char* spec, WPARAM attrs, std::vector<std::string>& out);
+bool wildcard_match(const char* pattern, const char* name);
+
+// The clipboard: text, process-wide. A backend with a host clipboard installs a hook, and
+// the text then goes to and comes from the host.
+struct ClipboardHost {
+    bool (*get)(std::string* text);  // false: the host has no text
+    void (*set)(const std::string& text);
+};
+void set_clipboard_host(const ClipboardHost* host);  // null: the layer's own only
+void clipboard_put(const std::string& text);
+std::string clipboard_get();
 
 // ---- script -----------------------------------------------------------------------------------------
 
