@@ -120,7 +120,7 @@ TEST(Script, MalformedStepsStopTheProgram) {
         {"# fine\nclick \"Demo\" 1\n", "script.txt:2: malformed \"click\" step"},
         {"\n\nclick \"Demo\" 1 x\n", "script.txt:3: bad Y \"x\""},
         {"key Hyper+Q\n", "script.txt:1: unknown key \"Hyper+Q\""},
-        {"menu \"Demo\" \"File\" \"Exit\"\n", "script.txt:1: menu step not available yet"},
+        {"menu \"Demo\" \"File\" \"Exit\"\n", "script.txt:1: no menu item \"File\" in \"Demo\""},
         {"type \"open\n", "script.txt:1: unterminated quoted text"},
         {"sleep -5\n", "script.txt:1: bad MS \"-5\""},
         {"post X 70000 0\n", "script.txt:1: bad WPARAM \"70000\""},

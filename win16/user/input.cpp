@@ -31,15 +31,10 @@ Window* deepest_at(Window* w, int x, int y) {
 // The window whose client area holds the screen point, null when the point is on no window
 // or on a window's non-client part.
 Window* window_at(int x, int y) {
-    const std::vector<HWND>& tops = top_windows();
-    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-        Window* t = window(*it);
-        if (!t || !(t->style & WS_VISIBLE) || !contains(t->rect, x, y)) continue;
-        Window* w = deepest_at(t, x, y);
-        POINT o = client_origin_on_screen(w);
-        return contains(client_rect(w), x - o.x, y - o.y) ? w : nullptr;
-    }
-    return nullptr;
+    Window* w = window_under(x, y);
+    if (!w) return nullptr;
+    POINT o = client_origin_on_screen(w);
+    return contains(client_rect(w), x - o.x, y - o.y) ? w : nullptr;
 }
 
 WPARAM mouse_flags() {
@@ -67,6 +62,15 @@ constexpr Punct kPunct[] = {
 };
 
 }  // namespace
+
+Window* window_under(int x, int y) {
+    const std::vector<HWND>& tops = top_windows();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        Window* t = window(*it);
+        if (t && (t->style & WS_VISIBLE) && contains(t->rect, x, y)) return deepest_at(t, x, y);
+    }
+    return nullptr;
+}
 
 char key_char(char base, int mods) {
     if (!base) return 0;
@@ -106,6 +110,7 @@ LPARAM key_lparam(char ch, bool alt, bool up) {
 
 void input_mouse_move(int x, int y) {
     note_pointer(x, y);
+    if (menu_mouse_move(x, y) || scroll_mouse_move(x, y)) return;
     Window* w = capture ? window(capture) : window_at(x, y);
     if (!w) return;
     if (!capture && !enabled_path(w)) return;
@@ -116,6 +121,7 @@ void input_mouse_move(int x, int y) {
 void input_mouse_button(int x, int y, bool left, bool down) {
     note_pointer(x, y);
     (left ? left_down : right_down) = down;
+    if (menu_mouse_button(x, y, left, down) || scroll_mouse_button(x, y, left, down)) return;
     Window* w = capture ? window(capture) : window_at(x, y);
     if (!w || (!capture && !enabled_path(w))) return;
     if (down) {
@@ -129,6 +135,7 @@ void input_mouse_button(int x, int y, bool left, bool down) {
 
 void input_key(WPARAM vk, char ch, int mods, bool down) {
     held_mods = down ? mods : 0;
+    if (menu_key(vk, ch, mods, down)) return;
     HWND target = window(focus) ? focus : active;
     if (!window(target)) return;
     bool alt = mods & kAlt;
