@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kBarPad = 8, kPopupPad = 16, kSeparator = 8;
 constexpr int16_t kMenuBar = 18;  // the strip, its bottom row the black line under the bar
-constexpr uint32_t kHighlight = 0x000080;  // RGB(0, 0, 128) as a surface pixel
 
 struct Menu : Object {
     static constexpr Kind kKind = Kind::Menu;
