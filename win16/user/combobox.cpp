@@ -2,8 +2,9 @@
 // selection field showing the selected entry, with the drop-down button at its right, over
 // a list that drops down below it. The entries live in that list, a pop-up "listbox" made
 // with the combo box (LBS_SORT for CBS_SORT, the combo box's WS_VSCROLL); CB_ messages are
-// handed to it as their LB_ counterparts. The combo box keeps the focus while the list is
-// open, and the capture, so that the dialog stays active and every click comes here.
+// handed to it as their LB_ counterparts. While the list is open the combo box keeps the
+// focus and the capture, so every click comes here but those on the list's scroll bar,
+// which the bar takes; the list never takes the activation, so the dialog stays active.
 //
 // Layout: the window is made field_height() pixels high; the height it was created with,
 // less that, is the height of the list (at least one entry). The field has a black 1-pixel
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kButton = 17;    // the width of the drop-down button, that of a scroll bar
 constexpr int kTextLeft = 4;
-constexpr int kThumb = 17;     // the scroll bar's arrow boxes and thumb (scrollbar.cpp)
 
 struct Combo {
     HWND list = 0;
@@ -83,41 +83,15 @@ void key_to_list(HWND h, Combo& c, UINT msg, WPARAM wp) {
     notify_parent(h, CBN_SELCHANGE);
 }
 
-// Where a screen point falls on the list's vertical scroll bar: an SB_ code, or -1 (not on
-// the bar, or on the thumb).
-int scroll_bar_hit(HWND list, int x, int y) {
-    Window* w = window(list);
-    if (!w || !(w->style & WS_VSCROLL)) return -1;
-    RECT outer;
-    GetWindowRect(list, &outer);
-    RECT c = offset(client_in_window(w), outer.left, outer.top);
-    RECT bar{c.right, c.top, int16_t(c.right + GetSystemMetrics(SM_CXVSCROLL)), c.bottom};
-    if (!contains(bar, x, y)) return -1;
-    int along = y - bar.top, len = bar.bottom - bar.top;
-    if (along < kThumb) return SB_LINEUP;
-    if (along >= len - kThumb) return SB_LINEDOWN;
-    const ScrollState& st = w->vscroll;
-    int shaft = len - 2 * kThumb;
-    if (st.max <= st.min || shaft < kThumb) return -1;
-    int thumb = kThumb + (st.pos - st.min) * (shaft - kThumb) / (st.max - st.min);
-    if (along < thumb) return SB_PAGEUP;
-    if (along >= thumb + kThumb) return SB_PAGEDOWN;
-    return -1;
-}
-
 // A click while the list is open, at a point in the combo box's client coordinates.
 void press_open(HWND h, Combo& c, int x, int y) {
     POINT p{int16_t(x), int16_t(y)};
     ClientToScreen(h, &p);
-    RECT lr, fr;
+    RECT lr;
     GetWindowRect(c.list, &lr);
-    GetWindowRect(h, &fr);
-    if (contains(lr, p.x, p.y)) {
-        int code = scroll_bar_hit(c.list, p.x, p.y);
-        if (code >= 0) SendMessage(c.list, WM_VSCROLL, WPARAM(code), 0);
-        return;  // an entry is chosen when the button comes up over it
-    }
-    close_list(h, c);  // on the field: the click closes; elsewhere: it closes as well
+    // On the list an entry is chosen when the button comes up over it (its scroll bar takes
+    // its own clicks); on the field or anywhere else the click closes the list.
+    if (!contains(lr, p.x, p.y)) close_list(h, c);
 }
 
 void release_open(HWND h, Combo& c, int x, int y) {
@@ -219,6 +193,7 @@ LRESULT create(HWND h, LPARAM lparam) {
         return -1;
     }
     listbox_attach(c.list, h);
+    window(c.list)->never_active = true;
     MoveWindow(h, cs->x, cs->y, cs->cx, field_height(), FALSE);
     sync(h, combos[h]);
     return 0;

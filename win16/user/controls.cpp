@@ -63,16 +63,17 @@ void end_control_paint(HWND h, ControlPaint& cp) { EndPaint(h, &cp.ps); }
 
 void draw_focus_rect(Surface& s, const RECT& clip, const RECT& r) {
     if (empty(r)) return;
+    RECT c = overlap(clip, RECT{0, 0, int16_t(s.w), int16_t(s.h)});
     auto dot = [&](int x, int y) {
-        if ((x + y) % 2 == 0) fill_rect(s, clip, RECT{int16_t(x), int16_t(y), int16_t(x + 1), int16_t(y + 1)}, kBlack);
+        if ((x + y) % 2 == 0 && contains(c, x, y)) s.row(y)[x] ^= 0xFFFFFF;
     };
     for (int x = r.left; x < r.right; ++x) {
         dot(x, r.top);
-        dot(x, r.bottom - 1);
+        if (r.bottom - 1 > r.top) dot(x, r.bottom - 1);
     }
-    for (int y = r.top; y < r.bottom; ++y) {
+    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
         dot(r.left, y);
-        dot(r.right - 1, y);
+        if (r.right - 1 > r.left) dot(r.right - 1, y);
     }
 }
 

@@ -151,7 +151,7 @@ HWND active_window() { return window(active) ? active : 0; }
 
 void activate(HWND w) {
     Window* win = window(w);
-    if (!win || !is_top_level(win)) return;
+    if (!win || !is_top_level(win) || win->never_active) return;
     if (top_windows().empty() || top_windows().back() != w) BringWindowToTop(w);
     if (active != w) {
         HWND old = active;

@@ -56,8 +56,11 @@ void layout(HWND h, ListBox& lb) {
             w->nc_dirty = true;
             invalidate(w, nullptr, true);
         }
+        // Drawn with the next paint, after the parent's: drawn now, a pending erase of the
+        // parent could cover it.
         SetScrollRange(h, SB_VERT, 0, int16_t(last_top), FALSE);
-        SetScrollPos(h, SB_VERT, int16_t(lb.top), TRUE);
+        SetScrollPos(h, SB_VERT, int16_t(lb.top), FALSE);
+        invalidate(w, nullptr, false);
     }
 }
 

@@ -100,6 +100,7 @@ struct Window : Object {
     std::vector<HWND> children;  // bottom to top
     bool size_sent = false;  // WM_SIZE of the first showing sent
     bool destroying = false;
+    bool never_active = false;  // a pop-up that is part of another window (a drop-down list)
 
     RECT update{};  // update region as a bounding rectangle, client coordinates
     bool has_update = false, update_erase = false;
@@ -330,7 +331,7 @@ struct ControlPaint {
 };
 bool begin_control_paint(HWND w, ControlPaint& cp);
 void end_control_paint(HWND w, ControlPaint& cp);
-void draw_focus_rect(Surface& s, const RECT& clip, const RECT& r);  // dotted, 1 pixel
+void draw_focus_rect(Surface& s, const RECT& clip, const RECT& r);  // dotted, inverting
 
 // The drop-down list of a combo box is a pop-up list box that never takes the focus. The
 // combo box keeps the capture while the list is open and hands it clicks through these.
