@@ -113,21 +113,9 @@ UINT icon_of(UINT style) {
 
 }  // namespace
 
-}  // namespace w16
-
-using namespace w16;
-
-int16_t MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
-    if (!text) text = "";
-    if (!caption) caption = "Error";
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%04x", unsigned(style));
-    trace({"MessageBox", caption, text, hex});
-
+int16_t message_box(HWND owner, const char* text, const char* caption, UINT style) {
     auto buttons = buttons_of(style);
     int16_t cancel = buttons.size() == 1 ? buttons[0].first : buttons.back().first;
-    if (std::strcmp(backend().name(), "headless") == 0 && !script_running()) return buttons.front().first;
-
     int screen_w = backend().screen_width(), screen_h = backend().screen_height();
     UINT icon = icon_of(style);
     int text_x = icon ? kMargin + kIcon + kIconGap : kTextMargin;
@@ -164,4 +152,18 @@ int16_t MessageBox(HWND owner, const char* text, const char* caption, UINT style
         return 0;
     }
     return dialog_run(h, owner_top, 0, cancel);
+}
+
+}  // namespace w16
+
+using namespace w16;
+
+int16_t MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
+    if (!text) text = "";
+    if (!caption) caption = "Error";
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04x", unsigned(style));
+    trace({"MessageBox", caption, text, hex});
+    if (std::strcmp(backend().name(), "headless") == 0 && !script_running()) return buttons_of(style).front().first;
+    return message_box(owner, text, caption, style);
 }

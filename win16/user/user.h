@@ -276,6 +276,10 @@ bool is_dialog(HWND w);
 // else IDOK.
 int16_t dialog_default_id(HWND dlg);
 
+// The message box itself, without MessageBox's trace and headless shortcut (text and
+// caption not null).
+int16_t message_box(HWND owner, const char* text, const char* caption, UINT style);
+
 // ---- controls ---------------------------------------------------------------------------------------
 
 // Registers "button" and "static" (and the other control classes) for every instance.
