@@ -408,7 +408,8 @@ TEST_F(OpenFile, BadRecordsFailWithoutADialog) {
 }
 
 // The Open dialog's look: grey face, white name field and lists with black frames, the
-// labels, and the default OK button above Cancel at the right.
+// labels, and the default OK button above Cancel at the right. With OPENFILE_SHOT=FILE.png
+// set, the shot is also written there for a person to look at.
 TEST_F(OpenFile, LooksLikeTheOpenDialog) {
     w16::Surface shot;
     RECT edit{}, list{}, ok{};
