@@ -88,6 +88,7 @@ TEST_F(Buttons, PushButtonFaces) {
     ASSERT_EQ(cancel.w, w16::dialog_x(28));
     ASSERT_EQ(cancel.h, 26);
     const int16_t W = int16_t(cancel.w), H = 26;
+    const RECT inner{3, 3, int16_t(W - 3), int16_t(H - 3)};
     for (const Pixels* p : {&ok, &cancel, &off, &pushed, &focused}) {
         // Rounded corners: the corner pixels are the dialog's grey, the frame black.
         for (auto [x, y] : {std::pair{0, 0}, {W - 1, 0}, {0, H - 1}, {W - 1, H - 1}}) EXPECT_EQ(p->at(x, y), w16::kLightGrey);
@@ -117,17 +118,17 @@ TEST_F(Buttons, PushButtonFaces) {
     EXPECT_EQ(ink(pushed, w16::kWhite, RECT{0, 0, W, H}).right, INT16_MIN);
     // Text: black, centred; the disabled button's in dark grey; the focused one has a dotted
     // rectangle around its text.
-    RECT text = ink(cancel, w16::kBlack, RECT{3, 3, W - 3, H - 3});
+    RECT text = ink(cancel, w16::kBlack, inner);
     EXPECT_LE(std::abs((text.left + text.right) - W), 2);
     EXPECT_LE(std::abs((text.top + text.bottom) - H), 3);
     // Text and focus rectangle move one pixel down and right while pushed.
-    RECT pushed_text = ink(pushed, w16::kBlack, RECT{3, 3, W - 3, H - 3});
-    RECT focused_text = ink(focused, w16::kBlack, RECT{3, 3, W - 3, H - 3});
+    RECT pushed_text = ink(pushed, w16::kBlack, inner);
+    RECT focused_text = ink(focused, w16::kBlack, inner);
     EXPECT_EQ(pushed_text.left, focused_text.left + 1);
     EXPECT_EQ(pushed_text.top, focused_text.top + 1);
-    EXPECT_EQ(ink(off, w16::kBlack, RECT{3, 3, W - 3, H - 3}).right, INT16_MIN);
-    EXPECT_NE(ink(off, w16::kGrey, RECT{3, 3, W - 4, H - 4}).right, INT16_MIN);
-    RECT ok_text = ink(ok, w16::kBlack, RECT{3, 3, W - 3, H - 3});
+    EXPECT_EQ(ink(off, w16::kBlack, inner).right, INT16_MIN);
+    EXPECT_NE(ink(off, w16::kGrey, RECT{3, 3, int16_t(W - 4), int16_t(H - 4)}).right, INT16_MIN);
+    RECT ok_text = ink(ok, w16::kBlack, inner);
     // The focus rectangle's left edge: every other pixel black.
     int fx = ok_text.left;
     int dots = 0;
