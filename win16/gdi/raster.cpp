@@ -115,14 +115,17 @@ void raster_line(Surface& s, const RECT& clip, int x0, int y0, int x1, int y1, u
     int x = x0, y = y0;
     if (std::min(x0, x1) >= clip.left && std::max(x0, x1) < clip.right &&
         std::min(y0, y1) >= clip.top && std::max(y0, y1) < clip.bottom) {
-        // Wholly inside: the same steps without a clip test per pixel.
+        // Wholly inside: the same steps without a clip test per pixel, and without a branch
+        // on each step's direction (masks instead), since those branches are a coin toss for
+        // a slanting line. One pixel per step of the longer axis, max(dx, -dy) in all.
         uint32_t* p = s.row(y) + x;
-        const ptrdiff_t down = sy * ptrdiff_t(s.w);
-        while (x != x1 || y != y1) {
+        const ptrdiff_t across = sx, down = sy * ptrdiff_t(s.w);
+        for (int n = std::max(dx, -dy); n > 0; --n) {
             put(*p, px, rop);
-            int e2 = 2 * err;
-            if (e2 >= dy) { err += dy; x += sx; p += sx; }
-            if (e2 <= dx) { err += dx; y += sy; p += down; }
+            const int e2 = 2 * err;
+            const int mx = -int(e2 >= dy), my = -int(e2 <= dx);
+            err += (dy & mx) + (dx & my);
+            p += (across & mx) + (down & my);
         }
         return;
     }
