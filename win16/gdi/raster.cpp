@@ -84,6 +84,24 @@ inline int crossing_step(Edge& e) {
 
 inline void put(uint32_t& p, uint32_t px, int16_t rop) { p = rop == R2_COPYPEN ? px : mix(p, px, rop); }
 
+// A line that lies wholly inside the clip: the steps of raster_line without a clip test per
+// pixel, and without a branch on each step's direction (masks instead), since those
+// branches are a coin toss for a slanting line. One pixel per step of the longer axis,
+// max(dx, -dy) in all.
+inline void line_inside(Surface& s, int x0, int y0, int x1, int y1, uint32_t px, int16_t rop) {
+    const int dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y0 - y1 : y1 - y0;  // dy <= 0
+    const ptrdiff_t across = x1 > x0 ? 1 : -1, down = (y1 > y0 ? 1 : -1) * ptrdiff_t(s.w);
+    int err = dx + dy;
+    uint32_t* p = s.row(y0) + x0;
+    for (int n = std::max(dx, -dy); n > 0; --n) {
+        put(*p, px, rop);
+        const int e2 = 2 * err;
+        const int mx = -int(e2 >= dy), my = -int(e2 <= dx);
+        err += (dy & mx) + (dx & my);
+        p += (across & mx) + (down & my);
+    }
+}
+
 }  // namespace
 
 RECT intersect(const RECT& a, const RECT& b) {
@@ -109,26 +127,13 @@ void raster_line(Surface& s, const RECT& clip, int x0, int y0, int x1, int y1, u
     if (std::max(x0, x1) < clip.left || std::min(x0, x1) >= clip.right ||
         std::max(y0, y1) < clip.top || std::min(y0, y1) >= clip.bottom)
         return;
+    if (std::min(x0, x1) >= clip.left && std::max(x0, x1) < clip.right &&
+        std::min(y0, y1) >= clip.top && std::max(y0, y1) < clip.bottom)
+        return line_inside(s, x0, y0, x1, y1, px, rop);
     int dx = x1 > x0 ? x1 - x0 : x0 - x1, sx = x1 > x0 ? 1 : -1;
     int dy = y1 > y0 ? y0 - y1 : y1 - y0, sy = y1 > y0 ? 1 : -1;  // dy <= 0
     int err = dx + dy;
     int x = x0, y = y0;
-    if (std::min(x0, x1) >= clip.left && std::max(x0, x1) < clip.right &&
-        std::min(y0, y1) >= clip.top && std::max(y0, y1) < clip.bottom) {
-        // Wholly inside: the same steps without a clip test per pixel, and without a branch
-        // on each step's direction (masks instead), since those branches are a coin toss for
-        // a slanting line. One pixel per step of the longer axis, max(dx, -dy) in all.
-        uint32_t* p = s.row(y) + x;
-        const ptrdiff_t across = sx, down = sy * ptrdiff_t(s.w);
-        for (int n = std::max(dx, -dy); n > 0; --n) {
-            put(*p, px, rop);
-            const int e2 = 2 * err;
-            const int mx = -int(e2 >= dy), my = -int(e2 <= dx);
-            err += (dy & mx) + (dx & my);
-            p += (across & mx) + (down & my);
-        }
-        return;
-    }
     while (x != x1 || y != y1) {
         if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) {
             put(s.row(y)[x], px, rop);
@@ -201,10 +206,22 @@ void raster_polygon_fill(Surface& s, const RECT& clip, const POINT* pts, int n, 
 
 void raster_polygon_outline(Surface& s, const RECT& clip, const POINT* pts, int n, int ox,
                             int oy, uint32_t px, int16_t rop) {
+    if (n < 1 || rop == R2_NOP) return;
+    int xmin = pts[0].x, xmax = pts[0].x, ymin = pts[0].y, ymax = pts[0].y;
+    for (int i = 1; i < n; ++i) {
+        xmin = std::min<int>(xmin, pts[i].x);
+        xmax = std::max<int>(xmax, pts[i].x);
+        ymin = std::min<int>(ymin, pts[i].y);
+        ymax = std::max<int>(ymax, pts[i].y);
+    }
+    // A figure inside the clip (most are) has every edge inside it too.
+    const bool inside = xmin + ox >= clip.left && xmax + ox < clip.right &&
+                        ymin + oy >= clip.top && ymax + oy < clip.bottom;
     for (int i = 0; i < n; ++i) {
         const POINT& a = pts[i];
         const POINT& b = pts[i + 1 < n ? i + 1 : 0];
-        raster_line(s, clip, a.x + ox, a.y + oy, b.x + ox, b.y + oy, px, rop);
+        if (inside) line_inside(s, a.x + ox, a.y + oy, b.x + ox, b.y + oy, px, rop);
+        else raster_line(s, clip, a.x + ox, a.y + oy, b.x + ox, b.y + oy, px, rop);
     }
 }
 
