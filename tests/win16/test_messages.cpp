@@ -152,10 +152,13 @@ TEST_F(Messages, BroadcastReachesTopLevelWindowsAndTheBus) {
     EXPECT_EQ(qt::read_file(trace_dir.file("trace.txt")), trace);
 
     // One arriving from the bus goes to each top-level window.
+    drain();
     events.clear();
     w16::deliver_registered("TEST_BROADCAST", 9, 10);
+    w16::deliver_registered("NEVER_REGISTERED_HERE", 9, 10);
     drain();
     EXPECT_EQ(of(reg).size(), 2u);
+    EXPECT_EQ(events.size(), 2u);  // and nothing for a text this process never registered
 }
 
 struct Click {

@@ -3,29 +3,11 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 namespace {
 
-struct Image {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-    uint32_t at(int x, int y) const {
-        const uint8_t* p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
-        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-    }
-};
-
-bool read_png(const std::string& path, Image* out) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
-    img.format = PNG_FORMAT_RGB;
-    out->w = int(img.width);
-    out->h = int(img.height);
-    out->rgb.resize(PNG_IMAGE_SIZE(img));
-    return png_image_finish_read(&img, nullptr, out->rgb.data(), 0, nullptr) != 0;
-}
+using qt::Image;
+using qt::read_png;
 
 struct Outcome {
     int status;
@@ -52,7 +34,10 @@ TEST(Script, ClicksDrawWhereThePointerIs) {
     Outcome r = run_demo(dir,
                      "# one click in the child, one in the main window\n"
                      "click \"Demo\" 30 30\n"
-                     "click \"Dem\" 150 100\n"
+                     "move \"Dem\" 150 100\n"
+                     "press \"Dem\" 150 100\n"
+                     "sleep 20\n"
+                     "release \"Dem\" 150 100\n"
                      "shot \"Demo\" window.png\n"
                      "shot screen.png\n");
     ASSERT_EQ(r.status, 0) << r.output;
@@ -103,6 +88,7 @@ TEST(Script, TypingAndAModalMessageBox) {
     EXPECT_EQ(r.trace,
               "MessageBox\tTyped\tHi there.\t0000\n"
               "MessageBox\tTyped\tA\t0000\n"
+              "Receive\tDEMO_PING\t5\t-7\n"
               "MessageBox\tPing\t5 -7\t0040\n");
     Image box, after;
     ASSERT_TRUE(read_png(dir.file("box.png"), &box));
@@ -116,7 +102,7 @@ TEST(Script, MalformedStepsStopTheProgram) {
         {"# fine\nclick \"Demo\" 1\n", "script.txt:2: malformed \"click\" step"},
         {"\n\nclick \"Demo\" 1 x\n", "script.txt:3: bad Y \"x\""},
         {"key Hyper+Q\n", "script.txt:1: unknown key \"Hyper+Q\""},
-        {"menu \"Demo\" \"File\" \"Exit\"\n", "script.txt:1: menu step not available yet"},
+        {"menu \"Demo\" \"File\" \"Exit\"\n", "script.txt:1: no menu item \"File\" in \"Demo\""},
         {"type \"open\n", "script.txt:1: unterminated quoted text"},
         {"sleep -5\n", "script.txt:1: bad MS \"-5\""},
         {"post X 70000 0\n", "script.txt:1: bad WPARAM \"70000\""},

@@ -29,7 +29,15 @@ LRESULT CALLBACK_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 const w16::Program& prog() {
-    static w16::Resources res;
+    static w16::Resources res = [] {
+        w16::Resources r;
+        std::vector<uint8_t> ico(6 + 16, 0);  // a header and one directory entry
+        ico[2] = 1;
+        ico[4] = 1;
+        r.icons.push_back({"ICON_1", ico});
+        r.icons.push_back({"SHORT", std::vector<uint8_t>(ico.begin(), ico.begin() + 10)});
+        return r;
+    }();
     static w16::Program p{"test_windows", &res, {{"CALLBACK_proc", CALLBACK_proc}}};
     return p;
 }
@@ -264,6 +272,10 @@ TEST_F(Windows, ClassWords) {
     EXPECT_NE(LoadCursor(0, IDC_WAIT), arrow);
     EXPECT_NE(LoadIcon(0, IDI_APPLICATION), 0);
     EXPECT_EQ(LoadIcon(inst, "NO_SUCH_ICON"), 0);
+    HICON icon = LoadIcon(inst, "ICON_1");
+    EXPECT_NE(icon, 0);
+    EXPECT_EQ(LoadIcon(inst, "ICON_1"), icon);
+    EXPECT_EQ(LoadIcon(inst, "SHORT"), 0);  // its directory runs past its end
     SetClassWord(w, GCW_HBRBACKGROUND, old);
     DestroyWindow(w);
     DeleteObject(grey);

@@ -7,46 +7,6 @@
 #include <algorithm>
 
 namespace w16 {
-namespace {
-
-std::string without_mnemonic(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '&' && i + 1 < s.size()) ++i;
-        if (s[i] == '\t') break;
-        out += s[i];
-    }
-    return out;
-}
-
-const MenuDef* class_menu(const Window* w) {
-    const Resources* res = program_resources();
-    if (!res || !w->cls || w->cls->menu_name.empty()) return nullptr;
-    for (const auto& m : res->menus)
-        if (m.first == w->cls->menu_name) return &m.second;
-    return nullptr;
-}
-
-void draw_menu_bar(Surface& s, const RECT& clip, const Window* w, const RECT& outer) {
-    RECT c = client_in_window(w);
-    RECT area = surface_in_window(w);
-    int16_t f = frame_width(w);
-    RECT strip{int16_t(outer.left + area.left + f), int16_t(outer.top + c.top - 18),
-               int16_t(outer.left + area.right - f), int16_t(outer.top + c.top)};
-    fill_rect(s, clip, strip, kLightGrey);
-    fill_rect(s, clip, RECT{strip.left, int16_t(strip.bottom - 1), strip.right, strip.bottom}, kBlack);
-    const MenuDef* m = class_menu(w);
-    if (!m) return;
-    int x = strip.left + 8;
-    int y = strip.top + (17 - font_height()) / 2;
-    for (const MenuItemDef& item : m->items) {
-        std::string t = without_mnemonic(item.text);
-        draw_label(s, clip, x, y, t, kBlack);
-        x += label_width(t) + 14;
-    }
-}
-
-}  // namespace
 
 void fill_rect(Surface& s, const RECT& clip, RECT r, uint32_t colour) {
     r = overlap(overlap(r, clip), RECT{0, 0, int16_t(s.w), int16_t(s.h)});
@@ -96,15 +56,13 @@ void draw_nonclient(Window* w) {
                                      int16_t(area.right - f + 1), int16_t(area.bottom - f + 1)}, 1, kBlack);
         }
     }
-    if (has_menu_bar(w)) draw_menu_bar(s, clip, w, outer);
-    RECT c = offset(client_in_window(w), outer.left, outer.top);
-    constexpr int16_t bar = 17;
-    if (w->style & WS_VSCROLL)
-        draw_scroll_bar(s, clip, RECT{c.right, c.top, int16_t(c.right + bar), c.bottom}, true, w->vscroll);
-    if (w->style & WS_HSCROLL)
-        draw_scroll_bar(s, clip, RECT{c.left, c.bottom, c.right, int16_t(c.bottom + bar)}, false, w->hscroll);
+    if (has_menu_bar(w)) draw_menu_bar(s, clip, w);
+    RECT v = offset(scroll_bar_in_window(w, true), outer.left, outer.top);
+    RECT h = offset(scroll_bar_in_window(w, false), outer.left, outer.top);
+    if (w->style & WS_VSCROLL) draw_scroll_bar(s, clip, v, true, w->vscroll);
+    if (w->style & WS_HSCROLL) draw_scroll_bar(s, clip, h, false, w->hscroll);
     if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL))
-        fill_rect(s, clip, RECT{c.right, c.bottom, int16_t(c.right + bar), int16_t(c.bottom + bar)}, kLightGrey);
+        fill_rect(s, clip, RECT{v.left, h.top, v.right, h.bottom}, kLightGrey);
     top->dirty = true;
 }
 

@@ -5,6 +5,8 @@
 #include "backend/backend.h"
 #include "user.h"
 
+#include <cctype>
+
 namespace w16 {
 namespace {
 
@@ -29,15 +31,10 @@ Window* deepest_at(Window* w, int x, int y) {
 // The window whose client area holds the screen point, null when the point is on no window
 // or on a window's non-client part.
 Window* window_at(int x, int y) {
-    const std::vector<HWND>& tops = top_windows();
-    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-        Window* t = window(*it);
-        if (!t || !(t->style & WS_VISIBLE) || !contains(t->rect, x, y)) continue;
-        Window* w = deepest_at(t, x, y);
-        POINT o = client_origin_on_screen(w);
-        return contains(client_rect(w), x - o.x, y - o.y) ? w : nullptr;
-    }
-    return nullptr;
+    Window* w = window_under(x, y);
+    if (!w) return nullptr;
+    POINT o = client_origin_on_screen(w);
+    return contains(client_rect(w), x - o.x, y - o.y) ? w : nullptr;
 }
 
 WPARAM mouse_flags() {
@@ -54,7 +51,55 @@ void post_mouse(Window* w, UINT msg, int x, int y) {
     post(w->self, msg, mouse_flags(), MAKELONG(WORD(x - o.x), WORD(y - o.y)));
 }
 
+// The keys of the US layout that type punctuation: unshifted, shifted, virtual key.
+struct Punct { char plain, shifted; WPARAM vk; };
+constexpr Punct kPunct[] = {
+    {';', ':', 0xBA}, {'=', '+', 0xBB}, {',', '<', 0xBC}, {'-', '_', 0xBD}, {'.', '>', 0xBE},
+    {'/', '?', 0xBF}, {'`', '~', 0xC0}, {'[', '{', 0xDB}, {'\\', '|', 0xDC}, {']', '}', 0xDD},
+    {'\'', '"', 0xDE}, {'1', '!', '1'}, {'2', '@', '2'}, {'3', '#', '3'}, {'4', '$', '4'},
+    {'5', '%', '5'}, {'6', '^', '6'}, {'7', '&', '7'}, {'8', '*', '8'}, {'9', '(', '9'},
+    {'0', ')', '0'},
+};
+
 }  // namespace
+
+Window* window_under(int x, int y) {
+    const std::vector<HWND>& tops = top_windows();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        Window* t = window(*it);
+        if (t && (t->style & WS_VISIBLE) && contains(t->rect, x, y)) return deepest_at(t, x, y);
+    }
+    return nullptr;
+}
+
+char key_char(char base, int mods) {
+    if (!base) return 0;
+    if (std::isalpha((unsigned char)base)) {
+        if (mods & kCtrl) return char(std::tolower((unsigned char)base) - 'a' + 1);
+        return (mods & kShift) ? char(std::toupper((unsigned char)base)) : base;
+    }
+    if (mods & kShift)
+        for (const Punct& p : kPunct)
+            if (p.plain == base) return p.shifted;
+    return base;
+}
+
+WPARAM key_for_char(char c, int* mods) {
+    *mods = 0;
+    if (std::isalpha((unsigned char)c)) {
+        if (std::isupper((unsigned char)c)) *mods = kShift;
+        return WPARAM(std::toupper((unsigned char)c));
+    }
+    if (c == ' ') return VK_SPACE;
+    for (const Punct& p : kPunct) {
+        if (p.plain == c) return p.vk;
+        if (p.shifted == c) {
+            *mods = kShift;
+            return p.vk;
+        }
+    }
+    return 0;
+}
 
 LPARAM key_lparam(char ch, bool alt, bool up) {
     DWORD lp = 1 | DWORD(BYTE(ch)) << 16;
@@ -65,6 +110,7 @@ LPARAM key_lparam(char ch, bool alt, bool up) {
 
 void input_mouse_move(int x, int y) {
     note_pointer(x, y);
+    if (menu_mouse_move(x, y) || scroll_mouse_move(x, y)) return;
     Window* w = capture ? window(capture) : window_at(x, y);
     if (!w) return;
     if (!capture && !enabled_path(w)) return;
@@ -75,6 +121,7 @@ void input_mouse_move(int x, int y) {
 void input_mouse_button(int x, int y, bool left, bool down) {
     note_pointer(x, y);
     (left ? left_down : right_down) = down;
+    if (menu_mouse_button(x, y, left, down) || scroll_mouse_button(x, y, left, down)) return;
     Window* w = capture ? window(capture) : window_at(x, y);
     if (!w || (!capture && !enabled_path(w))) return;
     if (down) {
@@ -88,6 +135,7 @@ void input_mouse_button(int x, int y, bool left, bool down) {
 
 void input_key(WPARAM vk, char ch, int mods, bool down) {
     held_mods = down ? mods : 0;
+    if (menu_key(vk, ch, mods, down)) return;
     HWND target = window(focus) ? focus : active;
     if (!window(target)) return;
     bool alt = mods & kAlt;

@@ -63,7 +63,9 @@ void note_pointer(int x, int y) { last_pointer = POINT{int16_t(x), int16_t(y)}; 
 bool queue_empty() { return queue.empty() && !quit_pending; }
 
 void deliver_registered(const std::string& text, WPARAM wp, LPARAM lp) {
-    UINT msg = RegisterWindowMessage(text.c_str());
+    // Only texts this process registered mean anything here; registering whatever arrives
+    // would let any sender use up the numbers.
+    UINT msg = registered_message(text);
     if (msg < 0xC000) return;
     for (HWND t : top_windows()) post(t, msg, wp, lp);
 }

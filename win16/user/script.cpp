@@ -1,6 +1,8 @@
 // script.cpp: W16_SCRIPT, a program driven as a person would drive it, one step a line:
 //   # comment
 //   click "TITLE" X Y        press / release / move: the same with one action
+//   menu "TITLE" "ITEM" ["SUBITEM"]  open that menu bar item and pick from its pop-up, by
+//                            clicks on the items; texts as shown, without the & of a mnemonic
 //   key NAME                 SDL key names, with Shift+, Ctrl+, Alt+ in front
 //   type "TEXT"              characters, as typed
 //   post NAME [WPARAM LPARAM]  a registered message as another program would broadcast it
@@ -29,12 +31,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Op { Click, Press, Release, Move, Key, Type, Post, Sleep, Shot, ShotWindow };
+enum class Op { Click, Press, Release, Move, Menu, Key, Type, Post, Sleep, Shot, ShotWindow };
 
 struct Step {
     int line = 0;
     Op op = Op::Sleep;
-    std::string title, text, file;
+    std::string title, text, file, subitem;
     int16_t x = 0, y = 0;
     WPARAM vk = 0;
     char ch = 0;
@@ -108,17 +110,7 @@ constexpr KeyName kKeys[] = {
     {"Backspace", VK_BACK, 8}, {"Space", VK_SPACE, ' '}, {"Delete", VK_DELETE, 0},
     {"Insert", VK_INSERT, 0}, {"Home", VK_HOME, 0}, {"End", VK_END, 0},
     {"PageUp", VK_PRIOR, 0}, {"PageDown", VK_NEXT, 0}, {"Left", VK_LEFT, 0},
-    {"Right", VK_RIGHT, 0}, {"Up", VK_UP, 0}, {"Down", VK_DOWN, 0},
-};
-
-// The keys of the US layout that type punctuation: unshifted, shifted, virtual key.
-struct Punct { char plain, shifted; WPARAM vk; };
-constexpr Punct kPunct[] = {
-    {';', ':', 0xBA}, {'=', '+', 0xBB}, {',', '<', 0xBC}, {'-', '_', 0xBD}, {'.', '>', 0xBE},
-    {'/', '?', 0xBF}, {'`', '~', 0xC0}, {'[', '{', 0xDB}, {'\\', '|', 0xDC}, {']', '}', 0xDD},
-    {'\'', '"', 0xDE}, {'1', '!', '1'}, {'2', '@', '2'}, {'3', '#', '3'}, {'4', '$', '4'},
-    {'5', '%', '5'}, {'6', '^', '6'}, {'7', '&', '7'}, {'8', '*', '8'}, {'9', '(', '9'},
-    {'0', ')', '0'},
+    {"Right", VK_RIGHT, 0}, {"Up", VK_UP, 0}, {"Down", VK_DOWN, 0}, {"Alt", VK_MENU, 0},
 };
 
 bool strip_prefix(std::string& s, const char* p) {
@@ -126,19 +118,6 @@ bool strip_prefix(std::string& s, const char* p) {
     if (s.size() <= n || strncasecmp(s.c_str(), p, n) != 0) return false;
     s.erase(0, n);
     return true;
-}
-
-// The character a key gives with the modifiers held, 0 for none.
-char key_char(char base, int mods) {
-    if (!base) return 0;
-    if (std::isalpha((unsigned char)base)) {
-        if (mods & kCtrl) return char(std::tolower((unsigned char)base) - 'a' + 1);
-        return (mods & kShift) ? char(std::toupper((unsigned char)base)) : base;
-    }
-    if (mods & kShift)
-        for (const Punct& p : kPunct)
-            if (p.plain == base) return p.shifted;
-    return base;
 }
 
 void parse_key(Step& st, std::string name, int line) {
@@ -170,6 +149,7 @@ void parse_key(Step& st, std::string name, int line) {
         }
     }
     if (!found) fail(line, "unknown key \"" + name + "\"");
+    if (st.vk == VK_MENU) st.mods |= kAlt;  // Alt alone is a system key
     st.ch = (st.mods & kCtrl) && !std::isalpha((unsigned char)base) ? 0 : key_char(base, st.mods);
 }
 
@@ -217,7 +197,11 @@ Step parse(const std::vector<Token>& t, int line) {
         st.file = t[n - 1].text;
         want(!st.file.empty());
     } else if (op == "menu") {
-        fail(line, "menu step not available yet");
+        want((n == 3 || n == 4) && t[1].quoted && t[2].quoted && (n == 3 || t[3].quoted));
+        st.op = Op::Menu;
+        st.title = t[1].text;
+        st.text = t[2].text;
+        if (n == 4) st.subitem = t[3].text;
     } else {
         fail(line, "unknown step \"" + op + "\"");
     }
@@ -226,21 +210,27 @@ Step parse(const std::vector<Token>& t, int line) {
 
 void type_char(char c) {
     int mods = 0;
-    WPARAM vk = 0;
-    if (std::isalpha((unsigned char)c)) {
-        vk = WPARAM(std::toupper((unsigned char)c));
-        if (std::isupper((unsigned char)c)) mods = kShift;
-    } else if (c == ' ') {
-        vk = VK_SPACE;
-    } else {
-        for (const Punct& p : kPunct)
-            if (p.plain == c || p.shifted == c) {
-                vk = p.vk;
-                if (p.shifted == c) mods = kShift;
-            }
-    }
+    WPARAM vk = key_for_char(c, &mods);
     input_key(vk, c, mods, true);
     input_key(vk, 0, mods, false);
+}
+
+void click_at(POINT p) {
+    input_mouse_move(p.x, p.y);
+    input_mouse_button(p.x, p.y, true, true);
+    input_mouse_button(p.x, p.y, true, false);
+}
+
+// A click on the bar item (unless its pop-up is open already), then one on the pop-up item.
+void pick(const Step& st, HWND w) {
+    POINT p;
+    if (!menu_bar_point(w, st.text, &p))
+        fail(st.line, "no menu item \"" + st.text + "\" in \"" + st.title + "\"");
+    if (!menu_open_on(w, st.text)) click_at(p);
+    if (st.subitem.empty()) return;
+    if (!menu_popup_point(st.subitem, &p))
+        fail(st.line, "no menu item \"" + st.subitem + "\" under \"" + st.text + "\"");
+    click_at(p);
 }
 
 void shot(const Step& st, HWND w) {
@@ -263,18 +253,14 @@ void start_close_watch() {
 // Runs one step; false when it has to wait for its window to appear.
 bool run(const Step& st) {
     HWND w = 0;
-    if (st.op <= Op::Move || st.op == Op::ShotWindow) {
+    if (st.op <= Op::Menu || st.op == Op::ShotWindow) {
         w = find_top_window(st.title.c_str());
         if (!w) return false;
     }
     POINT p{st.x, st.y};
     if (w) ClientToScreen(w, &p);
     switch (st.op) {
-    case Op::Click:
-        input_mouse_move(p.x, p.y);
-        input_mouse_button(p.x, p.y, true, true);
-        input_mouse_button(p.x, p.y, true, false);
-        break;
+    case Op::Click: click_at(p); break;
     case Op::Press:
         input_mouse_move(p.x, p.y);
         input_mouse_button(p.x, p.y, true, true);
@@ -284,6 +270,7 @@ bool run(const Step& st) {
         input_mouse_button(p.x, p.y, true, false);
         break;
     case Op::Move: input_mouse_move(p.x, p.y); break;
+    case Op::Menu: pick(st, w); break;
     case Op::Key:
         input_key(st.vk, st.ch, st.mods, true);
         input_key(st.vk, 0, st.mods, false);
@@ -291,7 +278,10 @@ bool run(const Step& st) {
     case Op::Type:
         for (char c : st.text) type_char(c);
         break;
-    case Op::Post: deliver_registered(st.text, st.wp, st.lp); break;
+    case Op::Post:  // received as from the bus, and traced the same way
+        trace({"Receive", st.text, std::to_string(st.wp), std::to_string(st.lp)});
+        deliver_registered(st.text, st.wp, st.lp);
+        break;
     case Op::Sleep: wake = Clock::now() + std::chrono::milliseconds(st.ms); break;
     case Op::Shot: shot(st, 0); break;
     case Op::ShotWindow: shot(st, w); break;

@@ -79,6 +79,7 @@ HINSTANCE start(const Program& prog, HINSTANCE* previous) {
 void finish() {
     script_stop();
     bus_close();
+    running.reset();
 }
 
 }  // namespace w16

@@ -5,7 +5,8 @@
 //   metrics.cpp    GetSystemMetrics and the non-client layout of a window
 //   chrome.cpp     the layer's own drawing straight onto surfaces: non-client parts, menu bar
 //                  strip, captions and frames of the desktop
-//   scrollbar.cpp  scroll bar state and drawing (SetScrollRange, SetScrollPos, ...)
+//   scrollbar.cpp  scroll bars of windows: state, drawing, mouse tracking
+//   menu.cpp       LoadMenu, GetMenu, the menu bar and its pop-ups, by mouse and keyboard
 //   paint.cpp      update regions, WM_PAINT, BeginPaint/EndPaint, GetDC/ReleaseDC
 //   queue.cpp      the message queue, GetMessage/PeekMessage, posting, sending, the idle step
 //   defwnd.cpp     DefWindowProc
@@ -141,6 +142,32 @@ void draw_scroll_bar(Surface& s, const RECT& clip, RECT bar, bool vertical, cons
 // A top-level window's caption and frame around its surface, with its top-left at (x, y).
 void draw_decor(Surface& s, const RECT& clip, const Window* w, int x, int y, bool active);
 
+// ---- menus ------------------------------------------------------------------------------------
+
+// The menu bar strip of a top-level window with its items, onto its top-level surface.
+void draw_menu_bar(Surface& s, const RECT& clip, const Window* w);
+void menu_window_gone(Window* w);  // frees its menu; an open menu of it (or its pop-up) ends
+bool menu_active();
+// A person's input offered to the menus first: true when a menu took it (a press on a menu
+// bar, anything while a menu is open, Alt alone, F10, Alt+mnemonic).
+bool menu_mouse_move(int x, int y);
+bool menu_mouse_button(int x, int y, bool left, bool down);
+bool menu_key(WPARAM vk, char ch, int mods, bool down);
+// For the script's menu step, screen points of items by their shown texts (without the &):
+// a bar item of the window, an item of the open pop-up. False when there is no such item.
+bool menu_bar_point(HWND w, const std::string& text, POINT* p);
+bool menu_popup_point(const std::string& text, POINT* p);
+bool menu_open_on(HWND w, const std::string& text);  // that bar item's pop-up is open
+
+// ---- scroll bars --------------------------------------------------------------------------------
+
+// A person's mouse on the scroll bar of a window (WS_HSCROLL / WS_VSCROLL): true when a bar
+// took it (a press on a bar, and every move and the release until the button comes up).
+// A bar's strip in window coordinates, beside (vertical) or under the client area.
+RECT scroll_bar_in_window(const Window* w, bool vertical);
+bool scroll_mouse_move(int x, int y);
+bool scroll_mouse_button(int x, int y, bool left, bool down);
+
 // ---- painting -----------------------------------------------------------------------------------
 
 void invalidate(Window* w, const RECT* r, bool erase);  // r in client coordinates; null: all
@@ -168,6 +195,8 @@ enum : int { kShift = 1, kCtrl = 2, kAlt = 4 };
 void input_mouse_move(int x, int y);
 void input_mouse_button(int x, int y, bool left, bool down);
 void input_key(WPARAM vk, char ch, int mods, bool down);
+// The deepest visible window whose outer rectangle holds the screen point, null for none.
+Window* window_under(int x, int y);
 HWND active_window();
 void activate(HWND w);
 void window_gone(HWND w);  // focus, capture and activation leave a destroyed window
@@ -175,6 +204,11 @@ void window_gone(HWND w);  // focus, capture and activation leave a destroyed wi
 // (0 for none; our stand-in for the scan code, read by TranslateMessage), bit 29 Alt held,
 // bit 31 key released.
 LPARAM key_lparam(char ch, bool alt, bool up);
+// Keys of the US layout: the character a key whose unshifted character is `base` gives with
+// the modifiers held (0 for none), and the key and modifiers that type a character (key 0
+// for a character no key types).
+char key_char(char base, int mods);
+WPARAM key_for_char(char c, int* mods);
 
 // ---- cursors ---------------------------------------------------------------------------------------
 

@@ -138,6 +138,7 @@ HWND CreateWindow(const char* cls, const char* title, DWORD style, int16_t x, in
     } else {
         win->owner = parent;
         win->menu = menu_or_id;
+        if (!win->menu && !c->menu_name.empty()) win->menu = LoadMenu(inst, c->menu_name.c_str());
         fit_surface(win);
         tops.push_back(hwnd);
     }
@@ -184,6 +185,7 @@ BOOL DestroyWindow(HWND w) {
     } else if (Window* p = window(win->parent)) {
         erase_handle(p->children, w);
     }
+    menu_window_gone(win);
     --win->cls->windows;
     handle_free(w);
     return TRUE;
