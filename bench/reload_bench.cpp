@@ -45,19 +45,12 @@ std::string read_all(const std::string& path) {
 size_t wait_for_paint(const std::string& trace, size_t from, bool receive) {
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < deadline) {
-        std::string t = read_all(trace);
-        if (t.size() > from) {
-            size_t at = from;
-            if (receive) {
-                at = t.find("Receive\tQOR_LANDEYELOAD", from);
-                if (at == std::string::npos) continue;
-            }
-            size_t paint = t.find("\nPaint\t", at == 0 ? 0 : at - 1);
-            if (paint != std::string::npos) {
-                size_t end = t.find('\n', paint + 1);
-                if (end != std::string::npos) return end + 1;
-            }
-        }
+        // Each line is found by the line end before it; the first by the one put in front.
+        const std::string t = "\n" + read_all(trace);
+        size_t at = receive ? t.find("\nReceive\tQOR_LANDEYELOAD", from) : from;
+        size_t paint = at == std::string::npos ? at : t.find("\nPaint\t", at);
+        size_t end = paint == std::string::npos ? paint : t.find('\n', paint + 1);
+        if (end != std::string::npos) return end;  // the offset in the file past that line
         std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     return 0;
