@@ -53,10 +53,18 @@ struct Object {
 // are reused only after every other slot has been used once, so a stale handle stays stale
 // for as long as possible.
 HANDLE handle_new(std::unique_ptr<Object> obj);
-// The live object of that kind behind a handle, or null for 0, a freed handle or another kind.
-Object* handle_get(HANDLE h, Kind k);
+// The table itself (handles.cpp), here so that the lookups below inline: GDI looks up
+// several handles for every figure it draws. Slot 0 is the null handle and 0xFFFF is
+// HWND_BROADCAST; neither is ever given out.
+constexpr size_t kHandleSlots = 0xFFFF;
+extern std::unique_ptr<Object> handle_slots[kHandleSlots];
 // The live object behind a handle whatever its kind, or null for 0 and a freed handle.
-Object* handle_object(HANDLE h);
+inline Object* handle_object(HANDLE h) { return h < kHandleSlots ? handle_slots[h].get() : nullptr; }
+// The live object of that kind behind a handle, or null for 0, a freed handle or another kind.
+inline Object* handle_get(HANDLE h, Kind k) {
+    Object* o = handle_object(h);
+    return o && o->kind == k ? o : nullptr;
+}
 template <class T> T* get(HANDLE h) { return static_cast<T*>(handle_get(h, T::kKind)); }
 // Destroys the object and frees its slot.
 void handle_free(HANDLE h);

@@ -58,11 +58,10 @@ BOOL Polygon(HDC dc, const POINT* pts, int16_t count) {
     DC* d = get<DC>(dc);
     Target t;
     if (!d || !pts || count < 2 || !dc_target(*d, t)) return FALSE;
-    uint32_t px;
-    if (brush_pixel(*d, t, d->brush, px))
-        raster_polygon_fill(*t.s, t.clip, pts, count, t.ox, t.oy, px, d->rop2);
-    if (pen_pixel(*d, t, px))
-        raster_polygon_outline(*t.s, t.clip, pts, count, t.ox, t.oy, px, d->rop2);
+    uint32_t fill, pen;
+    const bool filled = brush_pixel(*d, t, d->brush, fill), outlined = pen_pixel(*d, t, pen);
+    raster_polygon(*t.s, t.clip, pts, count, t.ox, t.oy, filled ? &fill : nullptr,
+                   outlined ? &pen : nullptr, d->rop2);
     return TRUE;
 }
 

@@ -149,6 +149,10 @@ void raster_polygon_fill(Surface& s, const RECT& clip, const POINT* pts, int n, 
                          uint32_t px, int16_t rop);
 void raster_polygon_outline(Surface& s, const RECT& clip, const POINT* pts, int n, int ox,
                             int oy, uint32_t px, int16_t rop);
+// A polygon as Polygon draws it: filled with *fill, then outlined with *pen; a null pixel
+// leaves that part out.
+void raster_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox, int oy,
+                    const uint32_t* fill, const uint32_t* pen, int16_t rop);
 
 // How BitBlt turns source pixels into destination pixels.
 struct BlitMode {

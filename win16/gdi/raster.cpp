@@ -87,19 +87,92 @@ inline void put(uint32_t& p, uint32_t px, int16_t rop) { p = rop == R2_COPYPEN ?
 // A line that lies wholly inside the clip: the steps of raster_line without a clip test per
 // pixel, and without a branch on each step's direction (masks instead), since those
 // branches are a coin toss for a slanting line. One pixel per step of the longer axis,
-// max(dx, -dy) in all.
+// max(dx, -dy) in all, the first the start point; most edges of a far terrain cell have
+// only that one.
 inline void line_inside(Surface& s, int x0, int y0, int x1, int y1, uint32_t px, int16_t rop) {
     const int dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y0 - y1 : y1 - y0;  // dy <= 0
+    int n = std::max(dx, -dy);
+    if (n == 0) return;
+    uint32_t* p = s.row(y0) + x0;
+    put(*p, px, rop);
     const ptrdiff_t across = x1 > x0 ? 1 : -1, down = (y1 > y0 ? 1 : -1) * ptrdiff_t(s.w);
     int err = dx + dy;
-    uint32_t* p = s.row(y0) + x0;
-    for (int n = std::max(dx, -dy); n > 0; --n) {
-        put(*p, px, rop);
+    while (--n > 0) {
         const int e2 = 2 * err;
         const int mx = -int(e2 >= dy), my = -int(e2 <= dx);
         err += (dy & mx) + (dx & my);
         p += (across & mx) + (down & my);
+        put(*p, px, rop);
     }
+}
+
+// A polygon of at most kSmallPoints points in R2_COPYPEN whose bounding box spans at most
+// kSmall pixels each way and lies inside the clip: the far cells of a terrain view, a pixel
+// or two each, by the thousand. The scan-line machinery (edge set-up with divisions, sorted
+// crossings) costs more than such a figure has pixels, so each pixel of the box is tested
+// against the edges directly by the rule of the fill, in coordinates relative to the box,
+// where the products stay small; then the outline is drawn over the fill as lines, as
+// raster_polygon_outline draws it. False, having drawn nothing, for any other polygon.
+constexpr int kSmall = 8, kSmallPoints = 8;
+
+bool small_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox, int oy,
+                   const uint32_t* fill, const uint32_t* pen, int16_t rop) {
+    if (rop != R2_COPYPEN || n > kSmallPoints) return false;
+    int xmin = pts[0].x, xmax = pts[0].x, ymin = pts[0].y, ymax = pts[0].y;
+    for (int i = 1; i < n; ++i) {
+        xmin = std::min<int>(xmin, pts[i].x);
+        xmax = std::max<int>(xmax, pts[i].x);
+        ymin = std::min<int>(ymin, pts[i].y);
+        ymax = std::max<int>(ymax, pts[i].y);
+    }
+    if (xmax - xmin > kSmall || ymax - ymin > kSmall || xmin + ox < clip.left ||
+        xmax + ox >= clip.right || ymin + oy < clip.top || ymax + oy >= clip.bottom)
+        return false;
+    if (fill && n >= 3) {
+        // Pixel (x, y) of the box lies at or right of edge lo -> hi (lo the upper end,
+        // ey = hi.y - lo.y > 0) when its centre does:
+        //   (2x + 1) * ey >= 2 * lo.x * ey + (2 * (y - lo.y) + 1) * dx,  dx = hi.x - lo.x
+        // on the scan lines lo.y <= y < hi.y that cross the edge; it is filled when it lies
+        // right of an odd number of edges. That is where the scan lines of
+        // raster_polygon_fill put its spans. Here k = 2 * (lo.x * ey - lo.y * dx).
+        struct { int ly, ey, dx, k; } e[kSmallPoints];
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            const POINT& a = pts[i];
+            const POINT& b = pts[i + 1 < n ? i + 1 : 0];
+            if (a.y == b.y) continue;
+            const POINT& lo = a.y < b.y ? a : b;
+            const POINT& hi = a.y < b.y ? b : a;
+            const int lx = lo.x - xmin, ly = lo.y - ymin;
+            e[m].ly = ly;
+            e[m].ey = hi.y - lo.y;
+            e[m].dx = hi.x - lo.x;
+            e[m].k = 2 * (lx * e[m].ey - ly * e[m].dx);
+            ++m;
+        }
+        const int w = xmax - xmin, h = ymax - ymin;
+        for (int y = 0; y < h; ++y) {
+            int ey[kSmallPoints], t[kSmallPoints], a = 0;  // the edges this scan line crosses
+            for (int i = 0; i < m; ++i)
+                if (unsigned(y - e[i].ly) < unsigned(e[i].ey)) {
+                    ey[a] = e[i].ey;
+                    t[a++] = (2 * y + 1) * e[i].dx + e[i].k;
+                }
+            uint32_t* row = s.row(ymin + oy + y) + xmin + ox;
+            for (int x = 0; x < w; ++x) {
+                bool in = false;
+                for (int j = 0; j < a; ++j) in ^= (2 * x + 1) * ey[j] >= t[j];
+                if (in) row[x] = *fill;
+            }
+        }
+    }
+    if (pen)
+        for (int i = 0; i < n; ++i) {
+            const POINT& a = pts[i];
+            const POINT& b = pts[i + 1 < n ? i + 1 : 0];
+            line_inside(s, a.x + ox, a.y + oy, b.x + ox, b.y + oy, *pen, rop);
+        }
+    return true;
 }
 
 }  // namespace
@@ -223,6 +296,13 @@ void raster_polygon_outline(Surface& s, const RECT& clip, const POINT* pts, int 
         if (inside) line_inside(s, a.x + ox, a.y + oy, b.x + ox, b.y + oy, px, rop);
         else raster_line(s, clip, a.x + ox, a.y + oy, b.x + ox, b.y + oy, px, rop);
     }
+}
+
+void raster_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox, int oy,
+                    const uint32_t* fill, const uint32_t* pen, int16_t rop) {
+    if (n < 1 || rect_empty(clip) || small_polygon(s, clip, pts, n, ox, oy, fill, pen, rop)) return;
+    if (fill) raster_polygon_fill(s, clip, pts, n, ox, oy, *fill, rop);
+    if (pen) raster_polygon_outline(s, clip, pts, n, ox, oy, *pen, rop);
 }
 
 void raster_blit(Surface& dst, int dx, int dy, const Surface& src, int sx, int sy, int w, int h,
