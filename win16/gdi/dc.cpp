@@ -72,14 +72,6 @@ bool dc_target(const DC& d, Target& t, bool clip_region) {
     return true;
 }
 
-uint32_t dc_pixel(const DC& d, const Target& t, COLORREF c) {
-    uint32_t px = to_pixel(resolve_colour(d, c));
-    if (!t.mono) return px;
-    // Matched to the nearer of black and white by the sum of the channels.
-    int sum = int(px >> 16 & 0xFF) + int(px >> 8 & 0xFF) + int(px & 0xFF);
-    return sum >= 384 ? 0xFFFFFF : 0;
-}
-
 HDC dc_for_surface(Surface* s, POINT origin, RECT clip, HWND owner) {
     auto d = new_dc();
     d->window = true;

@@ -16,6 +16,7 @@
 
 #include "core.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -115,10 +116,18 @@ Object* gdi_object(HGDIOBJ h);
 void hold(HGDIOBJ h);
 void release(HGDIOBJ h);
 
-// The colour a COLORREF stands for in a DC: PALETTEINDEX through its palette (an index past
-// the end takes entry 0), anything else as RGB.
-COLORREF resolve_colour(const DC& dc, COLORREF c);
 const std::vector<PALETTEENTRY>& default_palette_entries();
+// The colour a COLORREF stands for in a DC: PALETTEINDEX through its palette (an index past
+// the end takes entry 0), anything else as RGB. Inline, like dc_pixel below, because every
+// figure drawn resolves its pen's and its brush's colour.
+inline COLORREF resolve_colour(const DC& dc, COLORREF c) {
+    if (c >> 24 != 0x01) return c & 0xFFFFFF;
+    const Palette* pal = get<Palette>(dc.palette);
+    const std::vector<PALETTEENTRY>& e = pal ? pal->entries : default_palette_entries();
+    size_t i = c & 0xFFFF;
+    const PALETTEENTRY& p = e[i < e.size() ? i : 0];
+    return RGB(p.peRed, p.peGreen, p.peBlue);
+}
 
 // Where a DC draws: the surface, where DC (0, 0) lies on it, and the surface rectangle it
 // may touch (the bitmap or USER's clip, within the clip region; possibly empty).
@@ -131,16 +140,28 @@ struct Target {
 // False when the DC has nothing to draw on; clip_region false leaves the clip region out.
 bool dc_target(const DC& dc, Target& t, bool clip_region = true);
 // A colour as the pixel written into the DC's surface (matched to black or white there when
-// the surface is monochrome).
-uint32_t dc_pixel(const DC& dc, const Target& t, COLORREF c);
+// the surface is monochrome, to the nearer by the sum of the channels).
+inline uint32_t dc_pixel(const DC& dc, const Target& t, COLORREF c) {
+    uint32_t px = to_pixel(resolve_colour(dc, c));
+    if (!t.mono) return px;
+    int sum = int(px >> 16 & 0xFF) + int(px >> 8 & 0xFF) + int(px & 0xFF);
+    return sum >= 384 ? 0xFFFFFF : 0;
+}
 
 // ---- raster primitives (raster.cpp) ------------------------------------------------------
 
 // Rectangles here are surface rectangles, [left, right) x [top, bottom), and clip rectangles
 // lie within the surface. rop is an R2_ code of those SetROP2 accepts.
-RECT intersect(const RECT& a, const RECT& b);
-bool rect_empty(const RECT& r);
-RECT offset_rect(int left, int top, int right, int bottom, int dx, int dy);  // clamped to 16 bits
+// These three are here, inline, because every drawing call finds its clip with them.
+inline RECT intersect(const RECT& a, const RECT& b) {
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+inline bool rect_empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+inline RECT offset_rect(int left, int top, int right, int bottom, int dx, int dy) {  // clamped to 16 bits
+    auto c = [](int v) { return int16_t(std::clamp(v, -0x8000, 0x7FFF)); };
+    return RECT{c(left + dx), c(top + dy), c(right + dx), c(bottom + dy)};
+}
 void raster_fill(Surface& s, const RECT& r, uint32_t px, int16_t rop);   // r within the surface
 void raster_line(Surface& s, const RECT& clip, int x0, int y0, int x1, int y1, uint32_t px,
                  int16_t rop);

@@ -24,15 +24,6 @@ const std::vector<PALETTEENTRY>& default_palette_entries() {
     return entries;
 }
 
-COLORREF resolve_colour(const DC& dc, COLORREF c) {
-    if (c >> 24 != 0x01) return c & 0xFFFFFF;
-    const Palette* pal = get<Palette>(dc.palette);
-    const std::vector<PALETTEENTRY>& e = pal ? pal->entries : default_palette_entries();
-    size_t i = c & 0xFFFF;
-    const PALETTEENTRY& p = e[i < e.size() ? i : 0];
-    return RGB(p.peRed, p.peGreen, p.peBlue);
-}
-
 }  // namespace w16
 
 using namespace w16;

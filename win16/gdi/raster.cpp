@@ -168,26 +168,19 @@ bool small_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox
     }
     if (pen)
         for (int i = 0; i < n; ++i) {
+            // An edge's first pixel is its start point; one of a single step (the most of
+            // them here) has no other, and one of no length has none.
             const POINT& a = pts[i];
             const POINT& b = pts[i + 1 < n ? i + 1 : 0];
-            line_inside(s, a.x + ox, a.y + oy, b.x + ox, b.y + oy, *pen, rop);
+            const int dx = b.x - a.x, dy = b.y - a.y;
+            if (dx == 0 && dy == 0) continue;
+            if (unsigned(dx + 1) <= 2 && unsigned(dy + 1) <= 2) s.row(a.y + oy)[a.x + ox] = *pen;
+            else line_inside(s, a.x + ox, a.y + oy, b.x + ox, b.y + oy, *pen, rop);
         }
     return true;
 }
 
 }  // namespace
-
-RECT intersect(const RECT& a, const RECT& b) {
-    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom)};
-}
-
-bool rect_empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-RECT offset_rect(int left, int top, int right, int bottom, int dx, int dy) {
-    auto c = [](int v) { return int16_t(std::clamp(v, -0x8000, 0x7FFF)); };
-    return RECT{c(left + dx), c(top + dy), c(right + dx), c(bottom + dy)};
-}
 
 void raster_fill(Surface& s, const RECT& r, uint32_t px, int16_t rop) {
     if (rect_empty(r)) return;
