@@ -107,13 +107,13 @@ inline void line_inside(Surface& s, int x0, int y0, int x1, int y1, uint32_t px,
 }
 
 // A polygon of at most kSmallPoints points in R2_COPYPEN whose bounding box spans at most
-// kSmall pixels each way and lies inside the clip: the far cells of a terrain view, a pixel
-// or two each, by the thousand. The scan-line machinery (edge set-up with divisions, sorted
-// crossings) costs more than such a figure has pixels, so each pixel of the box is tested
-// against the edges directly by the rule of the fill, in coordinates relative to the box,
-// where the products stay small; then the outline is drawn over the fill as lines, as
-// raster_polygon_outline draws it. False, having drawn nothing, for any other polygon.
-constexpr int kSmall = 8, kSmallPoints = 8;
+// kSmall pixels each way and lies inside the clip: the cells of a terrain view, a few pixels
+// each, by the thousand. The general fill's set-up (an edge table, 64-bit steps with their
+// remainders) costs more than such a figure has pixels, so each scan line here finds its
+// crossings afresh by the formula of raster_polygon_fill, in coordinates relative to the
+// box, where the products stay small; then the outline is drawn over the fill as lines,
+// as raster_polygon_outline draws it. False, having drawn nothing, for any other polygon.
+constexpr int kSmall = 16, kSmallPoints = 8;
 
 bool small_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox, int oy,
                    const uint32_t* fill, const uint32_t* pen, int16_t rop) {
@@ -129,12 +129,10 @@ bool small_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox
         xmax + ox >= clip.right || ymin + oy < clip.top || ymax + oy >= clip.bottom)
         return false;
     if (fill && n >= 3) {
-        // Pixel (x, y) of the box lies at or right of edge lo -> hi (lo the upper end,
-        // ey = hi.y - lo.y > 0) when its centre does:
-        //   (2x + 1) * ey >= 2 * lo.x * ey + (2 * (y - lo.y) + 1) * dx,  dx = hi.x - lo.x
-        // on the scan lines lo.y <= y < hi.y that cross the edge; it is filled when it lies
-        // right of an odd number of edges. That is where the scan lines of
-        // raster_polygon_fill put its spans. Here k = 2 * (lo.x * ey - lo.y * dx).
+        // Edge lo -> hi (lo the upper end, ey = hi.y - lo.y > 0, dx = hi.x - lo.x) crosses
+        // the scan lines lo.y <= y < hi.y, on each at the first pixel x whose centre lies at
+        // or right of it: (2x + 1) * ey >= 2 * lo.x * ey + (2 * (y - lo.y) + 1) * dx, that is
+        // x = ceil(((2y + 1) * dx + k - ey) / (2 * ey)) with k = 2 * (lo.x * ey - lo.y * dx).
         struct { int ly, ey, dx, k; } e[kSmallPoints];
         int m = 0;
         for (int i = 0; i < n; ++i) {
@@ -147,22 +145,22 @@ bool small_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox
             e[m].ly = ly;
             e[m].ey = hi.y - lo.y;
             e[m].dx = hi.x - lo.x;
-            e[m].k = 2 * (lx * e[m].ey - ly * e[m].dx);
+            e[m].k = 2 * (lx * e[m].ey - ly * e[m].dx) - e[m].ey;
             ++m;
         }
-        const int w = xmax - xmin, h = ymax - ymin;
-        for (int y = 0; y < h; ++y) {
-            int ey[kSmallPoints], t[kSmallPoints], a = 0;  // the edges this scan line crosses
-            for (int i = 0; i < m; ++i)
-                if (unsigned(y - e[i].ly) < unsigned(e[i].ey)) {
-                    ey[a] = e[i].ey;
-                    t[a++] = (2 * y + 1) * e[i].dx + e[i].k;
-                }
+        for (int y = 0; y < ymax - ymin; ++y) {
+            int xs[kSmallPoints], c = 0;
+            for (int i = 0; i < m; ++i) {
+                if (unsigned(y - e[i].ly) >= unsigned(e[i].ey)) continue;
+                const int num = (2 * y + 1) * e[i].dx + e[i].k, d = 2 * e[i].ey;
+                const int x = num >= 0 ? (num + d - 1) / d : -(-num / d);
+                int j = c++;  // kept in order as they come: a scan line crosses few edges
+                for (; j > 0 && xs[j - 1] > x; --j) xs[j] = xs[j - 1];
+                xs[j] = x;
+            }
             uint32_t* row = s.row(ymin + oy + y) + xmin + ox;
-            for (int x = 0; x < w; ++x) {
-                bool in = false;
-                for (int j = 0; j < a; ++j) in ^= (2 * x + 1) * ey[j] >= t[j];
-                if (in) row[x] = *fill;
+            for (int i = 0; i + 1 < c; i += 2) {  // the crossings lie within [0, w]
+                for (int x = xs[i]; x < xs[i + 1]; ++x) row[x] = *fill;
             }
         }
     }
