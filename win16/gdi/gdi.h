@@ -111,10 +111,24 @@ HGDIOBJ stock_object(int16_t which);
 HBITMAP stock_bitmap();
 
 // The object behind a handle of any kind that DeleteObject and SelectObject take, else null.
-Object* gdi_object(HGDIOBJ h);
+// Inline, like hold and release, since a program may select and delete objects for every
+// figure it draws.
+inline Object* gdi_object(HGDIOBJ h) {
+    Object* o = handle_object(h);
+    if (!o) return nullptr;
+    switch (o->kind) {
+    case Kind::Pen: case Kind::Brush: case Kind::Font: case Kind::Bitmap: case Kind::Region:
+    case Kind::Palette: return o;
+    default: return nullptr;
+    }
+}
 // Takes or lets go of one DC's hold on an object (Object::selected); null objects are skipped.
-void hold(HGDIOBJ h);
-void release(HGDIOBJ h);
+inline void hold(HGDIOBJ h) {
+    if (Object* o = gdi_object(h)) ++o->selected;
+}
+inline void release(HGDIOBJ h) {
+    if (Object* o = gdi_object(h); o && o->selected > 0) --o->selected;
+}
 
 const std::vector<PALETTEENTRY>& default_palette_entries();
 // The colour a COLORREF stands for in a DC: PALETTEINDEX through its palette (an index past

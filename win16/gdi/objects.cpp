@@ -63,30 +63,12 @@ const Stock& stock() {
 
 }  // namespace
 
-Object* gdi_object(HGDIOBJ h) {
-    Object* o = handle_object(h);
-    if (!o) return nullptr;
-    switch (o->kind) {
-    case Kind::Pen: case Kind::Brush: case Kind::Font: case Kind::Bitmap: case Kind::Region:
-    case Kind::Palette: return o;
-    default: return nullptr;
-    }
-}
-
 HGDIOBJ stock_object(int16_t which) {
     if (which < 0 || which >= kStockCount) return 0;
     return stock().objects[size_t(which)];
 }
 
 HBITMAP stock_bitmap() { return stock().bitmap; }
-
-void hold(HGDIOBJ h) {
-    if (Object* o = gdi_object(h)) ++o->selected;
-}
-
-void release(HGDIOBJ h) {
-    if (Object* o = gdi_object(h); o && o->selected > 0) --o->selected;
-}
 
 }  // namespace w16
 

@@ -32,11 +32,24 @@ inline uint32_t mix(uint32_t dst, uint32_t px, int16_t rop) {
     }
 }
 
+// n pixels of one value from p on: a few stored one by one, the rest copied from those in
+// blocks of doubling size, since memcpy moves many pixels per instruction where a loop of
+// stores moves one.
+void fill_pixels(uint32_t* p, int n, uint32_t px) {
+    int done = std::min(n, 16);
+    std::fill(p, p + done, px);
+    while (done < n) {
+        const int k = std::min(done, n - done);
+        std::memcpy(p + done, p, size_t(k) * sizeof(uint32_t));
+        done += k;
+    }
+}
+
 void span(uint32_t* p, int n, uint32_t px, int16_t rop) {
     switch (rop) {
-    case R2_COPYPEN: std::fill(p, p + n, px); break;
-    case R2_BLACK: std::fill(p, p + n, 0u); break;
-    case R2_WHITE: std::fill(p, p + n, 0xFFFFFFu); break;
+    case R2_COPYPEN: fill_pixels(p, n, px); break;
+    case R2_BLACK: fill_pixels(p, n, 0u); break;
+    case R2_WHITE: fill_pixels(p, n, 0xFFFFFFu); break;
     case R2_NOP: break;
     default:
         for (int i = 0; i < n; ++i) p[i] = mix(p[i], px, rop);
@@ -182,7 +195,15 @@ bool small_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox
 
 void raster_fill(Surface& s, const RECT& r, uint32_t px, int16_t rop) {
     if (rect_empty(r)) return;
-    for (int y = r.top; y < r.bottom; ++y) span(s.row(y) + r.left, r.right - r.left, px, rop);
+    const int w = r.right - r.left;
+    const bool uniform = rop == R2_COPYPEN || rop == R2_BLACK || rop == R2_WHITE;
+    for (int y = r.top; y < r.bottom; ++y) {
+        // Where every pixel becomes one value, the rows after the first are copies of it.
+        if (uniform && y > r.top)
+            std::memcpy(s.row(y) + r.left, s.row(r.top) + r.left, size_t(w) * sizeof(uint32_t));
+        else
+            span(s.row(y) + r.left, w, px, rop);
+    }
 }
 
 void raster_line(Surface& s, const RECT& clip, int x0, int y0, int x1, int y1, uint32_t px,
