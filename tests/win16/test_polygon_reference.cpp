@@ -2,7 +2,8 @@
 // small picture, whether its centre lies inside the figure (alternate rule, left and top
 // edges in) and which pixels the integer Bresenham line of each edge touches, end point out.
 // Many seeded random figures of every size, from a few pixels to far outside the picture,
-// with a clip region and the XOR mode, so that any faster drawing must keep every pixel.
+// with a clip region, the XOR mode and a hollow brush, so that any faster drawing must keep
+// every pixel.
 #include "gdi_canvas.h"
 
 #include <random>
@@ -47,12 +48,12 @@ void line(Pixels& p, const RECT& clip, POINT a, POINT b, COLORREF c, bool xor_mo
     }
 }
 
-Pixels expected(const Pixels& before, const std::vector<POINT>& pts, const RECT& clip, bool pen,
-                bool xor_mode) {
+Pixels expected(const Pixels& before, const std::vector<POINT>& pts, const RECT& clip, bool brush,
+                bool pen, bool xor_mode) {
     Pixels p = before;
     for (int y = clip.top; y < clip.bottom; ++y)
         for (int x = clip.left; x < clip.right; ++x)
-            if (inside(pts, x, y)) {
+            if (brush && inside(pts, x, y)) {
                 COLORREF& q = p[size_t(y) * kW + size_t(x)];
                 q = xor_mode ? q ^ kFill : kFill;
             }
@@ -95,22 +96,27 @@ TEST(PolygonReference, RandomFiguresOfEverySizeKeepEveryPixel) {
         const int reach = reaches[round % 7];
         const bool clipped = round / 7 % 2 == 1, with_pen = round / 14 % 2 == 0;
         const bool xor_mode = round / 28 % 3 == 2;
+        // Every other block of 84 rounds (each block all the kinds above) outlines the
+        // figures that have a pen without filling them.
+        const bool with_brush = !with_pen || round / 84 % 2 == 0;
         std::vector<POINT> pts = figure(rng, reach);
         c.clear(COLORREF(background(rng)));
         HRGN region = clipped ? CreateRectRgn(kClip.left, kClip.top, kClip.right, kClip.bottom) : 0;
         SelectClipRgn(c.dc, region);
         if (region) DeleteObject(region);
         SelectObject(c.dc, with_pen ? pen : GetStockObject(NULL_PEN));
+        SelectObject(c.dc, with_brush ? brush : GetStockObject(NULL_BRUSH));
         SetROP2(c.dc, xor_mode ? R2_XORPEN : R2_COPYPEN);
         Pixels before = read(c);
         ASSERT_TRUE(Polygon(c.dc, pts.data(), int16_t(pts.size())));
         RECT clip = clipped ? kClip : RECT{0, 0, kW, kH};
-        if (read(c) != expected(before, pts, clip, with_pen, xor_mode)) {
+        if (read(c) != expected(before, pts, clip, with_brush, with_pen, xor_mode)) {
             ++failures;
             std::string points;
             for (POINT p : pts) points += " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
             ADD_FAILURE() << "round " << round << (clipped ? " clipped" : "")
-                          << (with_pen ? " pen" : "") << (xor_mode ? " xor" : "") << ":" << points;
+                          << (with_pen ? " pen" : "") << (with_brush ? "" : " hollow")
+                          << (xor_mode ? " xor" : "") << ":" << points;
         }
         SelectClipRgn(c.dc, 0);
         SetROP2(c.dc, R2_COPYPEN);
