@@ -67,8 +67,12 @@ bool dc_target(const DC& d, Target& t, bool clip_region) {
         t.clip = surface_rect(bm->s);
         t.mono = bm->mono;
     }
-    if (clip_region && d.has_clip_rgn) t.clip = intersect(t.clip, offset_rect(d.clip_rgn.left, d.clip_rgn.top, d.clip_rgn.right,
-                                                d.clip_rgn.bottom, t.ox, t.oy));
+    // A memory DC's clip region needs no moving (and no clamping) onto its bitmap.
+    if (clip_region && d.has_clip_rgn)
+        t.clip = intersect(t.clip, t.ox == 0 && t.oy == 0
+                                       ? d.clip_rgn
+                                       : offset_rect(d.clip_rgn.left, d.clip_rgn.top,
+                                                     d.clip_rgn.right, d.clip_rgn.bottom, t.ox, t.oy));
     return true;
 }
 
