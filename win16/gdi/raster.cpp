@@ -141,11 +141,11 @@ bool small_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox
     if (xmax - xmin > kSmall || ymax - ymin > kSmall || xmin + ox < clip.left ||
         xmax + ox >= clip.right || ymin + oy < clip.top || ymax + oy >= clip.bottom)
         return false;
-    if (fill && n >= 3) {
+    if (fill && n >= 3 && ymax > ymin) {  // a figure of one row of points fills nothing
         // Edge lo -> hi (lo the upper end, ey = hi.y - lo.y > 0, dx = hi.x - lo.x) crosses
         // the scan lines lo.y <= y < hi.y, on each at the first pixel x whose centre lies at
         // or right of it: (2x + 1) * ey >= 2 * lo.x * ey + (2 * (y - lo.y) + 1) * dx, that is
-        // x = ceil(((2y + 1) * dx + k - ey) / (2 * ey)) with k = 2 * (lo.x * ey - lo.y * dx).
+        // x = ceil(((2y + 1) * dx + k) / (2 * ey)) with k = 2 * (lo.x * ey - lo.y * dx) - ey.
         struct { int ly, ey, dx, k; } e[kSmallPoints];
         int m = 0;
         for (int i = 0; i < n; ++i) {
