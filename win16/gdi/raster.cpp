@@ -32,13 +32,16 @@ inline uint32_t mix(uint32_t dst, uint32_t px, int16_t rop) {
     }
 }
 
-// n pixels of one value from p on: a few stored one by one, the rest copied from those in
-// blocks of doubling size, since memcpy moves many pixels per instruction where a loop of
-// stores moves one.
-void fill_pixels(uint32_t* p, int n, uint32_t px) {
-    int done = std::min(n, 16);
-    std::fill(p, p + done, px);
-    while (done < n) {
+// n pixels of one value from p on: up to 64 stored one by one (a short span costs less so
+// than a call), the rest copied from those in blocks of doubling size, since memcpy moves
+// many pixels per instruction where a loop of stores moves one.
+inline void fill_pixels(uint32_t* p, int n, uint32_t px) {
+    if (n <= 64) {
+        std::fill(p, p + n, px);
+        return;
+    }
+    std::fill(p, p + 64, px);
+    for (int done = 64; done < n;) {
         const int k = std::min(done, n - done);
         std::memcpy(p + done, p, size_t(k) * sizeof(uint32_t));
         done += k;
