@@ -20,7 +20,7 @@ HDC graph_hdc = 0;
 
 namespace {
 
-point3 eye(int32_t x, int32_t y, int32_t z, bool with_translation) {
+inline point3 eye(int32_t x, int32_t y, int32_t z, bool with_translation) {
     const transform& t = *matrix;
     point3 e = {dot32(x, t.m[0], y, t.m[3], z, t.m[6]), dot32(x, t.m[1], y, t.m[4], z, t.m[7]),
                 dot32(x, t.m[2], y, t.m[5], z, t.m[8])};
