@@ -129,9 +129,10 @@ int16_t setup_start() {
     scanner s;
     if (open_text(start_filename("project.dat"), text, s) && scan_token(s, proj_dir, sizeof proj_dir)) {
         // A directory written without its '/' gets one, so names still append directly;
-        // one that leaves no room for it is refused.
+        // one that leaves no room for it is refused. A token that starts with a NUL byte
+        // reads as an empty name: no directory, the current one stays.
         size_t n = strlen(proj_dir);
-        if (proj_dir[n - 1] != '/') {
+        if (n > 0 && proj_dir[n - 1] != '/') {
             if (n + 1 < sizeof proj_dir)
                 snprintf(proj_dir + n, sizeof proj_dir - n, "/");
             else
