@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <png.h>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -46,6 +47,21 @@ ChangeDir::ChangeDir(const std::string& dir) : old_(std::filesystem::current_pat
 
 ChangeDir::~ChangeDir() { std::filesystem::current_path(old_); }
 
+// In a forked child: the working directory, the environment, then the program.
+[[noreturn]] static void exec_child(const std::vector<std::string>& argv,
+                                    const std::vector<std::string>& env, const std::string& cwd) {
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+    for (const std::string& e : env) {
+        if (e.find('=') == std::string::npos) unsetenv(e.c_str());
+        else putenv(strdup(e.c_str()));
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+}
+
 int run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                 const std::string& cwd, std::string* output) {
     int pipefd[2] = {-1, -1};
@@ -59,13 +75,7 @@ int run_program(const std::vector<std::string>& argv, const std::vector<std::str
             close(pipefd[0]);
             close(pipefd[1]);
         }
-        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
-        for (const std::string& e : env) putenv(strdup(e.c_str()));
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
+        exec_child(argv, env, cwd);
     }
     if (output) {
         close(pipefd[1]);
@@ -74,10 +84,32 @@ int run_program(const std::vector<std::string>& argv, const std::vector<std::str
         while ((n = read(pipefd[0], buf, sizeof buf)) > 0) output->append(buf, size_t(n));
         close(pipefd[0]);
     }
+    return wait_program(pid);
+}
+
+int start_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                  const std::string& cwd) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    exec_child(argv, env, cwd);
+}
+
+int wait_program(int pid) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (waitpid(pid, &status, 0) != pid) return -1;
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     return 128 + WTERMSIG(status);
+}
+
+bool read_png(const std::string& path, Image* out) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
+    img.format = PNG_FORMAT_RGB;
+    out->w = int(img.width);
+    out->h = int(img.height);
+    out->rgb.resize(PNG_IMAGE_SIZE(img));
+    return png_image_finish_read(&img, nullptr, out->rgb.data(), 0, nullptr) != 0;
 }
 
 std::string program_path(const std::string& name) { return std::string(QOR_BUILD_DIR) + "/bin/" + name; }

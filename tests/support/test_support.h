@@ -41,11 +41,26 @@ private:
 // and no script, once per process; later calls return the same instance.
 HINSTANCE start_headless(const w16::Program& prog);
 
-// Runs a program to its end with extra environment entries ("NAME=value") in a working
-// directory; returns its exit status (or 128 + signal). Its standard output and error are
-// collected into *output when that is given.
+// Runs a program to its end with extra environment entries ("NAME=value"; a bare "NAME"
+// removes that variable) in a working directory; returns its exit status (or 128 + signal).
+// Its standard output and error are collected into *output when that is given.
 int run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                 const std::string& cwd, std::string* output = nullptr);
+// The same without waiting: start_program returns the child's pid, wait_program its status.
+int start_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                  const std::string& cwd);
+int wait_program(int pid);
+
+// A PNG shot read back as 0xRRGGBB pixels.
+struct Image {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    uint32_t at(int x, int y) const {
+        const uint8_t* p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+};
+bool read_png(const std::string& path, Image* out);
 
 // Path of a built program (build/bin/NAME).
 std::string program_path(const std::string& name);

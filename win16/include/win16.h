@@ -154,6 +154,20 @@ struct WNDCLASS {
     const char* lpszClassName;
 };
 
+// What WM_CREATE's lParam stands for. LPARAM is 32 bits and cannot hold a host pointer, so
+// lParam is a key that w16::create_struct turns back into this record while WM_CREATE is
+// being handled (and into null at any other time).
+struct CREATESTRUCT {
+    void* lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int16_t cy, cx, y, x;
+    DWORD style;
+    const char* lpszName;
+    const char* lpszClass;
+};
+
 enum : int16_t { GCW_HBRBACKGROUND = -10, GCW_HCURSOR = -12, GCW_HICON = -14 };
 
 enum : int16_t {
@@ -516,6 +530,10 @@ const Program& program();
 // (non-zero while another process of the same program runs) through *previous. Tests call it
 // themselves with their own Program; main() calls it and then WINMAIN.
 HINSTANCE start(const Program& prog, HINSTANCE* previous);
+
+// The creation record behind WM_CREATE's lParam; null for any other value or once WM_CREATE
+// has returned.
+const CREATESTRUCT* create_struct(LPARAM lp);
 
 // Ends the layer: leaves the bus, releases the instance lock, closes the backend.
 void finish();

@@ -1,0 +1,167 @@
+// The Terrain Viewer run as a person would, headless: the picture of a handed-over terrain,
+// reloads announced by another program, turning by clicks, the exit notice, and bad files.
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kSea = 0x1020F0;     // record 32 of the test's colour file
+constexpr int kClientX = 4, kClientY = 42;  // the client area in a window shot: frame, caption, menu
+constexpr int kClientW = 332, kClientH = 274;
+
+// A workspace: start directory with project.dat, a project whose qor.qpj names a colour file,
+// and the directory TMP names, where the hand-over file goes.
+class Viewer : public ::testing::Test {
+protected:
+    qt::TempDir ws;
+    std::string project = ws.file("proj") + "/";
+    std::string tmp = ws.file("tmp");
+    std::string runtime = ws.file("runtime");
+
+    void SetUp() override {
+        mkdir(project.c_str(), 0755);
+        mkdir(tmp.c_str(), 0755);
+        mkdir(runtime.c_str(), 0700);
+        qt::write_file(ws.file("project.dat"), project + "\r\n");
+        qt::write_file(project + "qor.qpj", "Test\r\n4 4\r\nshades.qcd\r\n0 0\r\n");
+        std::string colours = "256\r\n";
+        for (int r = 0; r < 256; ++r) {
+            char line[40];
+            if (r == 32) std::snprintf(line, sizeof line, "%d 10,20,f0\r\n", r);
+            else std::snprintf(line, sizeof line, "%d %x,%x,%x\r\n", r, 255 - r, r, 0);
+            colours += line;
+        }
+        qt::write_file(project + "shades.qcd", colours);
+    }
+
+    // An n x n terrain: sea in the west half, a hill in the east.
+    void hand_over(int n, int peak) {
+        std::string bytes(128, '\0');
+        std::string header = "SIZE=" + std::to_string(n);
+        bytes.replace(0, header.size(), header);
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                double d = std::hypot(i - 0.75 * n, j - 0.5 * n) / n;
+                int h = i < n / 2 ? 0 : int(peak * std::max(0.0, 1.0 - 2.5 * d)) + 1;
+                bytes += char(h & 0xFF);
+                bytes += char(h >> 8);
+            }
+        qt::write_file(tmp + "/~LANDEYE.TMP", bytes);
+    }
+
+    std::vector<std::string> env(const std::string& script) {
+        return {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + runtime, "W16_TRACE=" + ws.file("trace"),
+                "W16_SCRIPT=" + ws.file(script), "TMP=" + tmp};
+    }
+    int start(const std::string& script, const std::string& steps) {
+        qt::write_file(ws.file(script), steps);
+        return qt::start_program({qt::program_path("landeye")}, env(script), ws.path());
+    }
+    int run(const std::string& steps) { return qt::wait_program(start("script", steps)); }
+
+    qt::Image shot(const std::string& name) {
+        qt::Image img;
+        EXPECT_TRUE(qt::read_png(ws.file(name), &img)) << name;
+        return img;
+    }
+    std::string trace() { return qt::read_file(ws.file("trace")); }
+};
+
+std::set<uint32_t> client_colours(const qt::Image& img) {
+    std::set<uint32_t> c;
+    for (int y = kClientY; y < kClientY + kClientH && y < img.h; ++y)
+        for (int x = kClientX; x < kClientX + kClientW && x < img.w; ++x) c.insert(img.at(x, y));
+    return c;
+}
+
+bool same_client(const qt::Image& a, const qt::Image& b) {
+    for (int y = kClientY; y < kClientY + kClientH; ++y)
+        for (int x = kClientX; x < kClientX + kClientW; ++x)
+            if (a.at(x, y) != b.at(x, y)) return false;
+    return true;
+}
+
+TEST_F(Viewer, ShowsTheTerrainInTheProjectsColours) {
+    hand_over(64, 900);
+    ASSERT_EQ(run("shot \"QOR Terrain Viewer\" a.png\n"), 0);
+    qt::Image a = shot("a.png");
+    ASSERT_EQ(a.w, 340);
+    ASSERT_EQ(a.h, 320);
+    auto colours = client_colours(a);
+    EXPECT_TRUE(colours.count(kSea));     // the sea, palette entry 0
+    EXPECT_TRUE(colours.count(0x000000));  // the cells' outlines
+    // Band k is record 44 + 4k of the colour file: (255 - r, r, 0).
+    int bands = 0;
+    for (int k = 1; k <= 15; ++k) bands += colours.count(uint32_t(255 - (44 + 4 * k)) << 16 | uint32_t(44 + 4 * k) << 8);
+    EXPECT_GE(bands, 5);
+    EXPECT_EQ(a.at(kClientX + 2, kClientY + 2), kWhite);  // the sky
+}
+
+TEST_F(Viewer, ReloadsWhenAnotherProgramAnnouncesNewTerrain) {
+    hand_over(64, 900);
+    int viewer = start("script", "shot \"QOR Terrain Viewer\" before.png\nsleep 2500\n"
+                                 "shot \"QOR Terrain Viewer\" after.png\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // The kit's world editor writes its own terrain where TMP says and announces it.
+    std::string out;
+    ASSERT_EQ(qt::run_program({std::string(QOR_BUILD_DIR) + "/kit/tools/world", "50000", "-100000", "-7", "3090"},
+                              {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + runtime, "TMP=" + tmp}, ws.path(), &out),
+              0) << out;
+    ASSERT_EQ(qt::wait_program(viewer), 0);
+    EXPECT_NE(trace().find("Receive\tQOR_LANDEYELOAD\t0\t0"), std::string::npos) << trace();
+    EXPECT_FALSE(same_client(shot("before.png"), shot("after.png")));
+    EXPECT_TRUE(client_colours(shot("after.png")).count(kSea));
+}
+
+TEST_F(Viewer, ClicksNearTheEdgesTurnTheViewAndExitAnnouncesTheEnd) {
+    hand_over(64, 900);
+    ASSERT_EQ(run("shot \"QOR Terrain Viewer\" a.png\n"
+                  "click \"QOR Terrain Viewer\" 166 137\n"
+                  "shot \"QOR Terrain Viewer\" b.png\n"
+                  "click \"QOR Terrain Viewer\" 300 137\n"
+                  "shot \"QOR Terrain Viewer\" c.png\n"
+                  "menu \"QOR Terrain Viewer\" \"File\" \"Exit\"\n"),
+              0);
+    EXPECT_TRUE(same_client(shot("a.png"), shot("b.png")));   // the centre turns nothing
+    EXPECT_FALSE(same_client(shot("a.png"), shot("c.png")));  // the right edge turns the yaw
+    EXPECT_NE(trace().find("Broadcast\tQOR_LANDEYEEXIT\t0\t0"), std::string::npos) << trace();
+}
+
+TEST_F(Viewer, AMissingOrBrokenHandOverFileLeavesAWhiteWindow) {
+    const std::string cases[] = {"", "not a terrain file at all", std::string("SIZE=500") + std::string(200, '\0')};
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        SCOPED_TRACE(c);
+        if (c == 0) std::remove((tmp + "/~LANDEYE.TMP").c_str());
+        else qt::write_file(tmp + "/~LANDEYE.TMP", cases[c]);
+        ASSERT_EQ(run("shot \"QOR Terrain Viewer\" w.png\n"), 0);
+        EXPECT_EQ(client_colours(shot("w.png")), std::set<uint32_t>{kWhite});
+    }
+}
+
+TEST_F(Viewer, TwoCopiesEachReloadOnOneNotice) {
+    hand_over(16, 300);
+    int first = start("one", "sleep 2500\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    qt::write_file(ws.file("two"), "sleep 2200\n");
+    auto env2 = env("two");
+    env2[2] = "W16_TRACE=" + ws.file("trace2");
+    int second = qt::start_program({qt::program_path("landeye")}, env2, ws.path());
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_EQ(qt::run_program({std::string(QOR_BUILD_DIR) + "/kit/tools/world", "0", "0", "0", "0"},
+                              {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + runtime, "TMP=" + tmp}, ws.path()),
+              0);
+    EXPECT_EQ(qt::wait_program(first), 0);
+    EXPECT_EQ(qt::wait_program(second), 0);
+    const std::string notice = "Receive\tQOR_LANDEYELOAD";
+    EXPECT_NE(trace().find(notice), std::string::npos);
+    EXPECT_NE(qt::read_file(ws.file("trace2")).find(notice), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// The scroll bars of windows under the mouse: which part sends which code, thumb drags and
+// their positions, the 16-bit packing.
+#include "test_support.h"
+#include "user/user.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Scroll {
+    UINT msg;
+    WPARAM code;
+    int16_t pos;
+    WORD control;
+};
+std::vector<Scroll> scrolls;
+size_t clicks = 0;
+
+LRESULT scroll_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_HSCROLL || msg == WM_VSCROLL)
+        scrolls.push_back(Scroll{msg, wp, int16_t(LOWORD(DWORD(lp))), HIWORD(DWORD(lp))});
+    if (msg == WM_LBUTTONDOWN) ++clicks;
+    return DefWindowProc(w, msg, wp, lp);
+}
+
+// A borderless 117 x 117 pop-up at (100, 100) with both bars: client 100 x 100, the vertical
+// bar at screen x 200..216, y 100..199, the horizontal one at y 200..216, x 100..199. Each bar
+// is 100 long: arrows of 17 at both ends, a thumb of 17, so the thumb travels 49 pixels.
+class ScrollBars : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static w16::Resources res;
+        static w16::Program p{"test_scrollbars", &res, {}};
+        HINSTANCE inst = qt::start_headless(p);
+        static bool registered = [inst] {
+            WNDCLASS wc{};
+            wc.lpfnWndProc = scroll_proc;
+            wc.hInstance = inst;
+            wc.lpszClassName = "Scrolled";
+            return RegisterClass(&wc) != 0;
+        }();
+        ASSERT_TRUE(registered);
+        w = CreateWindow("Scrolled", "", WS_POPUP | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 100, 100, 117, 117,
+                         0, 0, inst, nullptr);
+        ASSERT_NE(w, 0);
+        drain();
+        scrolls.clear();
+        clicks = 0;
+    }
+    void TearDown() override {
+        DestroyWindow(w);
+        drain();
+    }
+    void drain() {
+        MSG m;
+        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE))
+            if (m.message != WM_QUIT) DispatchMessage(&m);
+    }
+    // A point `along` pixels into a bar.
+    static POINT on(bool vertical, int along) {
+        return vertical ? POINT{208, int16_t(100 + along)} : POINT{int16_t(100 + along), 208};
+    }
+    void press(POINT p) {
+        w16::input_mouse_move(p.x, p.y);
+        w16::input_mouse_button(p.x, p.y, true, true);
+    }
+    void move(POINT p) { w16::input_mouse_move(p.x, p.y); }
+    void release(POINT p) {
+        w16::input_mouse_move(p.x, p.y);
+        w16::input_mouse_button(p.x, p.y, true, false);
+    }
+    std::vector<std::pair<WPARAM, int16_t>> taken(UINT msg) {
+        drain();
+        std::vector<std::pair<WPARAM, int16_t>> v;
+        for (const Scroll& s : scrolls) {
+            EXPECT_EQ(s.msg, msg);
+            EXPECT_EQ(s.control, 0);
+            v.emplace_back(s.code, s.pos);
+        }
+        scrolls.clear();
+        return v;
+    }
+    HWND w = 0;
+};
+
+using Codes = std::vector<std::pair<WPARAM, int16_t>>;
+
+TEST_F(ScrollBars, PartsSendTheirCodes) {
+    struct Case { int along; int16_t min, max, pos; Codes want; };
+    const Case cases[] = {
+        {0, 0, 49, 20, {{SB_LINEUP, 0}, {SB_ENDSCROLL, 0}}},
+        {16, 0, 49, 20, {{SB_LINEUP, 0}, {SB_ENDSCROLL, 0}}},
+        {83, 0, 49, 20, {{SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0}}},
+        {99, 0, 49, 20, {{SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0}}},
+        // pos 20 of 0..49: the thumb covers 37..53
+        {17, 0, 49, 20, {{SB_PAGEUP, 0}, {SB_ENDSCROLL, 0}}},
+        {36, 0, 49, 20, {{SB_PAGEUP, 0}, {SB_ENDSCROLL, 0}}},
+        {54, 0, 49, 20, {{SB_PAGEDOWN, 0}, {SB_ENDSCROLL, 0}}},
+        {82, 0, 49, 20, {{SB_PAGEDOWN, 0}, {SB_ENDSCROLL, 0}}},
+        {37, 0, 49, 20, {{SB_THUMBPOSITION, 20}, {SB_ENDSCROLL, 0}}},
+        {53, 0, 49, 20, {{SB_THUMBPOSITION, 20}, {SB_ENDSCROLL, 0}}},
+        // an empty range: no thumb, only the arrows answer
+        {50, 0, 0, 0, {}},
+        {5, 0, 0, 0, {{SB_LINEUP, 0}, {SB_ENDSCROLL, 0}}},
+    };
+    for (bool vertical : {true, false}) {
+        int16_t bar = vertical ? SB_VERT : SB_HORZ;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (vertical ? "vertical " : "horizontal ") << c.along);
+            SetScrollRange(w, bar, c.min, c.max, FALSE);
+            SetScrollPos(w, bar, c.pos, FALSE);
+            press(on(vertical, c.along));
+            release(on(vertical, c.along));
+            EXPECT_EQ(taken(vertical ? WM_VSCROLL : WM_HSCROLL), c.want);
+            EXPECT_EQ(GetScrollPos(w, bar), c.pos);
+        }
+    }
+    EXPECT_EQ(clicks, 0u);
+    press(POINT{150, 150});  // the client area is the window's
+    release(POINT{150, 150});
+    drain();
+    EXPECT_EQ(clicks, 1u);
+    EXPECT_TRUE(scrolls.empty());
+}
+
+TEST_F(ScrollBars, ThumbDragTracksAndEndsWithThePosition) {
+    SetScrollRange(w, SB_VERT, 0, 49, FALSE);
+    SetScrollPos(w, SB_VERT, 0, FALSE);
+    press(on(true, 25));  // the thumb at 17..33, grabbed 8 pixels in
+    move(on(true, 35));
+    move(on(true, 35));
+    move(POINT{208, 400});  // far below: the end of the range
+    move(POINT{150, 145});  // off the bar: the thumb follows along the bar alone
+    release(POINT{150, 145});
+    EXPECT_EQ(taken(WM_VSCROLL), (Codes{{SB_THUMBTRACK, 10}, {SB_THUMBTRACK, 49}, {SB_THUMBTRACK, 20},
+                                        {SB_THUMBPOSITION, 20}, {SB_ENDSCROLL, 0}}));
+    EXPECT_EQ(GetScrollPos(w, SB_VERT), 0);  // the window moves the thumb, not the bar
+    EXPECT_EQ(clicks, 0u);
+}
+
+TEST_F(ScrollBars, PositionIsTheNearestStep) {
+    struct Case { int16_t min, max; int moved; int16_t want; };
+    const Case cases[] = {
+        {0, 98, 10, 20},   // two steps a pixel
+        {0, 10, 7, 1},     // 7 * 10 / 49 = 1.43
+        {0, 10, 8, 2},     // 1.63
+        {0, 10, 49, 10},
+        {-10, 10, 20, -2},  // -10 + 8.16
+        {-10, 10, -5, -10},
+        {0, 30000, 49, 30000},
+        {0, 30000, 1, 612},  // 612.2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " moved " << c.moved);
+        SetScrollRange(w, SB_HORZ, c.min, c.max, FALSE);
+        SetScrollPos(w, SB_HORZ, c.min, FALSE);
+        press(on(false, 20));
+        release(on(false, 20 + c.moved));
+        Codes got = taken(WM_HSCROLL);
+        ASSERT_GE(got.size(), 2u);
+        EXPECT_EQ(got[got.size() - 2], (std::pair<WPARAM, int16_t>{SB_THUMBPOSITION, c.want}));
+    }
+}
+
+TEST_F(ScrollBars, PackingOfANegativePosition) {
+    SetScrollRange(w, SB_VERT, -49, 0, FALSE);
+    SetScrollPos(w, SB_VERT, -49, FALSE);
+    press(on(true, 20));
+    move(on(true, 25));
+    drain();
+    ASSERT_EQ(scrolls.size(), 1u);
+    release(on(true, 25));
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, w, WM_VSCROLL, WM_VSCROLL, PM_REMOVE));
+    EXPECT_EQ(m.wParam, SB_THUMBPOSITION);
+    EXPECT_EQ(DWORD(m.lParam), 0x0000FFD4u);  // -44 in the low word, control 0 in the high
+    drain();
+    scrolls.clear();
+}
+
+TEST_F(ScrollBars, DisabledWindowsBarsDoNothing) {
+    EnableWindow(w, FALSE);
+    press(on(true, 5));
+    release(on(true, 5));
+    drain();
+    EXPECT_TRUE(scrolls.empty());
+    EnableWindow(w, TRUE);
+}
+
+}  // namespace

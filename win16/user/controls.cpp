@@ -1,0 +1,77 @@
+// controls.cpp: the layer's controls as classes every program can use, and what they share:
+// notifying the parent, answering WM_GETTEXT, comparing entries, and painting straight onto
+// the top-level surface inside BeginPaint/EndPaint (the layer's own drawing, so it leaves no
+// TextOut lines in the trace).
+#include "user.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace w16 {
+
+void register_controls() {
+    layer_class("edit", edit_proc, HBRUSH(GetStockObject(WHITE_BRUSH)));
+    layer_class("listbox", listbox_proc, HBRUSH(GetStockObject(WHITE_BRUSH)));
+    layer_class("combobox", combobox_proc, 0);  // paints every pixel itself
+}
+
+void notify_parent(HWND control, WORD code) {
+    Window* w = window(control);
+    if (!w || is_top_level(w) || !window(w->parent)) return;
+    SendMessage(w->parent, WM_COMMAND, WPARAM(w->id), MAKELONG(control, code));
+}
+
+LRESULT text_out(const std::string& text, WPARAM max, LPARAM buf) {
+    char* out = ptr_as<char>(buf);
+    if (!out || max == 0) return 0;
+    size_t n = std::min(text.size(), size_t(max - 1));
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+    return LRESULT(n);
+}
+
+int compare_nocase(const std::string& a, const std::string& b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        int x = std::tolower((unsigned char)a[i]), y = std::tolower((unsigned char)b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool prefix_nocase(const std::string& prefix, const std::string& s) {
+    return prefix.size() <= s.size() && compare_nocase(prefix, s.substr(0, prefix.size())) == 0;
+}
+
+bool begin_control_paint(HWND h, ControlPaint& cp) {
+    if (!BeginPaint(h, &cp.ps)) return false;
+    Window* w = window(h);
+    Window* top = top_level(w);
+    if (!top || !top->surface) return false;
+    cp.s = top->surface.get();
+    cp.o = client_origin_on_surface(w);
+    cp.client = offset(client_rect(w), cp.o.x, cp.o.y);
+    cp.clip = overlap(visible_on_surface(w), offset(cp.ps.rcPaint, cp.o.x, cp.o.y));
+    return true;
+}
+
+void end_control_paint(HWND h, ControlPaint& cp) { EndPaint(h, &cp.ps); }
+
+void draw_focus_rect(Surface& s, const RECT& clip, const RECT& r) {
+    if (empty(r)) return;
+    RECT c = overlap(clip, RECT{0, 0, int16_t(s.w), int16_t(s.h)});
+    auto dot = [&](int x, int y) {
+        if ((x + y) % 2 == 0 && contains(c, x, y)) s.row(y)[x] ^= 0xFFFFFF;
+    };
+    for (int x = r.left; x < r.right; ++x) {
+        dot(x, r.top);
+        if (r.bottom - 1 > r.top) dot(x, r.bottom - 1);
+    }
+    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+        dot(r.left, y);
+        if (r.right - 1 > r.left) dot(r.right - 1, y);
+    }
+}
+
+}  // namespace w16

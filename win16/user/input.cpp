@@ -1,0 +1,210 @@
+// input.cpp: a person's input turned into messages. Mouse messages go to the window under
+// the pointer (the deepest visible child whose client area holds it) or to the capture, in
+// that window's client coordinates; a click into a disabled window, or into a window inside
+// a disabled one, goes nowhere. Keys go to the focus window, else the active window.
+#include "backend/backend.h"
+#include "user.h"
+
+#include <cctype>
+
+namespace w16 {
+namespace {
+
+HWND focus = 0, capture = 0, active = 0;
+bool left_down = false, right_down = false;
+int held_mods = 0;
+
+RECT screen_rect(Window* w) {
+    RECT r;
+    GetWindowRect(w->self, &r);
+    return r;
+}
+
+Window* deepest_at(Window* w, int x, int y) {
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+        Window* c = window(*it);
+        if (c && (c->style & WS_VISIBLE) && contains(screen_rect(c), x, y)) return deepest_at(c, x, y);
+    }
+    return w;
+}
+
+// The window whose client area holds the screen point, null when the point is on no window
+// or on a window's non-client part.
+Window* window_at(int x, int y) {
+    Window* w = window_under(x, y);
+    if (!w) return nullptr;
+    POINT o = client_origin_on_screen(w);
+    return contains(client_rect(w), x - o.x, y - o.y) ? w : nullptr;
+}
+
+WPARAM mouse_flags() {
+    WPARAM f = 0;
+    if (left_down) f |= MK_LBUTTON;
+    if (right_down) f |= MK_RBUTTON;
+    if (held_mods & kShift) f |= MK_SHIFT;
+    if (held_mods & kCtrl) f |= MK_CONTROL;
+    return f;
+}
+
+void post_mouse(Window* w, UINT msg, int x, int y) {
+    POINT o = client_origin_on_screen(w);
+    post(w->self, msg, mouse_flags(), MAKELONG(WORD(x - o.x), WORD(y - o.y)));
+}
+
+// The keys of the US layout that type punctuation: unshifted, shifted, virtual key.
+struct Punct { char plain, shifted; WPARAM vk; };
+constexpr Punct kPunct[] = {
+    {';', ':', 0xBA}, {'=', '+', 0xBB}, {',', '<', 0xBC}, {'-', '_', 0xBD}, {'.', '>', 0xBE},
+    {'/', '?', 0xBF}, {'`', '~', 0xC0}, {'[', '{', 0xDB}, {'\\', '|', 0xDC}, {']', '}', 0xDD},
+    {'\'', '"', 0xDE}, {'1', '!', '1'}, {'2', '@', '2'}, {'3', '#', '3'}, {'4', '$', '4'},
+    {'5', '%', '5'}, {'6', '^', '6'}, {'7', '&', '7'}, {'8', '*', '8'}, {'9', '(', '9'},
+    {'0', ')', '0'},
+};
+
+}  // namespace
+
+Window* window_under(int x, int y) {
+    const std::vector<HWND>& tops = top_windows();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        Window* t = window(*it);
+        if (t && (t->style & WS_VISIBLE) && contains(t->rect, x, y)) return deepest_at(t, x, y);
+    }
+    return nullptr;
+}
+
+char key_char(char base, int mods) {
+    if (!base) return 0;
+    if (std::isalpha((unsigned char)base)) {
+        if (mods & kCtrl) return char(std::tolower((unsigned char)base) - 'a' + 1);
+        return (mods & kShift) ? char(std::toupper((unsigned char)base)) : base;
+    }
+    if (mods & kShift)
+        for (const Punct& p : kPunct)
+            if (p.plain == base) return p.shifted;
+    return base;
+}
+
+WPARAM key_for_char(char c, int* mods) {
+    *mods = 0;
+    if (std::isalpha((unsigned char)c)) {
+        if (std::isupper((unsigned char)c)) *mods = kShift;
+        return WPARAM(std::toupper((unsigned char)c));
+    }
+    if (c == ' ') return VK_SPACE;
+    for (const Punct& p : kPunct) {
+        if (p.plain == c) return p.vk;
+        if (p.shifted == c) {
+            *mods = kShift;
+            return p.vk;
+        }
+    }
+    return 0;
+}
+
+LPARAM key_lparam(char ch, bool alt, bool up) {
+    DWORD lp = 1 | DWORD(BYTE(ch)) << 16;
+    if (alt) lp |= DWORD(1) << 29;
+    if (up) lp |= DWORD(3) << 30;
+    return LPARAM(lp);
+}
+
+void input_mouse_move(int x, int y) {
+    note_pointer(x, y);
+    if (menu_mouse_move(x, y) || scroll_mouse_move(x, y)) return;
+    Window* w = capture ? window(capture) : window_at(x, y);
+    if (!w) return;
+    if (!capture && !enabled_path(w)) return;
+    if (w->cls->cursor) SetCursor(w->cls->cursor);
+    post_mouse(w, WM_MOUSEMOVE, x, y);
+}
+
+void input_mouse_button(int x, int y, bool left, bool down) {
+    note_pointer(x, y);
+    (left ? left_down : right_down) = down;
+    if (menu_mouse_button(x, y, left, down) || scroll_mouse_button(x, y, left, down)) return;
+    Window* w = capture ? window(capture) : window_at(x, y);
+    if (!w || (!capture && !enabled_path(w))) return;
+    if (down) {
+        Window* top = top_level(w);
+        if (top->self != active) activate(top->self);
+        if (!(w = capture ? window(capture) : window_at(x, y))) return;
+    }
+    UINT msg = left ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP) : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+    post_mouse(w, msg, x, y);
+}
+
+void input_key(WPARAM vk, char ch, int mods, bool down) {
+    held_mods = down ? mods : 0;
+    if (menu_key(vk, ch, mods, down)) return;
+    HWND target = window(focus) ? focus : active;
+    if (!window(target)) return;
+    bool alt = mods & kAlt;
+    bool sys = alt || vk == VK_F10;
+    UINT msg = sys ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    LPARAM lp = key_lparam(ch, alt, !down);
+    if (mods & kShift) lp |= kKeyShift;
+    if (mods & kCtrl) lp |= kKeyCtrl;
+    post(target, msg, vk, lp);
+}
+
+HWND active_window() { return window(active) ? active : 0; }
+
+void activate(HWND w) {
+    Window* win = window(w);
+    if (!win || !is_top_level(win) || win->never_active) return;
+    if (top_windows().empty() || top_windows().back() != w) BringWindowToTop(w);
+    if (active != w) {
+        HWND old = active;
+        active = w;
+        if (window(old)) SendMessage(old, WM_ACTIVATE, 0, 0);
+        SendMessage(w, WM_ACTIVATE, 1, 0);
+    }
+    Window* f = window(focus);
+    if (!f || top_level(f) != window(w)) SetFocus(w);
+}
+
+void window_gone(HWND w) {
+    if (focus == w) focus = 0;
+    if (capture == w) capture = 0;
+    if (active != w) return;
+    active = 0;
+    Window* gone = window(w);
+    HWND next = 0;
+    if (gone && is_top_level(gone) && window(gone->owner) && IsWindowVisible(gone->owner)) next = gone->owner;
+    const std::vector<HWND>& tops = top_windows();
+    for (auto it = tops.rbegin(); !next && it != tops.rend(); ++it)
+        if (*it != w && IsWindowVisible(*it) && IsWindowEnabled(*it)) next = *it;
+    if (next) activate(next);
+}
+
+}  // namespace w16
+
+using namespace w16;
+
+BOOL TranslateMessage(const MSG* m) {
+    if (!m || (m->message != WM_KEYDOWN && m->message != WM_SYSKEYDOWN)) return FALSE;
+    char ch = char(BYTE(DWORD(m->lParam) >> 16));
+    if (!ch) return FALSE;
+    post_next(m->hwnd, m->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, BYTE(ch), m->lParam);
+    return TRUE;
+}
+
+HWND SetFocus(HWND w) {
+    if (w && !window(w)) return 0;
+    HWND old = window(focus) ? focus : 0;
+    if (old == w) return old;
+    focus = w;
+    if (old) SendMessage(old, WM_KILLFOCUS, w, 0);
+    if (window(w) && focus == w) SendMessage(w, WM_SETFOCUS, old, 0);
+    return old;
+}
+
+HWND GetFocus() { return window(focus) ? focus : 0; }
+
+HWND SetCapture(HWND w) {
+    HWND old = window(capture) ? capture : 0;
+    capture = window(w) ? w : 0;
+    return old;
+}
+
+void ReleaseCapture() { capture = 0; }

@@ -1,0 +1,321 @@
+// user.h: what the files of USER share. Map of the files:
+//   classes.cpp    RegisterClass/UnregisterClass, class words, class descriptions shared
+//                  between copies of a program through the runtime directory
+//   windows.cpp    the window tree: CreateWindow, DestroyWindow, geometry, texts, show state
+//   metrics.cpp    GetSystemMetrics and the non-client layout of a window
+//   chrome.cpp     the layer's own drawing straight onto surfaces: non-client parts, menu bar
+//                  strip, captions and frames of the desktop
+//   scrollbar.cpp  scroll bars of windows: state, drawing, mouse tracking
+//   menu.cpp       LoadMenu, GetMenu, the menu bar and its pop-ups, by mouse and keyboard
+//   paint.cpp      update regions, WM_PAINT, BeginPaint/EndPaint, GetDC/ReleaseDC
+//   queue.cpp      the message queue, GetMessage/PeekMessage, posting, sending, the idle step
+//   defwnd.cpp     DefWindowProc
+//   input.cpp      mouse and keyboard routing, focus, capture, TranslateMessage
+//   cursor.cpp     cursors and icons
+//   modal.cpp      the modal loop shared by message boxes and dialogs
+//   msgbox.cpp     MessageBox
+//   script.cpp     W16_SCRIPT: parsing and running the steps
+//   controls.cpp   registration of the layer's controls and what their painting shares
+//   edit.cpp       the "edit" control (single line)
+//   listbox.cpp    the "listbox" control, also the drop-down list of a combo box
+//   combobox.cpp   the "combobox" control (drop-down list style)
+//   dirlist.cpp    directory listings for LB_DIR / CB_DIR
+//   clipboard.cpp  the layer's text clipboard
+//   start.cpp      w16::start and w16::finish
+//
+// Coordinates: a window's `rect` is its outer rectangle in its parent's client coordinates
+// (screen coordinates for a top-level window). A top-level window owns a Surface that holds
+// everything inside its host decoration (caption and frame, which the host or the headless
+// compositor draws); child windows draw into their top-level window's surface.
+#pragma once
+
+#include "core.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace w16 {
+
+// ---- the program and its instances --------------------------------------------------------
+
+struct Instance : Object {
+    static constexpr Kind kKind = Kind::Instance;
+    bool other_process;  // the previous instance: another copy of the program
+    explicit Instance(bool other) : Object(Kind::Instance), other_process(other) {}
+};
+
+const Program* current_program();  // null before start()
+HINSTANCE previous_instance();     // 0 when this is the first copy
+
+// ---- classes ----------------------------------------------------------------------------------
+
+struct WindowClass {
+    std::string name;
+    UINT style = 0;
+    WindowProc proc = nullptr;
+    HINSTANCE instance = 0;
+    HICON icon = 0;
+    HCURSOR cursor = 0;
+    HBRUSH background = 0;
+    std::string menu_name;
+    int windows = 0;  // live windows of the class; a class in use is not unregistered
+};
+
+// The class of that name usable by `inst`: registered by it, or (in a later copy) found in the
+// descriptions the first copy shared and taken in. Null when there is none.
+WindowClass* find_class(const char* name, HINSTANCE inst);
+// Classes the layer registers for its own windows (message boxes, later dialogs): never
+// shared, usable by every instance.
+WindowClass* layer_class(const char* name, WindowProc proc, HBRUSH background);
+void classes_reset_shared();  // the first copy starts with no shared descriptions
+
+// ---- windows ----------------------------------------------------------------------------------
+
+struct ScrollState {
+    int16_t min = 0, max = 100, pos = 0;
+};
+
+struct Window : Object {
+    static constexpr Kind kKind = Kind::Window;
+    Window() : Object(Kind::Window) {}
+
+    HWND self = 0;
+    WindowClass* cls = nullptr;
+    WindowProc proc = nullptr;
+    DWORD style = 0;
+    HWND parent = 0;  // child windows only
+    HWND owner = 0;   // top-level windows owned by another
+    UINT id = 0;      // child id
+    HMENU menu = 0;
+    HINSTANCE instance = 0;
+    std::string title;
+    RECT rect{};            // outer rectangle, parent client coordinates
+    std::vector<HWND> children;  // bottom to top
+    bool size_sent = false;  // WM_SIZE of the first showing sent
+    bool destroying = false;
+    bool never_active = false;  // a pop-up that is part of another window (a drop-down list)
+
+    RECT update{};  // update region as a bounding rectangle, client coordinates
+    bool has_update = false, update_erase = false;
+    bool nc_dirty = true;  // non-client parts to be drawn before the next paint
+
+    ScrollState hscroll, vscroll;
+
+    std::unique_ptr<Surface> surface;  // top-level windows only
+    bool dirty = true;                 // surface changed since it was last presented
+};
+
+Window* window(HWND w);                   // the live window, or null
+Window* top_level(Window* w);              // the top-level window a window lies in
+bool is_top_level(const Window* w);
+bool shown(const Window* w);               // visible, and every ancestor visible
+bool enabled_path(const Window* w);        // enabled, and every ancestor enabled
+const std::vector<HWND>& top_windows();   // bottom to top
+HWND find_top_window(const char* title_prefix);  // topmost visible window with that title
+
+// Non-client layout, in window coordinates (0, 0 = outer top-left corner).
+struct Insets { int16_t left = 0, top = 0, right = 0, bottom = 0; };
+Insets host_decor(const Window* w);        // caption and frame drawn by the host
+int16_t frame_width(const Window* w);      // the frame the layer draws (children, popups)
+bool has_menu_bar(const Window* w);
+RECT client_in_window(const Window* w);    // the client area
+RECT surface_in_window(const Window* w);   // the part of a top-level window on its surface
+// Where the window's outer rectangle lies on its top-level surface, and the part of the
+// surface it may touch (inside every ancestor's client area).
+RECT window_on_surface(const Window* w);
+RECT visible_on_surface(const Window* w);
+POINT client_origin_on_surface(const Window* w);
+POINT client_origin_on_screen(const Window* w);
+RECT overlap(const RECT& a, const RECT& b);  // the common part, empty (not inverted) when none
+bool empty(const RECT& r);
+bool contains(const RECT& r, int x, int y);
+RECT offset(const RECT& r, int dx, int dy);
+RECT client_rect(const Window* w);         // (0, 0, width, height) of the client
+
+// ---- drawing by the layer itself ----------------------------------------------------------------
+
+constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kLightGrey = 0xC0C0C0,
+                   kGrey = 0x808080, kDesktop = 0x008080, kActiveCaption = 0x000080;
+
+void fill_rect(Surface& s, const RECT& clip, RECT r, uint32_t colour);
+void frame_rect(Surface& s, const RECT& clip, RECT r, int width, uint32_t colour);
+void draw_label(Surface& s, const RECT& clip, int x, int y, const std::string& text, uint32_t colour);
+int label_width(const std::string& text);
+void blit(Surface& dst, int x, int y, const Surface& src, const RECT& clip);
+// Border, menu bar strip and scroll bars of a window, onto its top-level surface.
+void draw_nonclient(Window* w);
+void draw_scroll_bar(Surface& s, const RECT& clip, RECT bar, bool vertical, const ScrollState& st);
+// A top-level window's caption and frame around its surface, with its top-left at (x, y).
+void draw_decor(Surface& s, const RECT& clip, const Window* w, int x, int y, bool active);
+
+// ---- menus ------------------------------------------------------------------------------------
+
+// The menu bar strip of a top-level window with its items, onto its top-level surface.
+void draw_menu_bar(Surface& s, const RECT& clip, const Window* w);
+void menu_window_gone(Window* w);  // frees its menu; an open menu of it (or its pop-up) ends
+bool menu_active();
+// A person's input offered to the menus first: true when a menu took it (a press on a menu
+// bar, anything while a menu is open, Alt alone, F10, Alt+mnemonic).
+bool menu_mouse_move(int x, int y);
+bool menu_mouse_button(int x, int y, bool left, bool down);
+bool menu_key(WPARAM vk, char ch, int mods, bool down);
+// For the script's menu step, screen points of items by their shown texts (without the &):
+// a bar item of the window, an item of the open pop-up. False when there is no such item.
+bool menu_bar_point(HWND w, const std::string& text, POINT* p);
+bool menu_popup_point(const std::string& text, POINT* p);
+bool menu_open_on(HWND w, const std::string& text);  // that bar item's pop-up is open
+
+// ---- scroll bars --------------------------------------------------------------------------------
+
+// A person's mouse on the scroll bar of a window (WS_HSCROLL / WS_VSCROLL): true when a bar
+// took it (a press on a bar, and every move and the release until the button comes up).
+// A bar's strip in window coordinates, beside (vertical) or under the client area.
+RECT scroll_bar_in_window(const Window* w, bool vertical);
+bool scroll_mouse_move(int x, int y);
+bool scroll_mouse_button(int x, int y, bool left, bool down);
+
+// ---- painting -----------------------------------------------------------------------------------
+
+void invalidate(Window* w, const RECT* r, bool erase);  // r in client coordinates; null: all
+void invalidate_tree(Window* w);  // the whole window and every descendant, erasing
+HWND next_paint_window();  // the first window to be sent WM_PAINT, 0 when none
+void repaint_nonclient(Window* w);
+bool paint_pending();
+
+// ---- the queue ----------------------------------------------------------------------------------
+
+void post(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+// Puts a message where the next GetMessage takes it (the character of a translated key).
+void post_next(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+void note_pointer(int x, int y);  // the screen position put into MSG.pt
+bool queue_empty();
+void deliver_registered(const std::string& text, WPARAM wp, LPARAM lp);  // from the bus
+// One idle round: presents, reaps, reads the bus and the backend, runs a due script step.
+// Waits (without spinning) only when `may_wait` and nothing came in.
+void idle(bool may_wait);
+
+// ---- input ---------------------------------------------------------------------------------------
+
+enum : int { kShift = 1, kCtrl = 2, kAlt = 4 };
+// Input of a person, from the backend or a script, in screen coordinates.
+void input_mouse_move(int x, int y);
+void input_mouse_button(int x, int y, bool left, bool down);
+void input_key(WPARAM vk, char ch, int mods, bool down);
+// The deepest visible window whose outer rectangle holds the screen point, null for none.
+Window* window_under(int x, int y);
+HWND active_window();
+void activate(HWND w);
+void window_gone(HWND w);  // focus, capture and activation leave a destroyed window
+// Key message lParam: bits 0-15 repeat count 1, bits 16-23 the character the key produces
+// (0 for none; our stand-in for the scan code, read by TranslateMessage), bit 29 Alt held,
+// bit 31 key released. Bits 25 and 26 (reserved on the platform) carry Shift and Ctrl as
+// they were when the key went down, so that a control reads them with its key message
+// rather than as they are when the message is handled.
+LPARAM key_lparam(char ch, bool alt, bool up);
+constexpr LPARAM kKeyShift = LPARAM(1) << 25, kKeyCtrl = LPARAM(1) << 26;
+// Keys of the US layout: the character a key whose unshifted character is `base` gives with
+// the modifiers held (0 for none), and the key and modifiers that type a character (key 0
+// for a character no key types).
+char key_char(char base, int mods);
+WPARAM key_for_char(char c, int* mods);
+
+// ---- cursors ---------------------------------------------------------------------------------------
+
+enum class CursorShape : uint8_t { Arrow, Wait };
+struct Cursor : Object {
+    static constexpr Kind kKind = Kind::Cursor;
+    CursorShape shape;
+    explicit Cursor(CursorShape s) : Object(Kind::Cursor), shape(s) { stock = true; }
+};
+struct Icon : Object {
+    static constexpr Kind kKind = Kind::Icon;
+    std::string name;  // "" for the application icon
+    explicit Icon(std::string n) : Object(Kind::Icon), name(std::move(n)) { stock = true; }
+};
+CursorShape cursor_shape(HCURSOR c);
+std::string cursor_name(HCURSOR c);         // "arrow", "wait", "" for none
+HCURSOR cursor_by_name(const std::string& n);
+std::string icon_name(HICON i);             // "application", "res:NAME", "" for none
+HICON icon_by_name(const std::string& n);
+
+// ---- modal loops ----------------------------------------------------------------------------------
+
+// Runs messages until modal_end(w) is called or w is destroyed, with the owner (when there
+// is one) disabled meanwhile, then enables the owner again and destroys w. Returns the result
+// given to modal_end, or `gone` when w disappeared without one. `filter`, when given, sees
+// each message first and returns true for one it has handled itself (a dialog's keyboard).
+// WM_QUIT ends the loop and is posted again for the outer loop.
+typedef bool (*ModalFilter)(HWND w, const MSG& m);
+int16_t modal_run(HWND w, HWND owner, int16_t gone, ModalFilter filter = nullptr);
+void modal_end(HWND w, int16_t result);
+
+// ---- controls ----------------------------------------------------------------------------------
+
+// Registers "edit", "listbox" and "combobox" as layer classes (start() calls it).
+void register_controls();
+LRESULT edit_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT listbox_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT combobox_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+
+constexpr uint32_t kHighlight = 0x000080;  // selected text and entries, white on dark blue
+
+// WM_COMMAND to a child control's parent: wParam = id, lParam = MAKELONG(control, code).
+void notify_parent(HWND control, WORD code);
+// WM_GETTEXT's answer: copies at most max - 1 characters and a NUL into the buffer behind
+// key `buf`; returns the characters copied.
+LRESULT text_out(const std::string& text, WPARAM max, LPARAM buf);
+// Case-insensitive comparisons of entries (bytes folded with tolower).
+int compare_nocase(const std::string& a, const std::string& b);
+bool prefix_nocase(const std::string& prefix, const std::string& s);
+
+// A control's WM_PAINT: BeginPaint, and the surface, the clip and the client origin (all in
+// surface coordinates) to draw with; false when there is nothing to draw on.
+struct ControlPaint {
+    PAINTSTRUCT ps;
+    Surface* s = nullptr;
+    RECT clip{};
+    POINT o{};
+    RECT client{};  // the client rectangle, in surface coordinates
+};
+bool begin_control_paint(HWND w, ControlPaint& cp);
+void end_control_paint(HWND w, ControlPaint& cp);
+void draw_focus_rect(Surface& s, const RECT& clip, const RECT& r);  // dotted, inverting
+
+// The drop-down list of a combo box is a pop-up list box that never takes the focus. The
+// combo box keeps the capture while the list is open and hands it clicks through these.
+void listbox_attach(HWND list, HWND combo);
+int listbox_item_at(HWND list, int x, int y);  // entry under a client point, -1 for none
+int listbox_item_height();
+void combobox_list_gone(HWND combo);           // the list was destroyed before its combo box
+
+// Directory listing of LB_DIR / CB_DIR. `spec` is "dir/pattern" (no directory: the current
+// one; no pattern: "*.*"); the pattern matches names without regard to case, '*' any run of
+// characters, '?' any one, and "*.*" every name. Attribute 0 lists the ordinary files;
+// DDL_DIRECTORY adds subdirectories as "[name]" ("[..]" included below the root);
+// DDL_EXCLUSIVE leaves the ordinary files out. Names beginning with '.' are hidden and left
+// out. Names come sorted (case-insensitive). False when the directory cannot be read.
+bool dir_list(const char* spec, WPARAM attrs, std::vector<std::string>& out);
+bool wildcard_match(const char* pattern, const char* name);
+
+// The clipboard: text, process-wide. A backend with a host clipboard installs a hook, and
+// the text then goes to and comes from the host.
+struct ClipboardHost {
+    bool (*get)(std::string* text);  // false: the host has no text
+    void (*set)(const std::string& text);
+};
+void set_clipboard_host(const ClipboardHost* host);  // null: the layer's own only
+void clipboard_put(const std::string& text);
+std::string clipboard_get();
+
+// ---- script -----------------------------------------------------------------------------------------
+
+// Loads W16_SCRIPT; a malformed script stops the program (status 2) naming its line.
+void script_load(const char* path);
+bool script_running();
+// Runs the next step when one is due; returns the milliseconds until one will be (-1: none
+// pending, 0: a step ran or is ready).
+int script_step();
+void script_stop();
+
+}  // namespace w16
