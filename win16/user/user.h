@@ -312,6 +312,9 @@ std::string clipboard_get();
 
 // Loads W16_SCRIPT; a malformed script stops the program (status 2) naming its line.
 void script_load(const char* path);
+// Reads a script's text into its steps; false, with the line and the reason, for a
+// malformed step (the steps are then left as they were).
+bool script_parse(const std::string& text, int* line, std::string* why);
 bool script_running();
 // Runs the next step when one is due; returns the milliseconds until one will be (-1: none
 // pending, 0: a step ran or is ready).
