@@ -7,6 +7,8 @@
 
 #include "graph3.h"
 
+#include <vector>
+
 namespace {
 
 constexpr int32_t kSpacing = 500;           // world units between neighbouring samples
@@ -25,13 +27,34 @@ void clip_to(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom) {
     DeleteObject(region);
 }
 
+// The grid's samples as one redraw sees them: height and screen point. Every cell corner is
+// a sample shared by up to four cells, so each is projected once per redraw rather than
+// once per cell; perspect gives the same point either way. Kept from redraw to redraw, so
+// a redraw allocates nothing once the grid has been drawn at its size.
+struct Sample {
+    int32_t height;
+    POINT screen;
+};
+std::vector<Sample> samples;  // grid_width * grid_depth, row after row
+
+void project_samples() {
+    const int32_t cx = grid_width / 2;
+    const int32_t cz = grid_depth / 2;
+    samples.resize(size_t(grid_width) * size_t(grid_depth));
+    Sample* s = samples.data();
+    for (int16_t j = 0; j < grid_depth; ++j)
+        for (int16_t i = 0; i < grid_width; ++i, ++s) {
+            s->height = terrain_height(i, j);
+            perspect(point3{(i - cx) * kSpacing, s->height, (j - cz) * kSpacing}, s->screen);
+        }
+}
+
 // The cell whose south-west corner is sample (i, j). Corners run (i, j), (i, j + 1),
 // (i + 1, j + 1), (i + 1, j); only height 0 is sea.
 void draw_cell(int16_t i, int16_t j) {
-    static const int16_t di[4] = {0, 0, 1, 1};
-    static const int16_t dj[4] = {0, 1, 1, 0};
-    const int32_t cx = grid_width / 2;
-    const int32_t cz = grid_depth / 2;
+    const Sample* near = &samples[size_t(j) * size_t(grid_width) + size_t(i)];
+    const Sample* far = near + grid_width;
+    const Sample* corner[4] = {near, far, far + 1, near + 1};
 
     int32_t h[4];
     POINT screen[4];
@@ -39,9 +62,8 @@ void draw_cell(int16_t i, int16_t j) {
     int zeros = 0;
     int land_corner = 0;
     for (int c = 0; c < 4; ++c) {
-        h[c] = terrain_height(int16_t(i + di[c]), int16_t(j + dj[c]));
-        point3 p{(i - cx + di[c]) * kSpacing, h[c], (j - cz + dj[c]) * kSpacing};
-        perspect(p, screen[c]);
+        h[c] = corner[c]->height;
+        screen[c] = corner[c]->screen;
         sum += h[c];
         if (h[c] == 0) ++zeros;
         else land_corner = c;
@@ -73,6 +95,7 @@ void draw_terrain(const point3& offset, const angles3& angles) {
     roty(uint16_t(-angles.yaw));
     rotx(uint16_t(-angles.pitch));
     rotz(uint16_t(-angles.roll));
+    project_samples();
     for (int16_t j = int16_t(grid_depth - 2); j >= 0; --j)
         for (int16_t i = 0; i <= grid_width - 2; ++i) draw_cell(i, j);
     pop_matrix();

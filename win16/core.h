@@ -55,6 +55,8 @@ struct Object {
 HANDLE handle_new(std::unique_ptr<Object> obj);
 // The live object of that kind behind a handle, or null for 0, a freed handle or another kind.
 Object* handle_get(HANDLE h, Kind k);
+// The live object behind a handle whatever its kind, or null for 0 and a freed handle.
+Object* handle_object(HANDLE h);
 template <class T> T* get(HANDLE h) { return static_cast<T*>(handle_get(h, T::kKind)); }
 // Destroys the object and frees its slot.
 void handle_free(HANDLE h);

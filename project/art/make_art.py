@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Draws the Project Manager's panel picture (BITMAP_2, 150 x 220) and its icon (ICON_1,
 32 x 32) as 4-bit BMP and ICO data and writes them as byte tables to project/art.cpp.
+For the desktop it also writes the two programs' icons as PNG files to kit/icons/: ICON_1,
+and the Terrain Viewer's (a coast below a snowy peak).
 The letters are drawn from the glyph table below: bold capitals 13 pixels high."""
-import struct, sys, os
+import struct, sys, os, zlib
 
 PALETTE = [  # 16 colours (r, g, b)
     (0, 0, 0), (255, 255, 255), (128, 128, 128), (0, 191, 0),
     (192, 192, 192), (64, 64, 64), (0, 96, 0), (160, 160, 160),
     (96, 96, 96), (224, 224, 224), (0, 128, 0), (32, 32, 32),
-    (176, 176, 176), (112, 112, 112), (208, 208, 208), (48, 48, 48)]
+    (0, 64, 192), (112, 112, 112), (208, 208, 208), (48, 48, 48)]
 BLACK, WHITE, GREY, GREEN, LIGHT, DARK, DEEPGREEN = 0, 1, 2, 3, 4, 5, 6
 
 GLYPHS = {
@@ -104,6 +106,30 @@ def table(name, data):
     return ('extern const uint8_t %s[] = {\n%s\n};\nextern const size_t %s_size = sizeof %s;\n'
             % (name, '\n'.join(lines), name, name))
 
+def viewer_icon():
+    w, h = 32, 32
+    SKY, SEA, LAND, ROCK, SNOW = 9, 12, 10, 13, 1
+    img = [[SKY] * w for _ in range(h)]
+    for x in range(w):
+        peak = 6 + abs(x - 19) * 1.1          # a mountain whose top is near x = 19
+        for y in range(h):
+            if y >= 24:
+                img[y][x] = SEA if x < 12 + (y - 24) else LAND
+            elif y >= peak:
+                img[y][x] = SNOW if y < peak + 4 and y < 12 else (ROCK if y < 20 else LAND)
+    for y in range(h):
+        for x in range(w):
+            if x in (0, w - 1) or y in (0, h - 1):
+                img[y][x] = GREY
+    return w, h, img
+
+def png_file(w, h, img):
+    raw = b''.join(b'\0' + bytes(c for p in row for c in PALETTE[p]) for row in img)
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
+
 def main():
     out = os.path.join(os.path.dirname(__file__), '..', 'art.cpp')
     with open(out, 'w') as f:
@@ -113,5 +139,11 @@ def main():
         f.write(table('panel_bitmap_data', bmp_file(*panel())))
         f.write('\n')
         f.write(table('icon_data', ico_file(*icon())))
+    icons = os.path.join(os.path.dirname(__file__), '..', '..', 'kit', 'icons')
+    os.makedirs(icons, exist_ok=True)
+    with open(os.path.join(icons, 'qor-project.png'), 'wb') as f:
+        f.write(png_file(*icon()))
+    with open(os.path.join(icons, 'qor-landeye.png'), 'wb') as f:
+        f.write(png_file(*viewer_icon()))
 
 main()

@@ -132,20 +132,22 @@ BOOL DeleteDC(HDC dc) {
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
     DC* d = get<DC>(dc);
-    if (!d) return 0;
-    if (get<Pen>(obj)) return swap_held(d->pen, obj);
-    if (get<Brush>(obj)) return swap_held(d->brush, obj);
-    if (get<Font>(obj)) return swap_held(d->font, obj);
-    if (get<Region>(obj)) return HGDIOBJ(SelectClipRgn(dc, obj));  // the region's type
-    if (Bitmap* bm = get<Bitmap>(obj)) {
+    Object* o = gdi_object(obj);
+    if (!d || !o) return 0;
+    switch (o->kind) {
+    case Kind::Pen: return swap_held(d->pen, obj);
+    case Kind::Brush: return swap_held(d->brush, obj);
+    case Kind::Font: return swap_held(d->font, obj);
+    case Kind::Region: return HGDIOBJ(SelectClipRgn(dc, obj));  // the region's type
+    case Kind::Bitmap:
         // Only memory DCs hold bitmaps, and a bitmap (other than the stock one) is held by one
         // DC at a time.
         if (d->window) return 0;
         if (obj == d->bitmap) return obj;
-        if (!bm->stock && bm->selected > 0) return 0;
+        if (!o->stock && o->selected > 0) return 0;
         return swap_held(d->bitmap, obj);
+    default: return 0;  // palettes go through SelectPalette
     }
-    return 0;  // palettes go through SelectPalette
 }
 
 int16_t SelectClipRgn(HDC dc, HRGN rgn) {

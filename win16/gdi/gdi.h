@@ -24,14 +24,34 @@ namespace w16 {
 
 // ---- objects -----------------------------------------------------------------------------
 
-struct Pen : Object {
+// Pens and brushes come and go by the thousand in one drawing (a program may make and delete
+// one per polygon), so their memory goes onto a free list of its own when they are deleted
+// and is taken from there for the next one, instead of going through the heap each time.
+template <class T> struct Recycled {
+    static void* operator new(size_t size) {
+        if (size != sizeof(T) || !spare) return ::operator new(size);
+        void* p = spare;
+        spare = *static_cast<void**>(p);
+        return p;
+    }
+    static void operator delete(void* p, size_t size) {
+        if (size != sizeof(T)) return ::operator delete(p);
+        *static_cast<void**>(p) = spare;  // the block's first bytes link the list
+        spare = p;
+    }
+    // Freed blocks, never given back to the heap: at most as many as were ever alive at once.
+    // A plain pointer, so that objects deleted while the process ends still find it.
+    static inline void* spare = nullptr;
+};
+
+struct Pen : Object, Recycled<Pen> {
     static constexpr Kind kKind = Kind::Pen;
     Pen() : Object(kKind) {}
     int16_t style = PS_SOLID;  // PS_SOLID or PS_NULL; always one pixel wide
     COLORREF colour = 0;
 };
 
-struct Brush : Object {
+struct Brush : Object, Recycled<Brush> {
     static constexpr Kind kKind = Kind::Brush;
     Brush() : Object(kKind) {}
     bool hollow = false;  // NULL_BRUSH: fills nothing
@@ -89,6 +109,8 @@ struct DC : Object {
 HGDIOBJ stock_object(int16_t which);
 HBITMAP stock_bitmap();
 
+// The object behind a handle of any kind that DeleteObject and SelectObject take, else null.
+Object* gdi_object(HGDIOBJ h);
 // Takes or lets go of one DC's hold on an object (Object::selected); null objects are skipped.
 void hold(HGDIOBJ h);
 void release(HGDIOBJ h);

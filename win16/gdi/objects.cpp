@@ -61,14 +61,17 @@ const Stock& stock() {
     return s;
 }
 
-// The object behind a handle of any GDI kind that DeleteObject and SelectObject take.
-Object* gdi_object(HGDIOBJ h) {
-    for (Kind k : {Kind::Pen, Kind::Brush, Kind::Font, Kind::Bitmap, Kind::Region, Kind::Palette})
-        if (Object* o = handle_get(h, k)) return o;
-    return nullptr;
-}
-
 }  // namespace
+
+Object* gdi_object(HGDIOBJ h) {
+    Object* o = handle_object(h);
+    if (!o) return nullptr;
+    switch (o->kind) {
+    case Kind::Pen: case Kind::Brush: case Kind::Font: case Kind::Bitmap: case Kind::Region:
+    case Kind::Palette: return o;
+    default: return nullptr;
+    }
+}
 
 HGDIOBJ stock_object(int16_t which) {
     if (which < 0 || which >= kStockCount) return 0;

@@ -43,12 +43,64 @@ void span(uint32_t* p, int n, uint32_t px, int16_t rop) {
     }
 }
 
-// ceil(a / b) for b > 0.
-inline int64_t ceil_div(int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
+// ceil(a / b) and floor(a / b) for b > 0, in 32 bits when a fits (the common case).
+inline int64_t ceil_div(int64_t a, int64_t b) {
+    if (a == int32_t(a)) {
+        int32_t a32 = int32_t(a), b32 = int32_t(b);
+        return a32 >= 0 ? (a32 + b32 - 1) / b32 : -((-a32) / b32);
+    }
+    return a >= 0 ? (a + b - 1) / b : -((-a) / b);
+}
+inline int32_t floor_div(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-// Crossings of one scan line, reused from call to call so that small polygons cost no
-// allocation.
+// One edge of a polygon as the scan lines cross it. On scan line y (polygon coordinates) the
+// first pixel whose centre lies at or right of the edge is
+//   x(y) = ceil((2 * lo.x * ey + (2 * (y - lo.y) + 1) * dx - ey) / (2 * ey))
+// with dx = hi.x - lo.x and ey = hi.y - lo.y > 0. The numerator grows by 2 * dx from one scan
+// line to the next, so x steps by whole quotients with a remainder carried exactly:
+// rem = x * d - numerator stays in [0, d), d = 2 * ey, and 2 * dx = step * d + frac.
+struct Edge {
+    int first, end;        // surface scan lines [first, end) that the edge crosses
+    int x;                 // crossing on scan line `first`, polygon coordinates
+    int32_t rem, d, step, frac;
+};
+
+// The edges of the polygon being filled and the crossings of one scan line, reused from call
+// to call so that polygons cost no allocation.
+std::vector<Edge> edges;
 std::vector<int> crossings;
+
+inline int crossing_step(Edge& e) {
+    int x = e.x;
+    if (e.frac > e.rem) {
+        e.x += e.step + 1;
+        e.rem += e.d - e.frac;
+    } else {
+        e.x += e.step;
+        e.rem -= e.frac;
+    }
+    return x;
+}
+
+inline void put(uint32_t& p, uint32_t px, int16_t rop) { p = rop == R2_COPYPEN ? px : mix(p, px, rop); }
+
+// A line that lies wholly inside the clip: the steps of raster_line without a clip test per
+// pixel, and without a branch on each step's direction (masks instead), since those
+// branches are a coin toss for a slanting line. One pixel per step of the longer axis,
+// max(dx, -dy) in all.
+inline void line_inside(Surface& s, int x0, int y0, int x1, int y1, uint32_t px, int16_t rop) {
+    const int dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y0 - y1 : y1 - y0;  // dy <= 0
+    const ptrdiff_t across = x1 > x0 ? 1 : -1, down = (y1 > y0 ? 1 : -1) * ptrdiff_t(s.w);
+    int err = dx + dy;
+    uint32_t* p = s.row(y0) + x0;
+    for (int n = std::max(dx, -dy); n > 0; --n) {
+        put(*p, px, rop);
+        const int e2 = 2 * err;
+        const int mx = -int(e2 >= dy), my = -int(e2 <= dx);
+        err += (dy & mx) + (dx & my);
+        p += (across & mx) + (down & my);
+    }
+}
 
 }  // namespace
 
@@ -75,14 +127,16 @@ void raster_line(Surface& s, const RECT& clip, int x0, int y0, int x1, int y1, u
     if (std::max(x0, x1) < clip.left || std::min(x0, x1) >= clip.right ||
         std::max(y0, y1) < clip.top || std::min(y0, y1) >= clip.bottom)
         return;
+    if (std::min(x0, x1) >= clip.left && std::max(x0, x1) < clip.right &&
+        std::min(y0, y1) >= clip.top && std::max(y0, y1) < clip.bottom)
+        return line_inside(s, x0, y0, x1, y1, px, rop);
     int dx = x1 > x0 ? x1 - x0 : x0 - x1, sx = x1 > x0 ? 1 : -1;
     int dy = y1 > y0 ? y0 - y1 : y1 - y0, sy = y1 > y0 ? 1 : -1;  // dy <= 0
     int err = dx + dy;
     int x = x0, y = y0;
     while (x != x1 || y != y1) {
         if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) {
-            uint32_t& p = s.row(y)[x];
-            p = mix(p, px, rop);
+            put(s.row(y)[x], px, rop);
         }
         int e2 = 2 * err;
         if (e2 >= dy) { err += dy; x += sx; }
@@ -102,27 +156,45 @@ void raster_polygon_fill(Surface& s, const RECT& clip, const POINT* pts, int n, 
     }
     int top = std::max(ymin + oy, int(clip.top)), bottom = std::min(ymax + oy, int(clip.bottom));
     if (top >= bottom || xmax + ox < clip.left || xmin + ox >= clip.right) return;
-    if (crossings.size() < size_t(n)) crossings.resize(size_t(n));
-    int* xs = crossings.data();
-    for (int sy = top; sy < bottom; ++sy) {
-        int y = sy - oy;  // scan line in polygon coordinates; its centre is y + 0.5
-        int k = 0;
-        for (int i = 0; i < n; ++i) {
-            const POINT& a = pts[i];
-            const POINT& b = pts[i + 1 < n ? i + 1 : 0];
-            if (a.y == b.y) continue;
-            const POINT& lo = a.y < b.y ? a : b;
-            const POINT& hi = a.y < b.y ? b : a;
-            if (y < lo.y || y >= hi.y) continue;  // centre in [lo.y, hi.y): top in, bottom out
-            // The first pixel whose centre is at or right of the crossing:
-            // ceil(lo.x + (y + 0.5 - lo.y) * (hi.x - lo.x) / (hi.y - lo.y) - 0.5).
-            int64_t ey = hi.y - lo.y;
-            int64_t num = 2 * int64_t(lo.x) * ey + int64_t(2 * (y - lo.y) + 1) * (hi.x - lo.x) - ey;
-            int64_t x = ceil_div(num, 2 * ey);
-            xs[k++] = int(x);  // between the edge's ends, so it fits
+    // Scan line y crosses an edge when its centre y + 0.5 lies in [lo.y, hi.y): top in,
+    // bottom out.
+    if (edges.size() < size_t(n)) edges.resize(size_t(n));
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const POINT& a = pts[i];
+        const POINT& b = pts[i + 1 < n ? i + 1 : 0];
+        if (a.y == b.y) continue;
+        const POINT& lo = a.y < b.y ? a : b;
+        const POINT& hi = a.y < b.y ? b : a;
+        Edge& e = edges[size_t(m)];
+        e.first = std::max(lo.y + oy, top);
+        e.end = std::min(hi.y + oy, bottom);
+        if (e.first >= e.end) continue;
+        const int32_t ey = hi.y - lo.y, dx = hi.x - lo.x;
+        e.d = 2 * ey;
+        const int64_t num = 2 * int64_t(lo.x) * ey + int64_t(2 * (e.first - oy - lo.y) + 1) * dx - ey;
+        e.x = int(ceil_div(num, e.d));  // between the edge's ends, so it fits
+        e.rem = int32_t(int64_t(e.x) * e.d - num);
+        if (e.end - e.first > 1) {
+            e.step = floor_div(2 * dx, e.d);
+            e.frac = 2 * dx - e.step * e.d;
         }
-        for (int i = 1; i < k; ++i)  // insertion sort: a scan line crosses few edges
-            for (int j = i; j > 0 && xs[j - 1] > xs[j]; --j) std::swap(xs[j - 1], xs[j]);
+        ++m;
+    }
+    int local[8];
+    if (crossings.size() < size_t(n)) crossings.resize(size_t(n));
+    int* xs = n <= 8 ? local : crossings.data();
+    for (int sy = top; sy < bottom; ++sy) {
+        int k = 0;
+        for (int i = 0; i < m; ++i) {
+            Edge& e = edges[size_t(i)];
+            if (sy >= e.first && sy < e.end) xs[k++] = crossing_step(e);
+        }
+        for (int i = 1; i < k; ++i) {  // insertion sort: a scan line crosses few edges
+            int v = xs[i], j = i;
+            for (; j > 0 && xs[j - 1] > v; --j) xs[j] = xs[j - 1];
+            xs[j] = v;
+        }
         uint32_t* row = s.row(sy);
         for (int i = 0; i + 1 < k; i += 2) {
             int l = std::max(xs[i] + ox, int(clip.left));
@@ -134,10 +206,22 @@ void raster_polygon_fill(Surface& s, const RECT& clip, const POINT* pts, int n, 
 
 void raster_polygon_outline(Surface& s, const RECT& clip, const POINT* pts, int n, int ox,
                             int oy, uint32_t px, int16_t rop) {
+    if (n < 1 || rop == R2_NOP) return;
+    int xmin = pts[0].x, xmax = pts[0].x, ymin = pts[0].y, ymax = pts[0].y;
+    for (int i = 1; i < n; ++i) {
+        xmin = std::min<int>(xmin, pts[i].x);
+        xmax = std::max<int>(xmax, pts[i].x);
+        ymin = std::min<int>(ymin, pts[i].y);
+        ymax = std::max<int>(ymax, pts[i].y);
+    }
+    // A figure inside the clip (most are) has every edge inside it too.
+    const bool inside = xmin + ox >= clip.left && xmax + ox < clip.right &&
+                        ymin + oy >= clip.top && ymax + oy < clip.bottom;
     for (int i = 0; i < n; ++i) {
         const POINT& a = pts[i];
         const POINT& b = pts[i + 1 < n ? i + 1 : 0];
-        raster_line(s, clip, a.x + ox, a.y + oy, b.x + ox, b.y + oy, px, rop);
+        if (inside) line_inside(s, a.x + ox, a.y + oy, b.x + ox, b.y + oy, px, rop);
+        else raster_line(s, clip, a.x + ox, a.y + oy, b.x + ox, b.y + oy, px, rop);
     }
 }
 

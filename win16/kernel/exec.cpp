@@ -157,7 +157,8 @@ UINT WinExec(const char* cmdline, UINT show) {
 }
 
 // NAME.HLP is shown as the document "name.html" (base name in lower case) from beside the
-// program or from the working directory, through the desktop's opener.
+// program, from the installed documents (../share/qor from the program), or from the working
+// directory, through the desktop's opener.
 BOOL WinHelp(HWND w, const char* file, UINT command, DWORD) {
     w16::trace({"WinHelp", file ? file : "", std::to_string(command)});
     if (command == HELP_QUIT) return TRUE;
@@ -168,7 +169,9 @@ BOOL WinHelp(HWND w, const char* file, UINT command, DWORD) {
     for (char& c : base) c = char(std::tolower(static_cast<unsigned char>(c)));
     std::string doc;
     if (!base.empty()) {
-        for (const std::string& dir : {w16::program_dir(), std::string("./")}) {
+        const std::string here = w16::program_dir();
+        const std::string installed = here.empty() ? here : here + "../share/qor/";
+        for (const std::string& dir : {here, installed, std::string("./")}) {
             std::string p = w16::match_case(dir + base + ".html");
             if (!dir.empty() && ::access(p.c_str(), R_OK) == 0) {
                 doc = p;

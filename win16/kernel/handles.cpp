@@ -31,6 +31,8 @@ Object* handle_get(HANDLE h, Kind k) {
     return o && o->kind == k ? o : nullptr;
 }
 
+Object* handle_object(HANDLE h) { return h != 0 && h < kSlots ? slots[h].get() : nullptr; }
+
 void handle_free(HANDLE h) {
     if (h != 0 && h < kSlots) slots[h].reset();
 }

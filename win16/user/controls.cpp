@@ -11,6 +11,10 @@
 namespace w16 {
 
 void register_controls() {
+    // Buttons and statics stand on the dialog grey; the fields are white.
+    HBRUSH grey = HBRUSH(GetStockObject(LTGRAY_BRUSH));
+    layer_class("button", button_proc, grey);
+    layer_class("static", static_proc, grey);
     layer_class("edit", edit_proc, HBRUSH(GetStockObject(WHITE_BRUSH)));
     layer_class("listbox", listbox_proc, HBRUSH(GetStockObject(WHITE_BRUSH)));
     layer_class("combobox", combobox_proc, 0);  // paints every pixel itself

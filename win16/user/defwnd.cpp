@@ -1,6 +1,8 @@
 // defwnd.cpp: what a window does with the messages its procedure leaves alone.
 #include "user.h"
 
+#include <algorithm>
+
 namespace w16 {
 
 }  // namespace w16
@@ -21,6 +23,13 @@ LRESULT DefWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         if (wp == VK_F4 && (lp & (LPARAM(1) << 29)))
             SendMessage(top_level(win)->self, WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
+    case WM_SETTEXT:
+        SetWindowText(w, ptr_as<const char>(lp));
+        return TRUE;
+    case WM_GETTEXT:
+        return GetWindowText(w, ptr_as<char>(lp), int16_t(std::min<WPARAM>(wp, 0x7FFF)));
+    case WM_GETTEXTLENGTH:
+        return GetWindowTextLength(w);
     case WM_ERASEBKGND: {
         HBRUSH brush = win->cls->background;
         if (!brush) return 0;

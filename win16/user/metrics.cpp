@@ -22,6 +22,8 @@ bool has_caption(const Window* w) {
 
 int16_t frame_of(const Window* w) {
     if (w->style & WS_THICKFRAME) return kFrame;
+    // A dialog's modal frame: for pop-ups the low style bits are the dialog styles.
+    if (is_top_level(w) && (w->style & WS_POPUP) && (w->style & DS_MODALFRAME)) return kFrame;
     if ((w->style & WS_CAPTION) == WS_DLGFRAME) return kFrame;
     if ((w->style & WS_BORDER) || has_caption(w)) return kBorder;
     return 0;

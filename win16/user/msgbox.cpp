@@ -1,7 +1,11 @@
 // msgbox.cpp: MessageBox. Every box is traced. Headless with no script running nobody could
-// answer it, so it gives its default button at once; otherwise it is a modal pop-up with the
-// caption, the text and a row of buttons, closed by Return (the first button), Escape or the
-// close box (the cancelling button) or a click on a button.
+// answer it, so it gives its first button at once. Otherwise it is a dialog of the layer's
+// own, centred on the screen, with the caption and a modal frame, owned by the owner's
+// top-level window, which is disabled meanwhile: the icon of the style at the top left, the
+// text beside it wrapped at five eighths of the screen's width, and a centred row of push
+// buttons below, the first one the default and focused. Return gives the focused button,
+// a click the button clicked, Escape and the close box the cancelling one: Cancel, No, or OK
+// when it stands alone. The dialog manager gives Tab between the buttons.
 #include "backend/backend.h"
 #include "gdi/font.h"
 #include "user.h"
@@ -13,94 +17,142 @@
 namespace w16 {
 namespace {
 
-constexpr int kMargin = 16, kButtonW = 64, kButtonH = 24, kGap = 12;
+constexpr int kMargin = 12, kIcon = 32, kIconGap = 16, kTextMargin = 16;
+constexpr UINT kIconMask = 0x00F0, kButtonMask = 0x000F;
 
 struct Box {
-    std::vector<std::string> lines;
-    std::vector<std::pair<int16_t, const char*>> buttons;  // result and label, left to right
-    int16_t cancel;
+    UINT icon;
+    int16_t cancel;  // what Escape and the close box give
 };
 std::map<HWND, Box> boxes;
 
 std::vector<std::pair<int16_t, const char*>> buttons_of(UINT style) {
-    switch (style & 0x000F) {
+    switch (style & kButtonMask) {
     case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
     case MB_YESNO: return {{IDYES, "Yes"}, {IDNO, "No"}};
     default: return {{IDOK, "OK"}};
     }
 }
 
-RECT button_rect(const Window* w, size_t i, size_t count) {
-    RECT c = client_rect(w);
-    int row = int(count) * kButtonW + (int(count) - 1) * kGap;
-    int x = (c.right - row) / 2 + int(i) * (kButtonW + kGap);
-    int y = c.bottom - kMargin / 2 - kButtonH - 4;
-    return RECT{int16_t(x), int16_t(y), int16_t(x + kButtonW), int16_t(y + kButtonH)};
+// The icons, 32 x 32, drawn from a few shapes: a disc with a 2-pixel black rim and a sign on
+// it. Exclamation: a black "!" on yellow. Information: a blue "i" on white. Question: a blue
+// "?" on white. Stop: a white bar on red.
+void draw_icon(const Canvas& c, int left, int top, UINT icon) {
+    uint32_t disc = icon == MB_ICONSTOP ? 0xFF0000 : icon == MB_ICONEXCLAMATION ? 0xFFFF00 : kWhite;
+    uint32_t sign = icon == MB_ICONEXCLAMATION ? kBlack : icon == MB_ICONSTOP ? kWhite : 0x0000FF;
+    RECT all = c.at(RECT{int16_t(left), int16_t(top), int16_t(left + kIcon), int16_t(top + kIcon)});
+    RECT clip = overlap(c.clip, all);
+    for (int y = clip.top; y < clip.bottom; ++y)
+        for (int x = clip.left; x < clip.right; ++x) {
+            // Distances in half pixels from the centre to the pixel's centre.
+            int dx = 2 * (x - all.left) + 1 - kIcon, dy = 2 * (y - all.top) + 1 - kIcon;
+            int d2 = dx * dx + dy * dy;
+            if (d2 <= 30 * 30) c.s->row(y)[x] = d2 > 26 * 26 ? kBlack : disc;
+        }
+    auto bar = [&](int x0, int y0, int x1, int y1) {
+        fill_rect(*c.s, clip, RECT{int16_t(all.left + x0), int16_t(all.top + y0), int16_t(all.left + x1),
+                                   int16_t(all.top + y1)}, sign);
+    };
+    switch (icon) {
+    case MB_ICONEXCLAMATION:
+        bar(14, 6, 18, 20);
+        bar(14, 23, 18, 27);
+        break;
+    case MB_ICONINFORMATION:
+        bar(14, 6, 18, 10);
+        bar(12, 13, 18, 16);
+        bar(14, 13, 18, 26);
+        bar(12, 23, 20, 26);
+        break;
+    case MB_ICONQUESTION:
+        bar(12, 6, 20, 9);
+        bar(10, 8, 13, 12);
+        bar(19, 8, 22, 14);
+        bar(15, 13, 20, 16);
+        bar(15, 15, 18, 20);
+        bar(15, 23, 18, 27);
+        break;
+    default:
+        bar(7, 13, 25, 19);
+        break;
+    }
 }
 
-void paint_box(HWND h, const Box& box) {
-    PAINTSTRUCT ps;
-    BeginPaint(h, &ps);
-    Window* w = window(h);
-    Window* top = top_level(w);
-    POINT o = client_origin_on_surface(w);
-    Surface& s = *top->surface;
-    RECT clip = overlap(visible_on_surface(w), offset(ps.rcPaint, o.x, o.y));
-    int y = o.y + kMargin;
-    for (const std::string& line : box.lines) {
-        draw_label(s, clip, o.x + kMargin, y, line, kBlack);
-        y += font_height();
-    }
-    for (size_t i = 0; i < box.buttons.size(); ++i) {
-        RECT b = offset(button_rect(w, i, box.buttons.size()), o.x, o.y);
-        fill_rect(s, clip, b, kLightGrey);
-        frame_rect(s, clip, b, i == 0 ? 2 : 1, kBlack);
-        std::string label = box.buttons[i].second;
-        draw_label(s, clip, (b.left + b.right - label_width(label)) / 2,
-                   (b.top + b.bottom - font_height()) / 2, label, kBlack);
-    }
-    EndPaint(h, &ps);
-}
-
-LRESULT box_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+BOOL box_proc(HWND h, UINT msg, WPARAM wp, LPARAM) {
     auto it = boxes.find(h);
-    if (it == boxes.end()) return DefWindowProc(h, msg, wp, lp);
-    Box& box = it->second;
+    if (it == boxes.end()) return FALSE;
     switch (msg) {
-    case WM_PAINT:
-        paint_box(h, box);
-        return 0;
-    case WM_KEYDOWN:
-        if (wp == VK_RETURN) modal_end(h, box.buttons.front().first);
-        else if (wp == VK_ESCAPE) modal_end(h, box.cancel);
-        return 0;
-    case WM_LBUTTONUP: {
-        int x = int16_t(LOWORD(DWORD(lp))), y = int16_t(HIWORD(DWORD(lp)));
-        for (size_t i = 0; i < box.buttons.size(); ++i)
-            if (contains(button_rect(window(h), i, box.buttons.size()), x, y)) modal_end(h, box.buttons[i].first);
-        return 0;
+    case WM_INITDIALOG:
+        return TRUE;  // the focus to the first button
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(h, &ps);
+        Canvas c = canvas(window(h), ps.rcPaint);
+        if (c.s && it->second.icon) draw_icon(c, kMargin, kMargin, it->second.icon);
+        EndPaint(h, &ps);
+        return TRUE;
     }
-    case WM_CLOSE:
-        modal_end(h, box.cancel);
-        return 0;
+    case WM_COMMAND:
+        EndDialog(h, wp == IDCANCEL ? it->second.cancel : int16_t(wp));
+        return TRUE;
     case WM_DESTROY:
         boxes.erase(it);
-        return 0;
+        return FALSE;
     default:
-        return DefWindowProc(h, msg, wp, lp);
+        return FALSE;
     }
 }
 
-std::vector<std::string> split_lines(const char* text) {
-    std::vector<std::string> lines(1);
-    for (const char* p = text; *p; ++p) {
-        if (*p == '\n') lines.emplace_back();
-        else if (*p != '\r') lines.back() += *p;
-    }
-    return lines;
+UINT icon_of(UINT style) {
+    UINT icon = style & kIconMask;
+    return icon == MB_ICONSTOP || icon == MB_ICONQUESTION || icon == MB_ICONEXCLAMATION ||
+                   icon == MB_ICONINFORMATION
+               ? icon
+               : 0;
 }
 
 }  // namespace
+
+int16_t message_box(HWND owner, const char* text, const char* caption, UINT style) {
+    auto buttons = buttons_of(style);
+    int16_t cancel = buttons.size() == 1 ? buttons[0].first : buttons.back().first;
+    int screen_w = backend().screen_width(), screen_h = backend().screen_height();
+    UINT icon = icon_of(style);
+    int text_x = icon ? kMargin + kIcon + kIconGap : kTextMargin;
+    std::vector<std::string> lines = wrap_text(text, screen_w * 5 / 8 - text_x - kTextMargin);
+    int text_w = 0;
+    for (const std::string& l : lines) text_w = std::max(text_w, label_width(l));
+    int text_h = int(lines.size()) * font_height();
+    int text_y = icon && text_h < kIcon ? kMargin + (kIcon - text_h) / 2 : kMargin;
+    int content_bottom = std::max(text_y + text_h, icon ? kMargin + kIcon : 0);
+
+    int bw = dialog_x(40), bh = dialog_y(14), gap = dialog_x(6);
+    int row = int(buttons.size()) * bw + (int(buttons.size()) - 1) * gap;
+    int cw = std::max({text_x + text_w + kTextMargin, row + 2 * kTextMargin, label_width(caption) + 48});
+    int buttons_y = content_bottom + kMargin;
+    int ch = buttons_y + bh + kMargin;
+
+    HWND owner_top = 0;
+    if (Window* o = window(owner)) owner_top = top_level(o)->self;
+    int x = (screen_w - cw) / 2, y = (screen_h - ch) / 2;
+    RECT client{int16_t(x), int16_t(y), int16_t(x + cw), int16_t(y + ch)};
+    HWND h = dialog_create(caption, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, client, owner_top, box_proc);
+    if (!h) return 0;
+    boxes[h] = Box{icon, cancel};
+    bool made = CreateWindow("static", text, WS_CHILD | WS_VISIBLE | SS_LEFT, int16_t(text_x), int16_t(text_y),
+                             int16_t(text_w), int16_t(text_h), h, UINT(-1), 0, nullptr) != 0;
+    for (size_t i = 0; made && i < buttons.size(); ++i) {
+        DWORD bs = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        int bx = (cw - row) / 2 + int(i) * (bw + gap);
+        made = CreateWindow("button", buttons[i].second, bs, int16_t(bx), int16_t(buttons_y), int16_t(bw),
+                            int16_t(bh), h, UINT(buttons[i].first), 0, nullptr) != 0;
+    }
+    if (!made) {
+        DestroyWindow(h);
+        return 0;
+    }
+    return dialog_run(h, owner_top, 0, cancel);
+}
 
 }  // namespace w16
 
@@ -112,29 +164,6 @@ int16_t MessageBox(HWND owner, const char* text, const char* caption, UINT style
     char hex[8];
     std::snprintf(hex, sizeof hex, "%04x", unsigned(style));
     trace({"MessageBox", caption, text, hex});
-
-    Box box;
-    box.lines = split_lines(text);
-    box.buttons = buttons_of(style);
-    box.cancel = box.buttons.size() == 1 ? box.buttons[0].first : box.buttons.back().first;
-    if (std::strcmp(backend().name(), "headless") == 0 && !script_running()) return box.buttons.front().first;
-
-    int text_w = 0;
-    for (const std::string& l : box.lines) text_w = std::max(text_w, label_width(l));
-    int row = int(box.buttons.size()) * kButtonW + (int(box.buttons.size()) - 1) * kGap;
-    int cw = std::max({text_w + 2 * kMargin, row + 2 * kMargin, label_width(caption) + 48, 180});
-    int ch = kMargin + int(box.lines.size()) * font_height() + kMargin + kButtonH + kMargin;
-    DWORD ws = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    int ow = cw + 2, oh = ch + 2 + GetSystemMetrics(SM_CYCAPTION);
-    int x = (GetSystemMetrics(SM_CXSCREEN) - ow) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - oh) / 2;
-    WindowClass* cls = layer_class("w16 message box", box_proc, HBRUSH(GetStockObject(WHITE_BRUSH)));
-    HWND owner_top = 0;
-    if (Window* o = window(owner)) owner_top = top_level(o)->self;
-    HWND h = CreateWindow(cls->name.c_str(), caption, ws, int16_t(x), int16_t(y), int16_t(ow), int16_t(oh),
-                          owner_top, 0, 0, nullptr);
-    if (!h) return 0;
-    int16_t gone = box.cancel;
-    boxes[h] = std::move(box);
-    ShowWindow(h, SW_SHOWNORMAL);
-    return modal_run(h, owner_top, gone);
+    if (std::strcmp(backend().name(), "headless") == 0 && !script_running()) return buttons_of(style).front().first;
+    return message_box(owner, text, caption, style);
 }

@@ -13,7 +13,13 @@
 //   input.cpp      mouse and keyboard routing, focus, capture, TranslateMessage
 //   cursor.cpp     cursors and icons
 //   modal.cpp      the modal loop shared by message boxes and dialogs
-//   msgbox.cpp     MessageBox
+//   msgbox.cpp     MessageBox, a dialog of the layer's own with an icon, text and buttons
+//   dialog.cpp     DialogBox and EndDialog: templates, dialog units, the dialog window and its
+//                  keyboard (Tab, Enter, Escape)
+//   dlgitem.cpp    the calls on a dialog's items: GetDlgItem, Get/SetDlgItemInt and Text, ...
+//   face.cpp       the 3D look of controls: raised faces, frames, focus rectangles
+//   button.cpp     the "button" class (push buttons)
+//   static.cpp     the "static" class (text), and word wrapping
 //   script.cpp     W16_SCRIPT: parsing and running the steps
 //   controls.cpp   registration of the layer's controls and what their painting shares
 //   edit.cpp       the "edit" control (single line)
@@ -250,9 +256,62 @@ typedef bool (*ModalFilter)(HWND w, const MSG& m);
 int16_t modal_run(HWND w, HWND owner, int16_t gone, ModalFilter filter = nullptr);
 void modal_end(HWND w, int16_t result);
 
+// ---- dialogs ----------------------------------------------------------------------------------------
+
+// Dialog units: horizontal = tmAveCharWidth / 4 and vertical = tmHeight / 8 of the system
+// font, in pixels rounded to the nearest.
+int16_t dialog_x(int16_t units);
+int16_t dialog_y(int16_t units);
+// A hidden dialog window of the layer's dialog class: a pop-up with `style`, owned by `owner`
+// (a top-level window or 0), whose client area is `client` (screen coordinates, moved to lie
+// on the screen when it fits), with `proc` as its dialog procedure. 0 on failure.
+HWND dialog_create(const char* caption, DWORD style, RECT client, HWND owner, DialogProc proc);
+// Sends WM_INITDIALOG (wParam: the first tab stop, lParam: `init`), puts the focus on that
+// control when the procedure returns TRUE, shows the dialog and runs it modally with the
+// owner disabled, until EndDialog. Returns the result, or `gone` when the dialog was
+// destroyed or the program is quitting without one.
+int16_t dialog_run(HWND dlg, HWND owner, LPARAM init, int16_t gone);
+bool is_dialog(HWND w);
+// The control id that Enter gives: the focused push button, else the first BS_DEFPUSHBUTTON,
+// else IDOK.
+int16_t dialog_default_id(HWND dlg);
+
+// The message box itself, without MessageBox's trace and headless shortcut (text and
+// caption not null).
+int16_t message_box(HWND owner, const char* text, const char* caption, UINT style);
+
+// ---- buttons and statics ----------------------------------------------------------------------------
+
+LRESULT button_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT static_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+
+// The text of a static control or a message box split into lines no wider than `width`
+// pixels: at line ends ('\n', CR LF) and, within a line, after the last blank that fits; a
+// word longer than the width is broken where it has to be.
+std::vector<std::string> wrap_text(const std::string& text, int width);
+
+// A window's client area on its top-level surface while it paints: the surface, where client
+// (0, 0) lies on it, and the clip (the visible part of `area`, surface coordinates).
+struct Canvas {
+    Surface* s = nullptr;
+    POINT o{0, 0};
+    RECT clip{0, 0, 0, 0};
+    RECT at(const RECT& r) const { return offset(r, o.x, o.y); }  // client to surface
+};
+Canvas canvas(Window* w, const RECT& area);
+// A raised button face filling r: 1-pixel black frame without its corner pixels, then white
+// top and left and dark grey bottom and right bevels (`pressed`: a dark grey top and left
+// line only), light grey inside. `thick` doubles the black frame (the default button).
+// Returns the rectangle left for the label.
+RECT draw_button_face(const Canvas& c, RECT r, bool pressed, bool thick);
+// The focus rectangle of a push button: every other pixel of r's outline, black (the
+// fields' focus rectangle, draw_focus_rect, inverts instead, to show on any colour).
+void draw_focus_dots(const Canvas& c, RECT r);
+
 // ---- controls ----------------------------------------------------------------------------------
 
-// Registers "edit", "listbox" and "combobox" as layer classes (start() calls it).
+// Registers the layer's control classes, "button", "static", "edit", "listbox" and
+// "combobox", for every instance (start() calls it).
 void register_controls();
 LRESULT edit_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT listbox_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);

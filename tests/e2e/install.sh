@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# cmake --install into a fresh prefix: the programs, the kit's tools directory, the help page,
+# a desktop entry and an icon for each program; the installed Project Manager finds its help.
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for f in bin/project bin/landeye share/qor/qor.html \
+         libexec/qor/tools/world libexec/qor/tools/shape libexec/qor/tools/colours \
+         libexec/qor/tools/cockpit libexec/qor/tools/model \
+         libexec/qor/tools/TEMPLATE/index.dat libexec/qor/tools/TEMPLATE/qor.qpj \
+         libexec/qor/tools/TEMPLATE/cols.qcd libexec/qor/tools/TEMPLATE/readme.txt \
+         share/applications/qor-project.desktop share/applications/qor-landeye.desktop \
+         share/icons/hicolor/32x32/apps/qor-project.png share/icons/hicolor/32x32/apps/qor-landeye.png; do
+  [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
+done
+[ -x "$prefix/bin/project" ] && [ -x "$prefix/libexec/qor/tools/world" ] || { echo "not executable"; exit 1; }
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$prefix"/share/applications/*.desktop
+fi
+# Help from the installed Project Manager, started in a directory without qor.html.
+work=$(mktemp -d)
+trap 'rm -rf "$prefix" "$work"' EXIT
+mkdir -m 700 "$work/runtime"
+printf 'menu "QOR" "Help"\n' >"$work/script"
+(cd "$work" && W16_VIDEO=headless W16_RUNTIME_DIR="$work/runtime" W16_SCRIPT="$work/script" \
+   W16_TRACE="$work/trace" "$prefix/bin/project")
+grep -q $'WinHelp\tQOR.HLP\t3' "$work/trace" || { echo "no help request traced"; exit 1; }
+if grep -q "Cannot find QOR.HLP" "$work/trace"; then echo "installed help not found"; exit 1; fi
+echo "install: ok"

@@ -1,0 +1,191 @@
+// Message boxes: the buttons of each style and what Return, Escape, the close box and clicks
+// give, the owner disabled meanwhile, the icons, wrapping, and the trace and headless answer
+// of MessageBox.
+#include "backend/backend.h"
+#include "dialog_driver.h"
+#include "test_support.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+qt::TempDir trace_dir;
+const bool trace_set = [] {
+    setenv("W16_TRACE", trace_dir.file("trace.txt").c_str(), 1);
+    return true;
+}();
+
+class MessageBoxes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static w16::Resources res;
+        static w16::Program p{"test_msgbox", &res, {}};
+        inst = qt::start_headless(p);
+        static bool registered = [this] {
+            WNDCLASS wc{};
+            wc.hInstance = inst;
+            wc.lpfnWndProc = DefWindowProc;
+            wc.lpszClassName = "BoxOwner";
+            return RegisterClass(&wc) != 0;
+        }();
+        ASSERT_TRUE(registered);
+        owner = CreateWindow("BoxOwner", "Owner", WS_OVERLAPPEDWINDOW, 20, 20, 300, 200, 0, 0, inst, nullptr);
+        ShowWindow(owner, SW_SHOWNORMAL);
+    }
+    void TearDown() override { DestroyWindow(owner); }
+    HINSTANCE inst = 0;
+    HWND owner = 0;
+};
+
+std::vector<std::string> button_texts(HWND box) {
+    std::vector<std::string> out;
+    for (HWND c : w16::window(box)->children)
+        if (w16::window_class_name(c) == "button") {
+            char t[16];
+            GetWindowText(c, t, sizeof t);
+            out.push_back(t);
+        }
+    return out;
+}
+
+TEST_F(MessageBoxes, ButtonsAndAnswers) {
+    struct Case {
+        UINT style;
+        std::vector<std::string> buttons;
+        WPARAM key;             // 0: click the last button
+        int16_t want;
+    };
+    const Case cases[] = {
+        {MB_OK, {"OK"}, VK_RETURN, IDOK},
+        {MB_OK, {"OK"}, VK_ESCAPE, IDOK},
+        {MB_OKCANCEL, {"OK", "Cancel"}, VK_RETURN, IDOK},
+        {MB_OKCANCEL, {"OK", "Cancel"}, VK_ESCAPE, IDCANCEL},
+        {MB_YESNO, {"Yes", "No"}, VK_RETURN, IDYES},
+        {MB_YESNO, {"Yes", "No"}, VK_ESCAPE, IDNO},
+        {MB_YESNO, {"Yes", "No"}, 0, IDNO},
+        {MB_OKCANCEL, {"OK", "Cancel"}, VK_TAB, IDCANCEL},  // Tab to Cancel, then Return
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << " key " << c.key);
+        std::vector<std::string> seen;
+        BOOL owner_enabled = TRUE;
+        dd::will_run({[&] {
+                          HWND box = dd::dialog();
+                          seen = button_texts(box);
+                          owner_enabled = IsWindowEnabled(owner);
+                          if (c.key == VK_TAB) {
+                              dd::key(VK_TAB, '\t');
+                              dd::key(VK_RETURN, '\r');
+                          } else if (c.key) {
+                              dd::key(c.key);
+                          } else {
+                              HWND last = w16::window(box)->children.back();
+                              dd::click(last, 5, 5);
+                          }
+                      }});
+        EXPECT_EQ(w16::message_box(owner, "Text", "Caption", c.style), c.want);
+        EXPECT_EQ(seen, c.buttons);
+        EXPECT_FALSE(owner_enabled);
+        EXPECT_TRUE(IsWindowEnabled(owner));
+    }
+    dd::will_run({[] { SendMessage(dd::dialog(), WM_CLOSE, 0, 0); }});
+    EXPECT_EQ(w16::message_box(owner, "Text", "Caption", MB_YESNO), IDNO);
+}
+
+// The colours of the box's icon area (the 32 x 32 square at its top left).
+std::vector<uint32_t> icon_colours(HWND box) {
+    UpdateWindow(box);
+    w16::Window* w = w16::window(box);
+    POINT o = w16::client_origin_on_surface(w);
+    std::vector<uint32_t> seen;
+    for (int y = 12; y < 44; ++y)
+        for (int x = 12; x < 44; ++x) {
+            uint32_t p = w->surface->row(o.y + y)[o.x + x];
+            if (std::find(seen.begin(), seen.end(), p) == seen.end()) seen.push_back(p);
+        }
+    std::sort(seen.begin(), seen.end());
+    return seen;
+}
+
+TEST_F(MessageBoxes, IconsOfTheStyles) {
+    struct Case {
+        UINT style;
+        std::vector<uint32_t> colours;  // sorted
+    };
+    const Case cases[] = {
+        {MB_ICONEXCLAMATION, {0x000000, 0xC0C0C0, 0xFFFF00}},
+        {MB_ICONINFORMATION, {0x000000, 0x0000FF, 0xC0C0C0, 0xFFFFFF}},
+        {MB_ICONSTOP, {0x000000, 0xC0C0C0, 0xFF0000, 0xFFFFFF}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> seen;
+        dd::will_run({[&] { seen = icon_colours(dd::dialog()); }, [] { dd::key(VK_RETURN); }});
+        w16::message_box(owner, "x", "Icon", MB_OK | c.style);
+        EXPECT_EQ(seen, c.colours) << std::hex << c.style;
+    }
+    // The text stands right of the icon, or at the left without one.
+    int text_x[2] = {};
+    for (UINT style : {UINT(MB_OK), UINT(MB_OK | MB_ICONSTOP)}) {
+        dd::will_run({[&] {
+                          HWND box = dd::dialog();
+                          RECT text;
+                          GetWindowRect(w16::window(box)->children.front(), &text);
+                          POINT o{0, 0};
+                          ClientToScreen(box, &o);
+                          text_x[style != MB_OK] = text.left - o.x;
+                      },
+                      [] { dd::key(VK_RETURN); }});
+        w16::message_box(owner, "x", "Text", style);
+    }
+    EXPECT_LT(text_x[0], 44);
+    EXPECT_GE(text_x[1], 44);  // past the icon's 12 + 32
+}
+
+TEST_F(MessageBoxes, LongTextIsWrappedWithinFiveEighthsOfTheScreen) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "word ";
+    RECT outer{}, label{};
+    dd::will_run({[&] {
+                      HWND box = dd::dialog();
+                      GetWindowRect(box, &outer);
+                      GetClientRect(w16::window(box)->children.front(), &label);
+                  },
+                  [] { dd::key(VK_RETURN); }});
+    w16::message_box(owner, text.c_str(), "Long", MB_OK | MB_ICONEXCLAMATION);
+    int screen = w16::backend().screen_width();
+    EXPECT_LE(outer.right - outer.left, screen * 5 / 8 + 8);
+    EXPECT_GE(label.bottom, 3 * 15);  // several lines
+    EXPECT_GE(outer.left, 0);
+}
+
+TEST_F(MessageBoxes, HeadlessWithoutAScriptAnswersAtOnceAndTraces) {
+    EXPECT_EQ(MessageBox(owner, "Cannot find\tit", "Stop", MB_OK | MB_ICONSTOP), IDOK);
+    EXPECT_EQ(MessageBox(owner, "Sure?", "Question", MB_YESNO | MB_ICONQUESTION), IDYES);
+    EXPECT_EQ(MessageBox(owner, "Go on?", "Question", MB_OKCANCEL), IDOK);
+    std::string trace = qt::read_file(trace_dir.file("trace.txt"));
+    EXPECT_NE(trace.find("MessageBox\tStop\tCannot find it\t0010\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("MessageBox\tQuestion\tSure?\t0024\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("MessageBox\tQuestion\tGo on?\t0001\n"), std::string::npos) << trace;
+}
+
+TEST_F(MessageBoxes, Shot) {
+    const char* dir = std::getenv("W16_SHOT_DIR");
+    if (!dir) GTEST_SKIP() << "set W16_SHOT_DIR to keep pictures of message boxes";
+    int n = 0;
+    for (UINT style : {UINT(MB_OK | MB_ICONEXCLAMATION), UINT(MB_OKCANCEL | MB_ICONINFORMATION),
+                       UINT(MB_YESNO | MB_ICONQUESTION), UINT(MB_OK | MB_ICONSTOP)}) {
+        dd::will_run({[&] {
+                          HWND d = dd::dialog();
+                          UpdateWindow(d);
+                          w16::Surface s;
+                          w16::compose_screen(s, w16::backend().screen_width(), w16::backend().screen_height());
+                          w16::write_png(s, std::string(dir) + "/box" + std::to_string(n++) + ".png");
+                      },
+                      [] { dd::key(VK_ESCAPE); }});
+        w16::message_box(owner, "/home/user/QOR/PROJECT/qor.qpj\nThe file could not be opened for writing.",
+                         "Failed to Create New Project", style);
+    }
+}
+
+}  // namespace
