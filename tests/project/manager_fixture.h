@@ -23,6 +23,16 @@ constexpr int kMapInMainX = 161, kMapInMainY = 11;
 // The main window's title begins so whatever the project; dialogs have titles of their own.
 constexpr const char* kMain = "\"QOR - \"";
 
+// Steps on the main window: an action at a client point of the map, a menu command.
+inline std::string at_map(const char* action, int x, int y) {
+    return std::string(action) + " " + kMain + " " + std::to_string(kMapInMainX + x) + " " +
+           std::to_string(kMapInMainY + y) + "\n";
+}
+inline std::string click_map(int x, int y) { return at_map("click", x, y); }
+inline std::string menu(const std::string& item, const std::string& sub) {
+    return std::string("menu ") + kMain + " \"" + item + "\" \"" + sub + "\"\n";
+}
+
 class Manager : public ::testing::Test {
 protected:
     qt::TempDir ws;
@@ -65,14 +75,6 @@ protected:
     uint32_t map(const qt::Image& img, int x, int y) { return img.at(kMapX + x, kMapY + y); }
     std::string trace() { return qt::read_file(ws.file("trace")); }
     bool traced(const std::string& line) { return trace().find(line + "\n") != std::string::npos; }
-    static std::string at_map(const char* action, int x, int y) {
-        return std::string(action) + " " + kMain + " " + std::to_string(kMapInMainX + x) + " " +
-               std::to_string(kMapInMainY + y) + "\n";
-    }
-    static std::string click_map(int x, int y) { return at_map("click", x, y); }
-    static std::string menu(const std::string& item, const std::string& sub) {
-        return std::string("menu ") + kMain + " \"" + item + "\" \"" + sub + "\"\n";
-    }
 };
 
 // True when two shots of the main window show the same map.
