@@ -36,16 +36,17 @@ TEST_F(Manager, WorldSizeShowsTheSizeAndTakesANewOne) {
 }
 
 TEST_F(Manager, WorldSizeKeepsBothValuesUnlessBothAreTileCounts) {
-    // Field 201 (width), then field 202 (height); each typed over what the dialog shows.
+    // Field 201 (width), then field 202 (height); each typed over what the dialog shows, or
+    // both left as shown (nullptr).
     const std::pair<const char*, const char*> cases[] = {
-        {"ab", "4"}, {"5", "xy"}, {"0", "4"}, {"100", "4"}, {"5", "0"}, {"5", "100"}, {"", "4"},
+        {nullptr, nullptr}, {"ab", "4"}, {"5", "xy"}, {"0", "4"}, {"100", "4"}, {"5", "0"}, {"5", "100"}, {"", "4"},
     };
     for (const auto& [w, h] : cases) {
-        SCOPED_TRACE(std::string(w) + " x " + h);
+        SCOPED_TRACE(w ? std::string(w) + " x " + h : "as shown");
         world(3, 2);
-        ASSERT_EQ(run(menu("World", "Size") + (*w ? std::string("type \"") + w + "\"\n" : "key Delete\n") +
-                      "key Tab\ntype \"" + h + "\"\nkey Return\n"),
-                  0);
+        const std::string typed = !w ? "" : (*w ? std::string("type \"") + w + "\"\n" : "key Delete\n") +
+                                                "key Tab\ntype \"" + h + "\"\n";
+        ASSERT_EQ(run(menu("World", "Size") + typed + "key Return\n"), 0);
         // Accepted all the same: rewritten with the old values.
         EXPECT_EQ(qpj(), crlf("Test\n3 2\ncols.qcd\n3090 -7\n"));
     }
