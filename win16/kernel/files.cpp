@@ -2,6 +2,7 @@
 // on the platform the kit comes from, whole-file reads, and atomic rewrites.
 #include "core.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -29,20 +30,48 @@ std::string match_case(const std::string& path) {
     return slash == std::string::npos ? best : path.substr(0, slash + 1) + best;
 }
 
-bool read_host_file(const char* path, size_t limit, std::string& bytes) {
-    FILE* f = fopen(match_case(path).c_str(), "rb");
-    if (!f) return false;
-    std::string data;
+// Up to `limit` bytes from the start of an open file; anything else than a regular file
+// (a pipe, a device) is read from where it stands.
+static bool read_from_start(int fd, bool regular, size_t limit, std::string& data) {
+    data.clear();
     char buf[4096];
     while (data.size() < limit) {
         size_t want = limit - data.size() < sizeof buf ? limit - data.size() : sizeof buf;
-        size_t got = fread(buf, 1, want, f);
-        data.append(buf, got);
-        if (got < want) break;
+        ssize_t got = regular ? pread(fd, buf, want, off_t(data.size())) : read(fd, buf, want);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        data.append(buf, size_t(got));
+        if (got == 0) break;
     }
-    fclose(f);
-    bytes.swap(data);
     return true;
+}
+
+// Another program may rewrite a file in place while it is read, so that one read splices the
+// start of one version to the end of the next. A regular file is therefore read until two
+// reads in a row agree, and a torn read is not taken: what is returned is the old version,
+// the new one, or the new one as far as the writer had got. A file that never holds still
+// for kReadTries reads counts as unreadable.
+constexpr int kReadTries = 8;
+
+bool read_host_file(const char* path, size_t limit, std::string& bytes) {
+    int fd = ::open(match_case(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    std::string data, again;
+    bool ok = fstat(fd, &st) == 0;
+    const bool regular = ok && S_ISREG(st.st_mode);
+    ok = ok && read_from_start(fd, regular, limit, data);
+    if (ok && regular) {
+        ok = false;
+        for (int i = 1; i < kReadTries && !ok; i++) {
+            if (!read_from_start(fd, regular, limit, again)) break;
+            ok = again == data;
+            data.swap(again);
+        }
+    }
+    close(fd);
+    if (ok) bytes.swap(data);
+    return ok;
 }
 
 static bool write_all(int fd, const std::string& bytes) {
