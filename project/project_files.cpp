@@ -119,6 +119,14 @@ static const char* start_filename(const char* name) {
 
 // ---- the project
 
+// Rewrites a project file; when that fails (a full disk, a file or directory that cannot be
+// written) the old file stays whole and the user is told, and the program goes on with what
+// it holds.
+static void save(const char* path, const std::string& text) {
+    if (!w16::replace_host_file(path, text))
+        MessageBox(main_window, *path ? path : "(a path too long)", "Failed to Save", MB_ICONEXCLAMATION);
+}
+
 static int16_t clamp_tiles(int16_t n) { return n < 1 ? 1 : n > MAX_TILES ? MAX_TILES : n; }
 
 int16_t setup_start() {
@@ -151,7 +159,7 @@ void set_start() {
     size_t n = slash ? size_t(slash - proj_path) + 1 : 0;
     snprintf(proj_dir, sizeof proj_dir, "%.*s", int(n), proj_path);
 
-    w16::replace_host_file(start_filename("project.dat"), std::string(proj_dir) + "\r\n");
+    save(start_filename("project.dat"), std::string(proj_dir) + "\r\n");
     read_qor_qpj();
     set_title();
 }
@@ -178,7 +186,7 @@ void write_qor_qpj() {
     char text[128];
     snprintf(text, sizeof text, "%s\r\n%d %d\r\n%s\r\n%d %d\r\n", world_name, width, height,
              colour_file, latitude, longitude);
-    w16::replace_host_file(proj_filename("qor.qpj"), text);
+    save(proj_filename("qor.qpj"), text);
     set_title();
 }
 
