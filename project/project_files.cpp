@@ -63,6 +63,17 @@ static bool scan_token(scanner& s, char* out, size_t size) {
     return true;
 }
 
+// "%s" of a path: one that does not fit its buffer would name another file, so it is
+// refused, consumed whole and left empty.
+static bool scan_path(scanner& s, char* out, size_t size) {
+    skip_space(s);
+    const char* start = s.p;
+    if (!scan_token(s, out, size)) return false;
+    if (size_t(s.p - start) < size) return true;
+    out[0] = '\0';
+    return false;
+}
+
 // "%d" into a 16-bit int; a number beyond its range is taken as the nearest end of it.
 static bool scan_int(scanner& s, int16_t& out) {
     skip_space(s);
@@ -135,7 +146,7 @@ int16_t setup_start() {
 
     std::string text;
     scanner s;
-    if (open_text(start_filename("project.dat"), text, s) && scan_token(s, proj_dir, sizeof proj_dir)) {
+    if (open_text(start_filename("project.dat"), text, s) && scan_path(s, proj_dir, sizeof proj_dir)) {
         // A directory written without its '/' gets one, so names still append directly;
         // one that leaves no room for it is refused.
         size_t n = strlen(proj_dir);
@@ -147,7 +158,7 @@ int16_t setup_start() {
         }
     }
     if (open_text(start_filename("romtools.dat"), text, s))
-        scan_token(s, tools_dir, sizeof tools_dir);
+        scan_path(s, tools_dir, sizeof tools_dir);
     else
         snprintf(tools_dir, sizeof tools_dir, "%s", start_dir);
     return read_qor_qpj();
