@@ -348,13 +348,13 @@ int listbox_item_at(HWND list, int x, int y);  // entry under a client point, -1
 int listbox_item_height();
 void combobox_list_gone(HWND combo);           // the list was destroyed before its combo box
 
-// Directory listing of LB_DIR / CB_DIR. `spec` is "dir/pattern" (no directory: the current
+// Directory listing of LB_DIR / CB_DIR. `wanted` is "dir/pattern" (no directory: the current
 // one; no pattern: "*.*"); the pattern matches names without regard to case, '*' any run of
 // characters, '?' any one, and "*.*" every name. Attribute 0 lists the ordinary files;
 // DDL_DIRECTORY adds subdirectories as "[name]" ("[..]" included below the root);
 // DDL_EXCLUSIVE leaves the ordinary files out. Names beginning with '.' are hidden and left
 // out. Names come sorted (case-insensitive). False when the directory cannot be read.
-bool dir_list(const char* spec, WPARAM attrs, std::vector<std::string>& out);
+bool dir_list(const char* wanted, WPARAM attrs, std::vector<std::string>& out);
 bool wildcard_match(const char* pattern, const char* name);
 
 // The clipboard: text, process-wide. A backend with a host clipboard installs a hook, and
