@@ -6,6 +6,12 @@
 //                    sample j * n + i); samples a short file does not supply stay 0
 // Bytes beyond the samples are ignored. The whole grid is one block of at most 64 KB with a
 // 16-bit sample count, so n lies in 1 .. 181.
+//
+// The world editor may rewrite the file in place while it is loaded. The file is read as one
+// state of it (read_host_file reads until two reads agree), so a load never splices one
+// terrain to another: it shows the old terrain, the new one, or the new one as the writer had
+// it so far, a file shorter than its header promises whose missing samples are sea level.
+// The writer's notice, sent when it is done, brings the reload that shows all of it.
 #include "ground.h"
 #include "landeye.h"
 

@@ -63,6 +63,17 @@ static bool scan_token(scanner& s, char* out, size_t size) {
     return true;
 }
 
+// "%s" of a path: one that does not fit its buffer would name another file, so it is
+// refused, consumed whole and left empty.
+static bool scan_path(scanner& s, char* out, size_t size) {
+    skip_space(s);
+    const char* start = s.p;
+    if (!scan_token(s, out, size)) return false;
+    if (size_t(s.p - start) < size) return true;
+    out[0] = '\0';
+    return false;
+}
+
 // "%d" into a 16-bit int; a number beyond its range is taken as the nearest end of it.
 static bool scan_int(scanner& s, int16_t& out) {
     skip_space(s);
@@ -119,6 +130,14 @@ static const char* start_filename(const char* name) {
 
 // ---- the project
 
+// Rewrites a project file; when that fails (a full disk, a file or directory that cannot be
+// written) the old file stays whole and the user is told, and the program goes on with what
+// it holds.
+static void save(const char* path, const std::string& text) {
+    if (!w16::replace_host_file(path, text))
+        MessageBox(main_window, *path ? path : "(a path too long)", "Failed to Save", MB_ICONEXCLAMATION);
+}
+
 static int16_t clamp_tiles(int16_t n) { return n < 1 ? 1 : n > MAX_TILES ? MAX_TILES : n; }
 
 int16_t setup_start() {
@@ -127,11 +146,12 @@ int16_t setup_start() {
 
     std::string text;
     scanner s;
-    if (open_text(start_filename("project.dat"), text, s) && scan_token(s, proj_dir, sizeof proj_dir)) {
+    if (open_text(start_filename("project.dat"), text, s) && scan_path(s, proj_dir, sizeof proj_dir)) {
         // A directory written without its '/' gets one, so names still append directly;
-        // one that leaves no room for it is refused.
+        // one that leaves no room for it is refused. A token that starts with a NUL byte
+        // reads as an empty name: no directory, the current one stays.
         size_t n = strlen(proj_dir);
-        if (proj_dir[n - 1] != '/') {
+        if (n > 0 && proj_dir[n - 1] != '/') {
             if (n + 1 < sizeof proj_dir)
                 snprintf(proj_dir + n, sizeof proj_dir - n, "/");
             else
@@ -139,7 +159,7 @@ int16_t setup_start() {
         }
     }
     if (open_text(start_filename("romtools.dat"), text, s))
-        scan_token(s, tools_dir, sizeof tools_dir);
+        scan_path(s, tools_dir, sizeof tools_dir);
     else
         snprintf(tools_dir, sizeof tools_dir, "%s", start_dir);
     return read_qor_qpj();
@@ -151,7 +171,7 @@ void set_start() {
     size_t n = slash ? size_t(slash - proj_path) + 1 : 0;
     snprintf(proj_dir, sizeof proj_dir, "%.*s", int(n), proj_path);
 
-    w16::replace_host_file(start_filename("project.dat"), std::string(proj_dir) + "\r\n");
+    save(start_filename("project.dat"), std::string(proj_dir) + "\r\n");
     read_qor_qpj();
     set_title();
 }
@@ -178,7 +198,7 @@ void write_qor_qpj() {
     char text[128];
     snprintf(text, sizeof text, "%s\r\n%d %d\r\n%s\r\n%d %d\r\n", world_name, width, height,
              colour_file, latitude, longitude);
-    w16::replace_host_file(proj_filename("qor.qpj"), text);
+    save(proj_filename("qor.qpj"), text);
     set_title();
 }
 

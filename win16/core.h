@@ -115,6 +115,8 @@ void bus_send(const std::string& text, WPARAM wp, LPARAM lp);
 // Reads the waiting datagrams and hands each well-formed one from our own user to `deliver`,
 // tracing it as "Receive". Sending traces nothing.
 void bus_receive(void (*deliver)(const std::string& text, WPARAM wp, LPARAM lp));
+// Decodes one datagram of the bus's form; false, and nothing to deliver, for any other bytes.
+bool bus_decode(const uint8_t* data, size_t size, std::string* text, WPARAM* wp, LPARAM* lp);
 
 // Registered messages by text and back: the number this process gave the text (0 when it was
 // never registered here), and the text of a registered number (empty for any other).

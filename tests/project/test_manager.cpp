@@ -1,60 +1,13 @@
-// The Project Manager run as a person would, headless: the start-tile map for several world
-// sizes, choosing and scrolling on it, the status line, the tool buttons, the World dialogs,
-// the refusal of a second copy.
-#include "test_support.h"
+// The Project Manager's start-tile map run as a person would, headless: the map for several
+// world sizes, choosing, dragging and scrolling on it, the status line, the start tile kept
+// inside a shrunken world, the refusal of a second copy.
+#include "manager_fixture.h"
 
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
 #include <thread>
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kAxis = 0x808080, kGrid = 0xC0C0C0;
-// Client (0, 0) of the map in a shot of the main window: the frame and caption, the menu bar,
-// then the map's place (160, 10) in the main window and its 1-pixel border.
-constexpr int kMapX = 4 + 160 + 1, kMapY = 4 + 20 + 18 + 10 + 1;
-// The map's client (0, 0) in the main window's client coordinates, where script clicks go.
-constexpr int kMapInMainX = 161, kMapInMainY = 11;
-
-class Manager : public ::testing::Test {
-protected:
-    qt::TempDir ws;
-    std::string project = ws.file("proj") + "/";
-    std::string runtime = ws.file("runtime");
-    std::string tools = std::string(QOR_BUILD_DIR) + "/kit/tools";
-
-    void SetUp() override {
-        mkdir(project.c_str(), 0755);
-        mkdir(runtime.c_str(), 0700);
-        mkdir(ws.file("tmp").c_str(), 0755);
-        qt::write_file(ws.file("romtools.dat"), tools + "\r\n");
-        qt::write_file(ws.file("project.dat"), project + "\r\n");
-        world(4, 4);
-    }
-    void world(int w, int h) {
-        qt::write_file(project + "qor.qpj", "Test\r\n" + std::to_string(w) + " " + std::to_string(h) +
-                                                "\r\ncols.qcd\r\n3090 -7\r\n");
-    }
-    std::vector<std::string> env(const std::string& script, const std::string& trace = "trace") {
-        return {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + runtime, "W16_TRACE=" + ws.file(trace),
-                "W16_SCRIPT=" + ws.file(script), "TMP=" + ws.file("tmp")};
-    }
-    int run(const std::string& steps) {
-        qt::write_file(ws.file("script"), steps);
-        return qt::run_program({qt::program_path("project")}, env("script"), ws.path());
-    }
-    qt::Image shot(const std::string& name) {
-        qt::Image img;
-        EXPECT_TRUE(qt::read_png(ws.file(name), &img)) << name;
-        return img;
-    }
-    uint32_t map(const qt::Image& img, int x, int y) { return img.at(kMapX + x, kMapY + y); }
-    std::string trace() { return qt::read_file(ws.file("trace")); }
-    static std::string click_map(int x, int y) {
-        return "click \"QOR\" " + std::to_string(kMapInMainX + x) + " " + std::to_string(kMapInMainY + y) + "\n";
-    }
-};
+using namespace manager;
 
 TEST_F(Manager, TheMapFitsTheWorldAroundTheViewCentre) {
     // size, pixels with their colours in the map's client coordinates
@@ -96,6 +49,53 @@ TEST_F(Manager, AClickChoosesTheStartTileInWholeKilometres) {
 TEST_F(Manager, AClickFarOutsideTheGridKeepsTheStartTileInTheWorld) {
     ASSERT_EQ(run(click_map(2, 198)), 0);
     EXPECT_NE(trace().find("x = -100 Km, z = -100 Km             "), std::string::npos) << trace();
+}
+
+TEST_F(Manager, DraggingMovesTheOutlineAndTheStatusLineFollows) {
+    // 4 x 4: 40-pixel cells, the origin at (100, 100); the start tile (0, 0) is outlined over
+    // 100 .. 140 across and 60 .. 100 down.
+    ASSERT_EQ(run(at_map("press", 130, 70) + at_map("move", 110, 90) + shoot("during.png") +
+                  at_map("move", 60, 140) + at_map("release", 60, 140) + shoot("after.png")),
+              0);
+    // During the drag the outline is drawn by XOR in white: the painted one has gone (white
+    // where it lay over white and grey alike) and the new one, around (12 km, 12 km), shows
+    // black over white and dark over grey: 12 km are 9 pixels, so it covers 109 .. 149 across
+    // and 51 .. 91 down.
+    qt::Image during = shot("during.png");
+    EXPECT_EQ(map(during, 120, 60), kWhite);
+    EXPECT_EQ(map(during, 140, 80), kWhite);
+    EXPECT_EQ(map(during, 109, 71), kBlack);
+    EXPECT_EQ(map(during, 129, 51), kBlack);
+    EXPECT_EQ(map(during, 140, 51), kGrid ^ kWhite);
+    EXPECT_EQ(map(during, 110, 72), kWhite);
+    // After the release the map is painted again with the outline at (-50 km, -50 km):
+    // 60 .. 100 across and 100 .. 140 down.
+    qt::Image after = shot("after.png");
+    for (auto [x, y] : {std::pair{60, 120}, {100, 120}, {80, 100}, {80, 140}}) EXPECT_EQ(map(after, x, y), kBlack);
+    EXPECT_EQ(map(after, 120, 60), kGrid);
+    EXPECT_EQ(map(after, 140, 80), kGrid);
+    EXPECT_EQ(map(after, 110, 70), kWhite);
+    // The status line after each move and after the release, padded over longer texts.
+    const std::string t = trace();
+    const size_t first = t.find("TextOut\tQOR\t200\t235\tx = 12 Km, z = 12 Km             \n");
+    const size_t second = t.find("TextOut\tQOR\t200\t235\tx = -50 Km, z = -50 Km             \n");
+    ASSERT_NE(first, std::string::npos) << t;
+    ASSERT_NE(second, std::string::npos) << t;
+    EXPECT_LT(first, second);
+    EXPECT_NE(t.find("TextOut\tQOR\t20\t235\t0 3 E, 51 36 N      \n"), std::string::npos) << t;
+    EXPECT_NE(t.find("TextOut\tQOR\t20\t235\t0 49 W, 51 4 N      \n"), std::string::npos) << t;
+}
+
+TEST_F(Manager, AShrunkenWorldPullsTheStartTileInside) {
+    world(10, 10);
+    // 10 x 10: 10-pixel cells around (100, 100), so (140, 130) is (200 km, -150 km); then the
+    // world becomes 2 x 2 tiles.
+    ASSERT_EQ(run(click_map(140, 130) + menu("World", "Size") + "type \"2\"\nkey Tab\ntype \"2\"\nkey Return\n"), 0);
+    const std::string t = trace();
+    const size_t chosen = t.find("TextOut\tQOR\t200\t235\tx = 200 Km, z = -150 Km             \n");
+    ASSERT_NE(chosen, std::string::npos) << t;
+    // The repaint after the dialog shows the clamped start tile.
+    EXPECT_NE(t.find("TextOut\tQOR\t200\t235\tx = 0 Km, z = -50 Km\n", chosen), std::string::npos) << t;
 }
 
 TEST_F(Manager, ScrollingByAnArrowMovesTheMapOneTile) {

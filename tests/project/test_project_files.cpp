@@ -136,11 +136,21 @@ TEST_F(ProjectFiles, OddStartFiles) {
     EXPECT_STREQ(template_filename("index.dat"), "/TEMPLATE/index.dat");
 }
 
-TEST_F(ProjectFiles, ProjectDirectoryTooLongIsRefused) {
-    qt::write_file(start.file("project.dat"), std::string(3000, 'd') + "\r\n");
+TEST_F(ProjectFiles, UnusableProjectDirectoryIsRefused) {
+    const struct {
+        const char* what;
+        std::string line;
+    } cases[] = {
+        {"too long for the buffer", std::string(3000, 'd') + "\r\n"},
+        {"a token that starts with a NUL byte", std::string("\0world1\r\n", 9)},
+    };
     qt::ChangeDir cd(start.path());
-    setup_start();
-    EXPECT_STREQ(proj_dir, "");
+    for (const auto& c : cases) {
+        qt::write_file(start.file("project.dat"), c.line);
+        proj_dir[0] = '\0';
+        setup_start();
+        EXPECT_STREQ(proj_dir, "") << c.what;
+    }
 }
 
 TEST_F(ProjectFiles, DescriptionReading) {

@@ -99,12 +99,12 @@ TEST_F(Combo, DirListsOrdinaryFilesByPattern) {
     qt::write_file(dir.file("Proj/tile.qcd"), "x");
 
     HWND c = combo();
-    std::string spec = dir.path() + "/*.qcd";
-    EXPECT_EQ(SendMessage(c, CB_DIR, 0, w16::lp(spec.c_str())), 1);  // the last one added
+    std::string wanted = dir.path() + "/*.qcd";
+    EXPECT_EQ(SendMessage(c, CB_DIR, 0, w16::lp(wanted.c_str())), 1);  // the last one added
     EXPECT_EQ(entries(c), (std::vector<std::string>{"cols.qcd", "NIGHT.QCD"}));
 
     // Names come in sorted (files, then directories), so the last one added is known.
-    struct Case { std::string spec; WPARAM attrs; std::vector<std::string> names; const char* last; };
+    struct Case { std::string wanted; WPARAM attrs; std::vector<std::string> names; const char* last; };
     const Case cases[] = {
         {dir.path() + "/*.QCD", 0, {"cols.qcd", "NIGHT.QCD"}, "NIGHT.QCD"},
         {dir.path() + "/n?ght.*", 0, {"NIGHT.QCD"}, "NIGHT.QCD"},
@@ -116,9 +116,9 @@ TEST_F(Combo, DirListsOrdinaryFilesByPattern) {
         {dir.path() + "/*.bmp", 0, {}, nullptr},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.spec);
+        SCOPED_TRACE(k.wanted);
         SendMessage(c, CB_RESETCONTENT, 0, 0);
-        LRESULT r = SendMessage(c, CB_DIR, k.attrs, w16::lp(k.spec.c_str()));
+        LRESULT r = SendMessage(c, CB_DIR, k.attrs, w16::lp(k.wanted.c_str()));
         std::vector<std::string> got = entries(c);
         EXPECT_EQ(got, k.names);
         if (!k.last) {

@@ -110,6 +110,20 @@ TEST(WinExec, FindsProgramsByNameAndWithoutRegardToCase) {
     EXPECT_EQ(qt::read_file(tmp.file("stdin.txt")), "");
 }
 
+TEST(WinExec, AStartedProgramIsNotDrivenByOurScript) {
+    env();
+    qt::TempDir tmp;
+    write_script(tmp.file("env"), "env > \"$(dirname \"$0\")/env.txt\"\n");
+    setenv("W16_SCRIPT", tmp.file("steps").c_str(), 1);
+    EXPECT_EQ(WinExec(tmp.file("env").c_str(), SW_SHOW), 33);
+    unsetenv("W16_SCRIPT");
+    ASSERT_TRUE(children_ended());
+    w16::reap_children();
+    const std::string seen = qt::read_file(tmp.file("env.txt"));
+    EXPECT_EQ(seen.find("W16_SCRIPT="), std::string::npos) << seen;
+    EXPECT_NE(seen.find("W16_TRACE="), std::string::npos) << seen;  // the rest is passed on
+}
+
 TEST(WinExec, ReapsOnlyItsOwnChildren) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);

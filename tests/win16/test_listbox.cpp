@@ -137,9 +137,9 @@ TEST_F(List, Messages) {
     qt::TempDir dir;
     qt::write_file(dir.file("one.qcd"), "");
     qt::write_file(dir.file("two.txt"), "");
-    std::string spec = dir.path() + "/*.QCD";
+    std::string wanted = dir.path() + "/*.QCD";
     SendMessage(l, LB_RESETCONTENT, 0, 0);
-    EXPECT_EQ(SendMessage(l, LB_DIR, 0, w16::lp(spec.c_str())), 0);
+    EXPECT_EQ(SendMessage(l, LB_DIR, 0, w16::lp(wanted.c_str())), 0);
     EXPECT_EQ(SendMessage(l, LB_GETCOUNT, 0, 0), 1);
 }
 

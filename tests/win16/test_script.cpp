@@ -9,6 +9,18 @@ namespace {
 using qt::Image;
 using qt::read_png;
 
+// The trace less its "Paint" lines, which come with every picture.
+std::string without_paints(const std::string& trace) {
+    std::string out;
+    for (size_t at = 0; at < trace.size();) {
+        size_t end = trace.find('\n', at);
+        end = end == std::string::npos ? trace.size() : end + 1;
+        if (trace.compare(at, 6, "Paint\t") != 0) out.append(trace, at, end - at);
+        at = end;
+    }
+    return out;
+}
+
 struct Outcome {
     int status;
     std::string output, trace;
@@ -85,7 +97,7 @@ TEST(Script, TypingAndAModalMessageBox) {
                      "key Return\n"
                      "shot \"Demo\" after.png\n");
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.trace,
+    EXPECT_EQ(without_paints(r.trace),
               "MessageBox\tTyped\tHi there.\t0000\n"
               "MessageBox\tTyped\tA\t0000\n"
               "Receive\tDEMO_PING\t5\t-7\n"

@@ -72,20 +72,6 @@ void put16(std::string& out, uint16_t v) {
     out += char(v >> 8);
 }
 
-bool parse(const uint8_t* data, size_t size, std::string* text, WPARAM* wp, LPARAM* lp) {
-    Reader r{data, size};
-    std::string magic = r.bytes(sizeof kMagic);
-    uint16_t version = r.u16();
-    *wp = r.u16();
-    *lp = LPARAM(r.u32());
-    size_t len = r.u16();
-    if (!r.ok || std::memcmp(magic.data(), kMagic, sizeof kMagic) != 0 || version != kVersion ||
-        len == 0 || len > kMaxText || r.n - r.pos != len)
-        return false;
-    *text = r.bytes(len);
-    return r.ok && text->find('\0') == std::string::npos;
-}
-
 // The pid in a bus socket's name "bus-<pid>.sock", or 0 when the name is not one.
 pid_t socket_pid(const char* name) {
     if (std::strncmp(name, "bus-", 4) != 0) return 0;
@@ -110,6 +96,20 @@ bool set_address(sockaddr_un* a, const std::string& path) {
 bool is_open() { return bus.fd >= 0 && bus.owner == getpid(); }
 
 }  // namespace
+
+bool bus_decode(const uint8_t* data, size_t size, std::string* text, WPARAM* wp, LPARAM* lp) {
+    Reader r{data, size};
+    std::string magic = r.bytes(sizeof kMagic);
+    uint16_t version = r.u16();
+    *wp = r.u16();
+    *lp = LPARAM(r.u32());
+    size_t len = r.u16();
+    if (!r.ok || std::memcmp(magic.data(), kMagic, sizeof kMagic) != 0 || version != kVersion ||
+        len == 0 || len > kMaxText || r.n - r.pos != len)
+        return false;
+    *text = r.bytes(len);
+    return r.ok && text->find('\0') == std::string::npos;
+}
 
 bool bus_open() {
     if (is_open()) return true;
@@ -225,7 +225,7 @@ void bus_receive(void (*deliver)(const std::string& text, WPARAM wp, LPARAM lp))
         std::string text;
         WPARAM wp;
         LPARAM lp;
-        if (!parse(data, size_t(n), &text, &wp, &lp)) continue;
+        if (!bus_decode(data, size_t(n), &text, &wp, &lp)) continue;
         trace({"Receive", text, std::to_string(wp), std::to_string(lp)});
         deliver(text, wp, lp);
     }

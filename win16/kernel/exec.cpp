@@ -71,11 +71,22 @@ std::string resolve_program(const std::string& name, bool search_cwd) {
     return {};
 }
 
+// Our environment for a started program, less W16_SCRIPT: a script drives the program it
+// was given to, never the programs that one starts, which would otherwise run its steps too.
+std::vector<char*> child_environment() {
+    std::vector<char*> env;
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "W16_SCRIPT=", 11) != 0) env.push_back(*e);
+    env.push_back(nullptr);
+    return env;
+}
+
 // Starts `file` with `args` as a child of ours; 0 or the errno of the failure.
 int spawn(const std::string& file, const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<char*> env = child_environment();
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
@@ -90,7 +101,7 @@ int spawn(const std::string& file, const std::vector<std::string>& args) {
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    int err = posix_spawn(&pid, file.c_str(), &actions, &attr, argv.data(), environ);
+    int err = posix_spawn(&pid, file.c_str(), &actions, &attr, argv.data(), env.data());
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (err == 0) children().push_back(pid);

@@ -2,6 +2,7 @@
 // on the platform the kit comes from, whole-file reads, and atomic rewrites.
 #include "core.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -29,20 +30,56 @@ std::string match_case(const std::string& path) {
     return slash == std::string::npos ? best : path.substr(0, slash + 1) + best;
 }
 
-bool read_host_file(const char* path, size_t limit, std::string& bytes) {
-    FILE* f = fopen(match_case(path).c_str(), "rb");
-    if (!f) return false;
-    std::string data;
-    char buf[4096];
-    while (data.size() < limit) {
-        size_t want = limit - data.size() < sizeof buf ? limit - data.size() : sizeof buf;
-        size_t got = fread(buf, 1, want, f);
-        data.append(buf, got);
-        if (got < want) break;
+// Up to `limit` bytes from the start of an open file, in as few reads as it takes; anything
+// else than a regular file (a pipe, a device) is read from where it stands.
+static bool read_from_start(int fd, bool regular, size_t limit, std::string& data) {
+    data.resize(limit);
+    size_t done = 0;
+    while (done < limit) {
+        ssize_t got = regular ? pread(fd, data.data() + done, limit - done, off_t(done))
+                              : read(fd, data.data() + done, limit - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        done += size_t(got);
     }
-    fclose(f);
-    bytes.swap(data);
+    data.resize(done);
     return true;
+}
+
+static bool same_times(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Another program may rewrite a file in place while it is read, so that one read splices the
+// start of one version to the end of the next. A regular file is therefore read twice, and
+// taken when both reads agree and its size and times did not change around them (a change
+// made after a look at the times gets a time of its own); else it is read again. What is
+// returned is the old version, the new one, or the new one as far as the writer had got. A
+// file that never holds still for kReadTries attempts counts as unreadable.
+constexpr int kReadTries = 8;
+
+bool read_host_file(const char* path, size_t limit, std::string& bytes) {
+    int fd = ::open(match_case(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat before, after;
+    std::string data, again;
+    bool ok = false;
+    for (int i = 0; i < kReadTries && !ok; i++) {
+        if (fstat(fd, &before) != 0) break;
+        const bool regular = S_ISREG(before.st_mode);
+        if (!read_from_start(fd, regular, limit, data)) break;
+        if (!regular) {
+            ok = true;
+            break;
+        }
+        if (!read_from_start(fd, regular, limit, again) || fstat(fd, &after) != 0) break;
+        ok = data == again && before.st_size == after.st_size &&
+             same_times(before.st_mtim, after.st_mtim) && same_times(before.st_ctim, after.st_ctim);
+    }
+    close(fd);
+    if (ok) bytes.swap(data);
+    return ok;
 }
 
 static bool write_all(int fd, const std::string& bytes) {

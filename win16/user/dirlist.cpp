@@ -1,4 +1,4 @@
-// dirlist.cpp: the names LB_DIR and CB_DIR put into a list. The directory of the spec is found
+// dirlist.cpp: the names LB_DIR and CB_DIR put into a list. The directory part of the request is found
 // without regard to case (match_case), as the kit's names come from a case-insensitive
 // platform.
 #include "user.h"
@@ -33,9 +33,9 @@ bool wildcard_match(const char* pattern, const char* name) {
     return match_from(pattern, name);
 }
 
-bool dir_list(const char* spec, WPARAM attrs, std::vector<std::string>& out) {
-    if (!spec) return false;
-    std::string s = spec, dir = ".", pattern = s;
+bool dir_list(const char* wanted, WPARAM attrs, std::vector<std::string>& out) {
+    if (!wanted) return false;
+    std::string s = wanted, dir = ".", pattern = s;
     if (size_t slash = s.rfind('/'); slash != std::string::npos) {
         dir = slash == 0 ? "/" : s.substr(0, slash);
         pattern = s.substr(slash + 1);

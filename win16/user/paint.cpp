@@ -190,8 +190,12 @@ HDC BeginPaint(HWND w, PAINTSTRUCT* ps) {
     return dc;
 }
 
-void EndPaint(HWND, const PAINTSTRUCT* ps) {
-    if (ps) close_dc(ps->hdc);
+// Each finished paint of a top-level window is traced as "Paint <class>", so that a watcher
+// knows when a picture is on the screen (the reload benchmark waits for it).
+void EndPaint(HWND w, const PAINTSTRUCT* ps) {
+    if (!ps) return;
+    close_dc(ps->hdc);
+    if (tracing() && window(w) && is_top_level(window(w))) trace({"Paint", window_class_name(w)});
 }
 
 HDC GetDC(HWND w) {

@@ -67,6 +67,14 @@ constexpr int kTitleWaitMs = 5000, kCloseGraceS = 5;
     std::exit(2);
 }
 
+// A malformed step met while the script is read: its line and what is wrong with it.
+struct Malformed {
+    int line;
+    std::string why;
+};
+
+[[noreturn]] void malformed(int line, const std::string& why) { throw Malformed{line, why}; }
+
 // Splits a line into words and "quoted texts" (\" and \\ inside quotes stand for " and \).
 std::vector<Token> tokenize(const std::string& s, int line) {
     std::vector<Token> out;
@@ -80,7 +88,7 @@ std::vector<Token> tokenize(const std::string& s, int line) {
         if (t.quoted) {
             ++i;
             for (;;) {
-                if (i >= s.size()) fail(line, "unterminated quoted text");
+                if (i >= s.size()) malformed(line, "unterminated quoted text");
                 char c = s[i++];
                 if (c == '"') break;
                 if (c == '\\' && i < s.size() && (s[i] == '"' || s[i] == '\\')) c = s[i++];
@@ -100,7 +108,7 @@ long number(const Token& t, long min, long max, int line, const char* what) {
     errno = 0;
     long v = std::strtol(s, &end, 0);
     if (t.quoted || !*s || *end || errno || v < min || v > max)
-        fail(line, std::string("bad ") + what + " \"" + t.text + "\"");
+        malformed(line, std::string("bad ") + what + " \"" + t.text + "\"");
     return v;
 }
 
@@ -148,7 +156,7 @@ void parse_key(Step& st, std::string name, int line) {
             found = true;
         }
     }
-    if (!found) fail(line, "unknown key \"" + name + "\"");
+    if (!found) malformed(line, "unknown key \"" + name + "\"");
     if (st.vk == VK_MENU) st.mods |= kAlt;  // Alt alone is a system key
     st.ch = (st.mods & kCtrl) && !std::isalpha((unsigned char)base) ? 0 : key_char(base, st.mods);
 }
@@ -159,7 +167,7 @@ Step parse(const std::vector<Token>& t, int line) {
     const std::string& op = t[0].text;
     size_t n = t.size();
     auto want = [&](bool ok) {
-        if (!ok) fail(line, "malformed \"" + op + "\" step");
+        if (!ok) malformed(line, "malformed \"" + op + "\" step");
     };
     if (op == "click" || op == "press" || op == "release" || op == "move") {
         want(n == 4);
@@ -176,7 +184,7 @@ Step parse(const std::vector<Token>& t, int line) {
         st.op = Op::Type;
         st.text = t[1].text;
         for (char c : st.text)
-            if ((unsigned char)c < 0x20) fail(line, "control character in typed text");
+            if ((unsigned char)c < 0x20) malformed(line, "control character in typed text");
     } else if (op == "post") {
         want(n == 2 || n == 4);
         st.op = Op::Post;
@@ -203,7 +211,7 @@ Step parse(const std::vector<Token>& t, int line) {
         st.text = t[2].text;
         if (n == 4) st.subitem = t[3].text;
     } else {
-        fail(line, "unknown step \"" + op + "\"");
+        malformed(line, "unknown step \"" + op + "\"");
     }
     return st;
 }
@@ -296,6 +304,33 @@ int ms_until(Clock::time_point t) {
 
 }  // namespace
 
+bool script_parse(const std::string& text, int* bad_line, std::string* why) {
+    std::vector<Step> parsed;
+    int line = 0;
+    size_t pos = 0;
+    try {
+        while (pos < text.size()) {
+            size_t end = text.find('\n', pos);
+            if (end == std::string::npos) end = text.size();
+            std::string s = text.substr(pos, end - pos);
+            pos = end + 1;
+            ++line;
+            if (!s.empty() && s.back() == '\r') s.pop_back();
+            if (s.size() > kMaxLine) malformed(line, "line too long");
+            if (s.find('\0') != std::string::npos) malformed(line, "NUL byte in line");
+            std::vector<Token> t = tokenize(s, line);
+            if (t.empty() || (!t[0].quoted && t[0].text[0] == '#')) continue;
+            parsed.push_back(parse(t, line));
+        }
+    } catch (const Malformed& m) {
+        *bad_line = m.line;
+        *why = m.why;
+        return false;
+    }
+    steps = std::move(parsed);
+    return true;
+}
+
 void script_load(const char* path) {
     script_path = path;
     std::ifstream in(path, std::ios::binary);
@@ -306,21 +341,9 @@ void script_load(const char* path) {
         text.append(buf, size_t(in.gcount()));
         if (text.size() > kMaxScript) fail(0, "script too long");
     }
-    int line = 0;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string s = text.substr(pos, end - pos);
-        pos = end + 1;
-        ++line;
-        if (!s.empty() && s.back() == '\r') s.pop_back();
-        if (s.size() > kMaxLine) fail(line, "line too long");
-        if (s.find('\0') != std::string::npos) fail(line, "NUL byte in line");
-        std::vector<Token> t = tokenize(s, line);
-        if (t.empty() || (!t[0].quoted && t[0].text[0] == '#')) continue;
-        steps.push_back(parse(t, line));
-    }
+    int line;
+    std::string why;
+    if (!script_parse(text, &line, &why)) fail(line, why);
     loaded = true;
     wake = Clock::now();
 }

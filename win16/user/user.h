@@ -348,13 +348,13 @@ int listbox_item_at(HWND list, int x, int y);  // entry under a client point, -1
 int listbox_item_height();
 void combobox_list_gone(HWND combo);           // the list was destroyed before its combo box
 
-// Directory listing of LB_DIR / CB_DIR. `spec` is "dir/pattern" (no directory: the current
+// Directory listing of LB_DIR / CB_DIR. `wanted` is "dir/pattern" (no directory: the current
 // one; no pattern: "*.*"); the pattern matches names without regard to case, '*' any run of
 // characters, '?' any one, and "*.*" every name. Attribute 0 lists the ordinary files;
 // DDL_DIRECTORY adds subdirectories as "[name]" ("[..]" included below the root);
 // DDL_EXCLUSIVE leaves the ordinary files out. Names beginning with '.' are hidden and left
 // out. Names come sorted (case-insensitive). False when the directory cannot be read.
-bool dir_list(const char* spec, WPARAM attrs, std::vector<std::string>& out);
+bool dir_list(const char* wanted, WPARAM attrs, std::vector<std::string>& out);
 bool wildcard_match(const char* pattern, const char* name);
 
 // The clipboard: text, process-wide. A backend with a host clipboard installs a hook, and
@@ -371,6 +371,9 @@ std::string clipboard_get();
 
 // Loads W16_SCRIPT; a malformed script stops the program (status 2) naming its line.
 void script_load(const char* path);
+// Reads a script's text into its steps; false, with the line and the reason, for a
+// malformed step (the steps are then left as they were).
+bool script_parse(const std::string& text, int* line, std::string* why);
 bool script_running();
 // Runs the next step when one is due; returns the milliseconds until one will be (-1: none
 // pending, 0: a step ran or is ready).

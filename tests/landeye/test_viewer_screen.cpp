@@ -1,0 +1,79 @@
+// The Terrain Viewer on a real X screen (Xvfb) through the SDL backend: a handed-over
+// terrain shows in a real window as the same picture, pixel for pixel, as headless.
+#include "test_support.h"
+#include "x_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sys/stat.h>
+
+namespace {
+
+// The host window holds the menu bar and the client area; the host draws title and frame.
+// In a headless shot they begin below the drawn frame and caption.
+constexpr int kShotX = 4, kShotY = 4 + 20;
+
+TEST(ViewerScreen, ShowsTheTerrainAsHeadless) {
+    if (std::string missing = qt::XScreen::missing_tools(); !missing.empty()) GTEST_SKIP() << "needs " << missing;
+    qt::TempDir ws;
+    const std::string project = ws.file("proj") + "/", tmp = ws.file("tmp");
+    mkdir(project.c_str(), 0755);
+    mkdir(tmp.c_str(), 0755);
+    mkdir(ws.file("rt1").c_str(), 0700);
+    mkdir(ws.file("rt2").c_str(), 0700);
+    qt::write_file(ws.file("project.dat"), project + "\r\n");
+    qt::write_file(project + "qor.qpj", "Test\r\n4 4\r\ncols.qcd\r\n0 0\r\n");
+    qt::write_file(project + "cols.qcd", qt::read_file(std::string(QOR_BUILD_DIR) + "/kit/tools/TEMPLATE/cols.qcd"));
+    // The kit's world editor hands over a tile of its terrain.
+    std::string out;
+    ASSERT_EQ(qt::run_program({std::string(QOR_BUILD_DIR) + "/kit/tools/world", "50000", "-100000", "-7", "3090"},
+                              {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + ws.file("rt1"), "TMP=" + tmp}, ws.path(), &out),
+              0) << out;
+
+    qt::write_file(ws.file("script"), "shot \"QOR Terrain Viewer\" " + ws.file("ref.png") + "\n");
+    ASSERT_EQ(qt::run_program({qt::program_path("landeye")},
+                              {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + ws.file("rt1"), "W16_SCRIPT=" + ws.file("script"),
+                               "TMP=" + tmp},
+                              ws.path()),
+              0);
+    qt::Image ref;
+    ASSERT_TRUE(qt::read_png(ws.file("ref.png"), &ref));
+    std::set<uint32_t> colours;  // the picture, not an empty window
+    for (int j = 42; j < ref.h - 4; ++j)
+        for (int i = 4; i < ref.w - 4; ++i) colours.insert(ref.at(i, j));
+    ASSERT_GT(colours.size(), 4u);
+
+    qt::XScreen screen;
+    ASSERT_TRUE(screen.start(640, 480)) << "Xvfb did not start";
+    qt::Child viewer;
+    // The display's client libraries keep allocations to the end, which a sanitized build
+    // would report as leaks of ours.
+    viewer.pid = qt::spawn_quiet({qt::program_path("landeye")},
+                                 {screen.display(), "W16_VIDEO=sdl", "W16_RUNTIME_DIR=" + ws.file("rt2"), "TMP=" + tmp,
+                                  "ASAN_OPTIONS=detect_leaks=0"},
+                                 ws.path());
+    const std::string wid = screen.find_window("^QOR Terrain Viewer");
+    ASSERT_FALSE(wid.empty()) << "the viewer's window did not appear";
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(screen.geometry(wid, &x, &y, &w, &h));
+    ASSERT_EQ(w, ref.w - 2 * kShotX);
+    ASSERT_EQ(h, ref.h - kShotY - kShotX);
+
+    std::string diff = "no capture";
+    qt::Image img;
+    for (int tries = 0; tries < 100 && !diff.empty(); ++tries) {
+        if (!screen.capture(&img) || img.w < x + w || img.h < y + h) continue;
+        diff.clear();
+        for (int j = 0; j < h && diff.empty(); ++j)
+            for (int i = 0; i < w && diff.empty(); ++i)
+                if (img.at(x + i, y + j) != ref.at(kShotX + i, kShotY + j)) diff = std::to_string(i) + "," + std::to_string(j);
+    }
+    EXPECT_TRUE(diff.empty()) << "first difference at " << diff;
+
+    screen.xdotool({"windowfocus", "--sync", wid});
+    screen.xdotool({"key", "alt+F4"});
+    EXPECT_EQ(viewer.wait_exit(10000), 0);
+}
+
+}  // namespace

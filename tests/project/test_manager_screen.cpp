@@ -1,0 +1,67 @@
+// The Project Manager on a real X screen (Xvfb) through the SDL backend: its main window
+// appears, a click on the map moves the start tile, and the window then shows, pixel for
+// pixel, what the headless backend shows after the same click.
+#include "manager_fixture.h"
+#include "x_screen.h"
+
+namespace {
+
+using namespace manager;
+
+// The host window holds the menu bar and the client area; the host draws title and frame.
+// In a headless shot they begin below the drawn frame and caption.
+constexpr int kShotX = 4, kShotY = 4 + 20;
+constexpr int kMenuBar = 18;
+
+TEST_F(Manager, OnARealScreenAClickMovesTheStartTileAsHeadless) {
+    if (std::string missing = qt::XScreen::missing_tools(); !missing.empty()) GTEST_SKIP() << "needs " << missing;
+    ASSERT_EQ(run(shoot("before.png") + click_map(130, 70) + shoot("after.png")), 0);
+    const qt::Image before = shot("before.png"), after = shot("after.png");
+    ASSERT_FALSE(same_map(before, after));
+
+    qt::XScreen screen;
+    ASSERT_TRUE(screen.start(640, 480)) << "Xvfb did not start";
+    qt::Child manager;
+    // The display's client libraries keep allocations to the end, which a sanitized build
+    // would report as leaks of ours.
+    manager.pid = qt::spawn_quiet({qt::program_path("project")},
+                                  {screen.display(), "W16_VIDEO=sdl", "W16_RUNTIME_DIR=" + runtime,
+                                   "W16_TRACE=" + ws.file("xtrace"), "TMP=" + ws.file("tmp"), "HOME=" + ws.path(),
+                                   "ASAN_OPTIONS=detect_leaks=0"},
+                                  ws.path());
+    const std::string wid = screen.find_window("^QOR - ");
+    ASSERT_FALSE(wid.empty()) << "the main window did not appear";
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(screen.geometry(wid, &x, &y, &w, &h));
+    ASSERT_EQ(w, before.w - 2 * kShotX);
+    ASSERT_EQ(h, before.h - kShotY - kShotX);
+
+    // Waits until the window shows the headless shot; the first differing pixel otherwise.
+    auto shows = [&](const qt::Image& ref, std::string* diff) {
+        qt::Image img;
+        for (int tries = 0; tries < 100; ++tries) {
+            if (!screen.capture(&img) || img.w < x + w || img.h < y + h) continue;
+            diff->clear();
+            for (int j = 0; j < h && diff->empty(); ++j)
+                for (int i = 0; i < w && diff->empty(); ++i)
+                    if (img.at(x + i, y + j) != ref.at(kShotX + i, kShotY + j))
+                        *diff = std::to_string(i) + "," + std::to_string(j);
+            if (diff->empty()) return true;
+        }
+        return false;
+    };
+    std::string diff;
+    ASSERT_TRUE(shows(before, &diff)) << "before the click, first difference at " << diff;
+    const int cx = kMapInMainX + 130, cy = kMenuBar + kMapInMainY + 70;
+    ASSERT_EQ(screen.xdotool({"mousemove", "--window", wid, std::to_string(cx), std::to_string(cy), "click", "1"}), 0);
+    EXPECT_TRUE(shows(after, &diff)) << "after the click, first difference at " << diff;
+    EXPECT_NE(qt::read_file(ws.file("xtrace")).find("TextOut\tQOR\t200\t235\tx = 37 Km, z = 37 Km             \n"),
+              std::string::npos);
+
+    // Alt+F4 closes it through the layer, as on the headless screen.
+    screen.xdotool({"windowfocus", "--sync", wid});
+    screen.xdotool({"key", "alt+F4"});
+    EXPECT_EQ(manager.wait_exit(10000), 0);
+}
+
+}  // namespace

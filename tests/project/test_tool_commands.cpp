@@ -1,0 +1,94 @@
+// The editors' command lines through the real Project Manager's buttons, with a tools
+// directory full of shell syntax: nothing but the named program starts, and nothing of the
+// directory's name is run.
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every name under `dir` that holds "pwned", which only a shell running a piece of a tools
+// directory's name would make.
+std::vector<std::string> pwned_under(const std::string& dir) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->path().filename().string().find("pwned") != std::string::npos)
+            found.push_back(it->path().string());
+    return found;
+}
+
+// A stand-in editor: records its arguments, one a line, in $QOR_TEST_RECORD.
+void make_editor(const std::string& path) {
+    qt::write_file(path, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" >> \"$QOR_TEST_RECORD\"\n");
+    chmod(path.c_str(), 0755);
+}
+
+class ToolCommands : public ::testing::Test {
+protected:
+    qt::TempDir ws;
+    std::string project = ws.file("proj") + "/";
+
+    void SetUp() override {
+        mkdir(project.c_str(), 0755);
+        mkdir(ws.file("runtime").c_str(), 0700);
+        qt::write_file(ws.file("project.dat"), project + "\r\n");
+        qt::write_file(project + "qor.qpj", "Test\r\n4 4\r\ncols.qcd\r\n3090 -7\r\n");
+    }
+    // Clicks the World Editor and the Shape Editor buttons with this tools directory.
+    int click_both(const std::string& tools) {
+        qt::write_file(ws.file("romtools.dat"), tools + "\r\n");
+        qt::write_file(ws.file("script"), "click \"QOR\" 79 55\nclick \"QOR\" 79 89\nsleep 300\n");
+        std::remove(ws.file("trace").c_str());
+        return qt::run_program({qt::program_path("project")},
+                               {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + ws.file("runtime"),
+                                "W16_TRACE=" + ws.file("trace"), "W16_SCRIPT=" + ws.file("script"),
+                                "TMP=" + ws.path(), "QOR_TEST_RECORD=" + ws.file("record")},
+                               ws.path());
+    }
+};
+
+TEST_F(ToolCommands, ShellSyntaxInAMissingToolsDirectoryStartsNothing) {
+    // romtools.dat holds one token, so a blank ends the directory there.
+    const struct { const char* written; const char* tools; } cases[] = {
+        {"/tmp/x;touch${IFS}pwned", "/tmp/x;touch${IFS}pwned"},
+        {"$(touch${IFS}pwned)", "$(touch${IFS}pwned)"},
+        {"`touch${IFS}pwned`", "`touch${IFS}pwned`"},
+        {"x|touch${IFS}pwned", "x|touch${IFS}pwned"},
+        {"x&&touch${IFS}pwned&", "x&&touch${IFS}pwned&"},
+        {"/tmp/x;touch pwned", "/tmp/x;touch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        ASSERT_EQ(click_both(c.written), 0);
+        const std::string t = qt::read_file(ws.file("trace"));
+        EXPECT_NE(t.find(std::string("WinExec\t") + c.tools + "/world 0 0 -7 3090\t"), std::string::npos) << t;
+        EXPECT_NE(t.find(std::string("WinExec\t") + c.tools + "/shape\t"), std::string::npos) << t;
+        EXPECT_EQ(pwned_under(ws.path()), std::vector<std::string>{});
+        EXPECT_FALSE(qt::file_exists("/tmp/pwned"));
+        EXPECT_FALSE(qt::file_exists(ws.file("record")));
+    }
+}
+
+TEST_F(ToolCommands, AToolsDirectoryNamedInShellSyntaxRunsItsOwnEditors) {
+    const std::string tools = ws.file("t;touch${IFS}pwned|$(touch${IFS}pwned2)`touch${IFS}pwned3`&'\"<x>");
+    ASSERT_TRUE(fs::create_directory(tools));
+    make_editor(tools + "/world");
+    make_editor(tools + "/shape");
+    ASSERT_EQ(click_both(tools), 0);
+    // The editors end on their own; give them the time the script's sleep did not.
+    for (int i = 0; i < 50 && qt::read_file(ws.file("record")).size() < 2 * tools.size(); ++i)
+        usleep(100000);
+    const std::string record = qt::read_file(ws.file("record"));
+    const std::string world = tools + "/world\n0\n0\n-7\n3090\n", shape = tools + "/shape\n";
+    EXPECT_TRUE(record == world + shape || record == shape + world) << record;
+    EXPECT_EQ(pwned_under(ws.path()), std::vector<std::string>{tools});
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// x_screen.cpp: Xvfb started with -displayfd, so it picks a free display itself.
+#include "x_screen.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace qt {
+namespace {
+
+std::string find_tool(const char* name) {
+    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+        std::string p = std::string(dir) + "/" + name;
+        if (access(p.c_str(), X_OK) == 0) return p;
+    }
+    return "";
+}
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace
+
+void Child::stop() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+int Child::wait_exit(int ms) {
+    for (int waited = 0; waited < ms; waited += 20) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        pause_ms(20);
+    }
+    return -1;
+}
+
+pid_t spawn_quiet(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                  const std::string& cwd) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    for (const std::string& e : env) putenv(strdup(e.c_str()));
+    int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 0);
+    dup2(devnull, 1);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+}
+
+std::string XScreen::missing_tools() {
+    std::string missing;
+    for (const char* t : {"Xvfb", "xvfb-run", "xdotool", "import"})
+        if (find_tool(t).empty()) missing += std::string(missing.empty() ? "" : ", ") + t;
+    return missing;
+}
+
+bool XScreen::start(int width, int height) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const std::string xvfb = find_tool("Xvfb");
+    server_.pid = fork();
+    if (server_.pid < 0) return false;
+    if (server_.pid == 0) {
+        close(fds[0]);
+        int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 2);
+        const std::string fd = std::to_string(fds[1]);
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+              (char*)nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return false;
+    display_ = "DISPLAY=:" + number;
+    return true;
+}
+
+int XScreen::xdotool(const std::vector<std::string>& args, std::string* out) {
+    std::vector<std::string> argv{find_tool("xdotool")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string o;
+    int status = run_program(argv, {display_}, dir_.path(), &o);
+    if (out) *out = o;
+    return status;
+}
+
+std::string XScreen::find_window(const std::string& name_regex) {
+    for (int i = 0; i < 200; ++i) {
+        std::string o;
+        if (xdotool({"search", "--name", name_regex}, &o) == 0 && !o.empty()) return o.substr(0, o.find('\n'));
+        pause_ms(50);
+    }
+    return "";
+}
+
+bool XScreen::geometry(const std::string& wid, int* x, int* y, int* w, int* h) {
+    std::string o;
+    if (xdotool({"getwindowgeometry", "--shell", wid}, &o) != 0) return false;
+    auto value = [&](const char* key, int* v) {
+        size_t at = o.find(std::string(key) + "=");
+        if (at == std::string::npos) return false;
+        *v = std::atoi(o.c_str() + at + std::strlen(key) + 1);
+        return true;
+    };
+    return value("X", x) && value("Y", y) && value("WIDTH", w) && value("HEIGHT", h);
+}
+
+bool XScreen::capture(Image* out) {
+    const std::string file = dir_.file("screen.png");
+    return run_program({find_tool("import"), "-window", "root", file}, {display_}, dir_.path()) == 0 &&
+           read_png(file, out);
+}
+
+}  // namespace qt
