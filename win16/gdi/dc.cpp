@@ -51,7 +51,7 @@ HGDIOBJ swap_held(HGDIOBJ& slot, HGDIOBJ obj) {
 
 }  // namespace
 
-bool dc_target(const DC& d, Target& t, bool clip_region) {
+bool find_target(const DC& d, Target& t, bool clip_region) {
     if (d.window) {
         if (!d.surface) return false;
         t.s = d.surface;
@@ -73,6 +73,11 @@ bool dc_target(const DC& d, Target& t, bool clip_region) {
                                        ? d.clip_rgn
                                        : offset_rect(d.clip_rgn.left, d.clip_rgn.top,
                                                      d.clip_rgn.right, d.clip_rgn.bottom, t.ox, t.oy));
+    if (clip_region) {
+        d.target = t;
+        d.target_w = t.s->w;
+        d.target_h = t.s->h;
+    }
     return true;
 }
 
@@ -89,6 +94,7 @@ HDC dc_for_surface(Surface* s, POINT origin, RECT clip, HWND owner) {
 void dc_retarget(HDC dc, Surface* s, POINT origin, RECT clip) {
     DC* d = get<DC>(dc);
     if (!d || !d->window) return;
+    forget_target(*d);
     d->surface = s;
     d->origin = origin;
     d->window_clip = clip;
@@ -141,6 +147,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
         if (d->window) return 0;
         if (obj == d->bitmap) return obj;
         if (!o->stock && o->selected > 0) return 0;
+        forget_target(*d);
         return swap_held(d->bitmap, obj);
     default: return 0;  // palettes go through SelectPalette
     }
@@ -150,11 +157,13 @@ int16_t SelectClipRgn(HDC dc, HRGN rgn) {
     DC* d = get<DC>(dc);
     if (!d) return ERROR_REGION;
     if (rgn == 0) {
+        forget_target(*d);
         d->has_clip_rgn = false;
         return SIMPLEREGION;
     }
     Region* r = get<Region>(rgn);
     if (!r) return ERROR_REGION;
+    forget_target(*d);
     d->has_clip_rgn = true;
     d->clip_rgn = r->r;
     return rect_empty(r->r) ? NULLREGION : SIMPLEREGION;

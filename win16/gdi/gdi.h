@@ -83,6 +83,15 @@ struct Bitmap : Object {
     bool mono = false;  // holds only black and white; colours drawn into it are matched
 };
 
+// Where a DC draws: the surface, where DC (0, 0) lies on it, and the surface rectangle it
+// may touch (the bitmap or USER's clip, within the clip region; possibly empty).
+struct Target {
+    Surface* s = nullptr;
+    int ox = 0, oy = 0;
+    RECT clip{};
+    bool mono = false;
+};
+
 struct DC : Object {
     static constexpr Kind kKind = Kind::DC;
     DC() : Object(kKind) {}
@@ -103,7 +112,15 @@ struct DC : Object {
     COLORREF bk = RGB(255, 255, 255), text = RGB(0, 0, 0);
     int16_t bk_mode = OPAQUE, rop2 = R2_COPYPEN;
     POINT pos{};
+    // Where the DC draws with its clip region, as dc_target last found it (target.s null
+    // until then): forgotten when a bitmap or clip region is selected and when USER moves
+    // the DC (forget_target), and checked against the size of the surface, which USER may
+    // change under an open window DC. Every figure drawn needs it.
+    mutable Target target{};
+    mutable int target_w = 0, target_h = 0;
 };
+
+inline void forget_target(DC& d) { d.target.s = nullptr; }
 
 // The stock object of GetStockObject's numbering, and the 1x1 monochrome bitmap that every
 // new memory DC holds first. 0 only when the handle table is full.
@@ -143,16 +160,16 @@ inline COLORREF resolve_colour(const DC& dc, COLORREF c) {
     return RGB(p.peRed, p.peGreen, p.peBlue);
 }
 
-// Where a DC draws: the surface, where DC (0, 0) lies on it, and the surface rectangle it
-// may touch (the bitmap or USER's clip, within the clip region; possibly empty).
-struct Target {
-    Surface* s = nullptr;
-    int ox = 0, oy = 0;
-    RECT clip{};
-    bool mono = false;
-};
 // False when the DC has nothing to draw on; clip_region false leaves the clip region out.
-bool dc_target(const DC& dc, Target& t, bool clip_region = true);
+bool find_target(const DC& dc, Target& t, bool clip_region);
+inline bool dc_target(const DC& dc, Target& t, bool clip_region = true) {
+    if (clip_region && dc.target.s && dc.target.s->w == dc.target_w &&
+        dc.target.s->h == dc.target_h) {
+        t = dc.target;
+        return true;
+    }
+    return find_target(dc, t, clip_region);
+}
 // A colour as the pixel written into the DC's surface (matched to black or white there when
 // the surface is monochrome, to the nearer by the sum of the channels).
 inline uint32_t dc_pixel(const DC& dc, const Target& t, COLORREF c) {
