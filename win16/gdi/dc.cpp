@@ -40,10 +40,11 @@ RECT surface_rect(const Surface& s) {
     return RECT{0, 0, int16_t(std::min(s.w, 0x7FFF)), int16_t(std::min(s.h, 0x7FFF))};
 }
 
-// Swaps the object a DC holds in one slot for another, keeping the hold counts.
-HGDIOBJ swap_held(HGDIOBJ& slot, HGDIOBJ obj) {
+// Swaps the object a DC holds in one slot for another, o the object behind obj, keeping
+// the hold counts.
+HGDIOBJ swap_held(HGDIOBJ& slot, HGDIOBJ obj, Object& o) {
     HGDIOBJ old = slot;
-    hold(obj);
+    ++o.selected;
     release(old);
     slot = obj;
     return old;
@@ -137,9 +138,11 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
     Object* o = gdi_object(obj);
     if (!d || !o) return 0;
     switch (o->kind) {
-    case Kind::Pen: return swap_held(d->pen, obj);
-    case Kind::Brush: return swap_held(d->brush, obj);
-    case Kind::Font: return swap_held(d->font, obj);
+    case Kind::Pen:
+        d->pen_state = 0;
+        return swap_held(d->pen, obj, *o);
+    case Kind::Brush: return swap_held(d->brush, obj, *o);
+    case Kind::Font: return swap_held(d->font, obj, *o);
     case Kind::Region: return HGDIOBJ(SelectClipRgn(dc, obj));  // the region's type
     case Kind::Bitmap:
         // Only memory DCs hold bitmaps, and a bitmap (other than the stock one) is held by one
@@ -148,7 +151,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
         if (obj == d->bitmap) return obj;
         if (!o->stock && o->selected > 0) return 0;
         forget_target(*d);
-        return swap_held(d->bitmap, obj);
+        return swap_held(d->bitmap, obj, *o);
     default: return 0;  // palettes go through SelectPalette
     }
 }

@@ -13,12 +13,15 @@ RECT to_surface(const RECT& r, const Target& t) {
     return intersect(offset_rect(r.left, r.top, r.right, r.bottom, t.ox, t.oy), t.clip);
 }
 
-// The pen's pixel, or false for a null pen.
+// The pen's pixel on the DC's own target, or false for a null pen.
 bool pen_pixel(const DC& d, const Target& t, uint32_t& px) {
-    const Pen* p = get<Pen>(d.pen);
-    if (!p || p->style == PS_NULL) return false;
-    px = dc_pixel(d, t, p->colour);
-    return true;
+    if (d.pen_state == 0) {
+        const Pen* p = get<Pen>(d.pen);
+        d.pen_state = !p || p->style == PS_NULL ? 1 : 2;
+        if (d.pen_state == 2) d.pen_px = dc_pixel(d, t, p->colour);
+    }
+    px = d.pen_px;
+    return d.pen_state == 2;
 }
 
 // The brush's pixel, or false for a null brush.

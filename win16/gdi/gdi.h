@@ -118,9 +118,24 @@ struct DC : Object {
     // change under an open window DC. Every figure drawn needs it.
     mutable Target target{};
     mutable int target_w = 0, target_h = 0;
+    // The entries PALETTEINDEX colours take, once resolve_colour has looked them up (null
+    // until then); forgotten when a palette is selected.
+    mutable const std::vector<PALETTEENTRY>* entries = nullptr;
+    // The pen's pixel as the DC last found it (pen_state 0 until then, 1 for a null pen, 2
+    // for pen_px): forgotten with the target, which may turn monochrome, and when a pen or a
+    // palette is selected.
+    mutable int8_t pen_state = 0;
+    mutable uint32_t pen_px = 0;
 };
 
-inline void forget_target(DC& d) { d.target.s = nullptr; }
+inline void forget_target(DC& d) {
+    d.target.s = nullptr;
+    d.pen_state = 0;
+}
+inline void forget_palette(DC& d) {
+    d.entries = nullptr;
+    d.pen_state = 0;
+}
 
 // The stock object of GetStockObject's numbering, and the 1x1 monochrome bitmap that every
 // new memory DC holds first. 0 only when the handle table is full.
@@ -153,8 +168,11 @@ const std::vector<PALETTEENTRY>& default_palette_entries();
 // figure drawn resolves its pen's and its brush's colour.
 inline COLORREF resolve_colour(const DC& dc, COLORREF c) {
     if (c >> 24 != 0x01) return c & 0xFFFFFF;
-    const Palette* pal = get<Palette>(dc.palette);
-    const std::vector<PALETTEENTRY>& e = pal ? pal->entries : default_palette_entries();
+    if (!dc.entries) {
+        const Palette* pal = get<Palette>(dc.palette);
+        dc.entries = pal ? &pal->entries : &default_palette_entries();
+    }
+    const std::vector<PALETTEENTRY>& e = *dc.entries;
     size_t i = c & 0xFFFF;
     const PALETTEENTRY& p = e[i < e.size() ? i : 0];
     return RGB(p.peRed, p.peGreen, p.peBlue);

@@ -42,6 +42,7 @@ HPALETTE SelectPalette(HDC dc, HPALETTE pal, BOOL /*background*/) {
     DC* d = get<DC>(dc);
     if (!d || !get<Palette>(pal)) return 0;
     HPALETTE old = d->palette;
+    forget_palette(*d);
     hold(pal);
     release(old);
     d->palette = pal;
