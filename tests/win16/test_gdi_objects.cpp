@@ -2,6 +2,8 @@
 #include "core.h"
 #include "gdi_canvas.h"
 
+#include <vector>
+
 namespace {
 
 TEST(DeviceContext, NewMemoryDcHasTheDefaultState) {
@@ -258,6 +260,69 @@ TEST(WindowDc, DrawsAtTheClientOriginInsideUsersClip) {
     EXPECT_FALSE(LineTo(dc, 1, 1));
     EXPECT_TRUE(DeleteObject(pen));  // freeing the DC let go of it
     EXPECT_TRUE(DeleteObject(bm));
+}
+
+// A DC keeps where it draws and its pen's colour from one figure to the next; each change of
+// what it holds must show in the next figure.
+TEST(DeviceContext, EachFigureFollowsWhatTheDcHoldsNow) {
+    Canvas c(6, 1);
+    auto dot = [&](int16_t x) {
+        MoveTo(c.dc, x, 0);
+        LineTo(c.dc, int16_t(x + 1), 0);
+    };
+    HPEN red = CreatePen(PS_SOLID, 1, PALETTEINDEX(13));  // red in the default palette
+    HGDIOBJ old_pen = SelectObject(c.dc, red);
+    dot(0);
+    std::vector<unsigned char> block(sizeof(LOGPALETTE) + 14 * sizeof(PALETTEENTRY));
+    auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 14;
+    for (int i = 0; i < 14; ++i) lp->palPalEntry[i] = PALETTEENTRY{0, 0, BYTE(i == 13 ? 255 : 0), 0};
+    HPALETTE pal = CreatePalette(lp);
+    HPALETTE old_pal = SelectPalette(c.dc, pal, FALSE);
+    dot(1);  // the same pen through the new palette
+    HPEN green = CreatePen(PS_SOLID, 1, RGB(0, 255, 0));
+    SelectObject(c.dc, green);
+    dot(2);
+    HRGN rgn = CreateRectRgn(4, 0, 6, 1);
+    SelectClipRgn(c.dc, rgn);
+    dot(3);  // outside the region
+    dot(4);
+    SelectClipRgn(c.dc, 0);
+    dot(5);
+    EXPECT_EQ(c.picture(), rows({"rbg.gg"}));
+
+    // A light grey pen on a monochrome bitmap is matched to white, whatever it drew before.
+    HPEN grey = CreatePen(PS_SOLID, 1, RGB(200, 200, 200));
+    SelectObject(c.dc, grey);
+    dot(0);
+    EXPECT_EQ(GetPixel(c.dc, 0, 0), RGB(200, 200, 200));
+    SelectObject(c.dc, c.old);  // the stock 1x1 monochrome bitmap, black
+    dot(0);
+    EXPECT_EQ(GetPixel(c.dc, 0, 0), RGB(255, 255, 255));
+    SetPixel(c.dc, 0, 0, 0);  // black again for the other DCs that start with it
+    SelectObject(c.dc, c.bitmap);
+
+    SelectObject(c.dc, old_pen);
+    SelectPalette(c.dc, old_pal, FALSE);
+    for (HGDIOBJ o : {HGDIOBJ(red), HGDIOBJ(green), HGDIOBJ(grey), HGDIOBJ(pal), HGDIOBJ(rgn)})
+        EXPECT_TRUE(DeleteObject(o));
+}
+
+// USER may resize a window's surface under an open DC: drawing keeps within the new size.
+TEST(WindowDc, DrawsWithinASurfaceResizedUnderIt) {
+    w16::Surface s;
+    s.resize(8, 8, 0xFFFFFF);
+    HDC dc = w16::dc_for_surface(&s, POINT{0, 0}, RECT{0, 0, 8, 8}, HWND(77));
+    ASSERT_NE(dc, 0);
+    EXPECT_EQ(SetPixel(dc, 6, 6, 0), RGB(0, 0, 0));
+    s.resize(4, 4, 0xFFFFFF);
+    EXPECT_EQ(SetPixel(dc, 6, 6, 0), 0xFFFFFFFFu);
+    POINT tri[3] = {{0, 0}, {7, 0}, {0, 7}};
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    EXPECT_TRUE(Polygon(dc, tri, 3));
+    EXPECT_EQ(s.px[0], 0u);
+    w16::dc_free(dc);
 }
 
 TEST(WindowDc, MemoryDcsAreNotFreedByTheHook) {
