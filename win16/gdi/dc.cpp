@@ -52,7 +52,9 @@ HGDIOBJ swap_held(HGDIOBJ& slot, HGDIOBJ obj, Object& o) {
 
 }  // namespace
 
-bool find_target(const DC& d, Target& t, bool clip_region) {
+namespace {
+
+bool place_target(const DC& d, Target& t, bool clip_region) {
     if (d.window) {
         if (!d.surface) return false;
         t.s = d.surface;
@@ -74,13 +76,24 @@ bool find_target(const DC& d, Target& t, bool clip_region) {
                                        ? d.clip_rgn
                                        : offset_rect(d.clip_rgn.left, d.clip_rgn.top,
                                                      d.clip_rgn.right, d.clip_rgn.bottom, t.ox, t.oy));
-    if (clip_region) {
-        d.target = t;
-        d.target_w = t.s->w;
-        d.target_h = t.s->h;
-    }
     return true;
 }
+
+}  // namespace
+
+const Target* find_target(const DC& d) {
+    Target t;
+    if (!place_target(d, t, true)) {
+        d.target.s = nullptr;
+        return nullptr;
+    }
+    d.target = t;
+    d.target_w = t.s->w;
+    d.target_h = t.s->h;
+    return &d.target;
+}
+
+bool dc_target_unclipped(const DC& d, Target& t) { return place_target(d, t, false); }
 
 HDC dc_for_surface(Surface* s, POINT origin, RECT clip, HWND owner) {
     auto d = new_dc();

@@ -47,8 +47,9 @@ DWORD MoveTo(HDC dc, int16_t x, int16_t y) {
 
 BOOL LineTo(HDC dc, int16_t x, int16_t y) {
     DC* d = get<DC>(dc);
-    Target t;
-    if (!d || !dc_target(*d, t)) return FALSE;
+    const Target* target = d ? dc_target(*d) : nullptr;
+    if (!target) return FALSE;
+    const Target& t = *target;
     uint32_t px;
     if (pen_pixel(*d, t, px))
         raster_line(*t.s, t.clip, d->pos.x + t.ox, d->pos.y + t.oy, x + t.ox, y + t.oy, px,
@@ -59,8 +60,9 @@ BOOL LineTo(HDC dc, int16_t x, int16_t y) {
 
 BOOL Polygon(HDC dc, const POINT* pts, int16_t count) {
     DC* d = get<DC>(dc);
-    Target t;
-    if (!d || !pts || count < 2 || !dc_target(*d, t)) return FALSE;
+    const Target* target = d ? dc_target(*d) : nullptr;
+    if (!target || !pts || count < 2) return FALSE;
+    const Target& t = *target;
     uint32_t fill, pen;
     const bool filled = brush_pixel(*d, t, d->brush, fill), outlined = pen_pixel(*d, t, pen);
     raster_polygon(*t.s, t.clip, pts, count, t.ox, t.oy, filled ? &fill : nullptr,
@@ -72,8 +74,9 @@ BOOL Rectangle(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom)
     // The figure covers [left, right) x [top, bottom): its outermost pixels are the pen's
     // outline, the rest the brush's (all of it the brush's with a null pen).
     DC* d = get<DC>(dc);
-    Target t;
-    if (!d || !dc_target(*d, t)) return FALSE;
+    const Target* target = d ? dc_target(*d) : nullptr;
+    if (!target) return FALSE;
+    const Target& t = *target;
     RECT r{std::min(left, right), std::min(top, bottom), std::max(left, right),
            std::max(top, bottom)};
     if (rect_empty(r)) return TRUE;
@@ -98,8 +101,9 @@ BOOL Rectangle(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom)
 int16_t FillRect(HDC dc, const RECT* r, HBRUSH brush) {
     // The brush is copied in whatever the DC's mix mode.
     DC* d = get<DC>(dc);
-    Target t;
-    if (!d || !r || !get<Brush>(brush) || !dc_target(*d, t)) return FALSE;
+    const Target* target = d ? dc_target(*d) : nullptr;
+    if (!target || !r || !get<Brush>(brush)) return FALSE;
+    const Target& t = *target;
     uint32_t px;
     if (brush_pixel(*d, t, brush, px)) raster_fill(*t.s, to_surface(*r, t), px, R2_COPYPEN);
     return TRUE;
@@ -111,11 +115,12 @@ BOOL BitBlt(HDC dst, int16_t x, int16_t y, int16_t w, int16_t h, HDC src, int16_
     // window DC, USER's clip); destination pixels whose source lies outside are left alone.
     DC* dd = get<DC>(dst);
     DC* sd = get<DC>(src);
-    Target dt, st;
     // The source's clip region does not limit a copy.
-    if (!dd || !sd || rop != SRCCOPY || w < 0 || h < 0 || !dc_target(*dd, dt) ||
-        !dc_target(*sd, st, false))
+    const Target* target = dd ? dc_target(*dd) : nullptr;
+    Target st;
+    if (!target || !sd || rop != SRCCOPY || w < 0 || h < 0 || !dc_target_unclipped(*sd, st))
         return FALSE;
+    const Target& dt = *target;
     // Both rectangles in destination surface coordinates, then clipped by both.
     int dx0 = x + dt.ox, dy0 = y + dt.oy;
     int sx0 = sx + st.ox, sy0 = sy + st.oy;
@@ -143,8 +148,9 @@ BOOL BitBlt(HDC dst, int16_t x, int16_t y, int16_t w, int16_t h, HDC src, int16_
 
 COLORREF GetPixel(HDC dc, int16_t x, int16_t y) {
     DC* d = get<DC>(dc);
-    Target t;
-    if (!d || !dc_target(*d, t)) return 0xFFFFFFFF;
+    const Target* target = d ? dc_target(*d) : nullptr;
+    if (!target) return 0xFFFFFFFF;
+    const Target& t = *target;
     int sx = x + t.ox, sy = y + t.oy;
     if (sx < t.clip.left || sx >= t.clip.right || sy < t.clip.top || sy >= t.clip.bottom)
         return 0xFFFFFFFF;
@@ -154,8 +160,9 @@ COLORREF GetPixel(HDC dc, int16_t x, int16_t y) {
 COLORREF SetPixel(HDC dc, int16_t x, int16_t y, COLORREF c) {
     // Returns the colour really written (black or white on a monochrome bitmap).
     DC* d = get<DC>(dc);
-    Target t;
-    if (!d || !dc_target(*d, t)) return 0xFFFFFFFF;
+    const Target* target = d ? dc_target(*d) : nullptr;
+    if (!target) return 0xFFFFFFFF;
+    const Target& t = *target;
     int sx = x + t.ox, sy = y + t.oy;
     if (sx < t.clip.left || sx >= t.clip.right || sy < t.clip.top || sy >= t.clip.bottom)
         return 0xFFFFFFFF;

@@ -178,16 +178,16 @@ inline COLORREF resolve_colour(const DC& dc, COLORREF c) {
     return RGB(p.peRed, p.peGreen, p.peBlue);
 }
 
-// False when the DC has nothing to draw on; clip_region false leaves the clip region out.
-bool find_target(const DC& dc, Target& t, bool clip_region);
-inline bool dc_target(const DC& dc, Target& t, bool clip_region = true) {
-    if (clip_region && dc.target.s && dc.target.s->w == dc.target_w &&
-        dc.target.s->h == dc.target_h) {
-        t = dc.target;
-        return true;
-    }
-    return find_target(dc, t, clip_region);
+// Where the DC draws, within its clip region: the DC's own DC::target, found again when it
+// was forgotten; null when the DC has nothing to draw on.
+const Target* find_target(const DC& dc);
+inline const Target* dc_target(const DC& dc) {
+    const Target& t = dc.target;
+    return t.s && t.s->w == dc.target_w && t.s->h == dc.target_h ? &t : find_target(dc);
 }
+// Where the DC draws leaving its clip region out (as the source of a copy); false when it has
+// nothing to draw on.
+bool dc_target_unclipped(const DC& dc, Target& t);
 // A colour as the pixel written into the DC's surface (matched to black or white there when
 // the surface is monochrome, to the nearer by the sum of the channels).
 inline uint32_t dc_pixel(const DC& dc, const Target& t, COLORREF c) {

@@ -8,8 +8,9 @@ using namespace w16;
 
 BOOL TextOut(HDC dc, int16_t x, int16_t y, const char* text, int16_t len) {
     DC* d = get<DC>(dc);
-    Target t;
-    if (!d || len < 0 || (len > 0 && !text) || !dc_target(*d, t)) return FALSE;
+    const Target* target = d ? dc_target(*d) : nullptr;
+    if (!target || len < 0 || (len > 0 && !text)) return FALSE;
+    const Target& t = *target;
     if (tracing())
         trace({"TextOut", d->window ? window_class_name(d->owner) : std::string("memory"),
                std::to_string(x), std::to_string(y), std::string(text ? text : "", size_t(len))});
