@@ -14,7 +14,7 @@ RECT to_surface(const RECT& r, const Target& t) {
 }
 
 // The pen's pixel on the DC's own target, or false for a null pen.
-bool pen_pixel(const DC& d, const Target& t, uint32_t& px) {
+inline bool pen_pixel(const DC& d, const Target& t, uint32_t& px) {
     if (d.pen_state == 0) {
         const Pen* p = get<Pen>(d.pen);
         d.pen_state = !p || p->style == PS_NULL ? 1 : 2;
