@@ -67,7 +67,9 @@ inline Object* handle_get(HANDLE h, Kind k) {
 }
 template <class T> T* get(HANDLE h) { return static_cast<T*>(handle_get(h, T::kKind)); }
 // Destroys the object and frees its slot.
-void handle_free(HANDLE h);
+inline void handle_free(HANDLE h) {
+    if (h != 0 && h < kHandleSlots) handle_slots[h].reset();
+}
 
 // ---- trace -------------------------------------------------------------------------------
 

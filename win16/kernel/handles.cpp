@@ -24,8 +24,4 @@ HANDLE handle_new(std::unique_ptr<Object> obj) {
     return 0;
 }
 
-void handle_free(HANDLE h) {
-    if (h != 0 && h < kHandleSlots) handle_slots[h].reset();
-}
-
 }  // namespace w16
