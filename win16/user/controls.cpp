@@ -51,12 +51,15 @@ bool prefix_nocase(const std::string& prefix, const std::string& s) {
 bool begin_control_paint(HWND h, ControlPaint& cp) {
     if (!BeginPaint(h, &cp.ps)) return false;
     Window* w = window(h);
-    Window* top = top_level(w);
-    if (!top || !top->surface) return false;
-    cp.s = top->surface.get();
-    cp.o = client_origin_on_surface(w);
-    cp.client = offset(client_rect(w), cp.o.x, cp.o.y);
-    cp.clip = overlap(visible_on_surface(w), offset(cp.ps.rcPaint, cp.o.x, cp.o.y));
+    const Canvas c = canvas(w, cp.ps.rcPaint);
+    if (!c.s) {  // nothing to draw on: the paint still ends
+        EndPaint(h, &cp.ps);
+        return false;
+    }
+    cp.s = c.s;
+    cp.o = c.o;
+    cp.clip = c.clip;
+    cp.client = c.at(client_rect(w));
     return true;
 }
 
