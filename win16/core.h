@@ -35,6 +35,22 @@ constexpr uint32_t to_pixel(COLORREF c) {  // an RGB() value as a surface pixel
 }
 constexpr COLORREF to_colorref(uint32_t p) { return RGB(BYTE(p >> 16), BYTE(p >> 8), BYTE(p)); }
 
+// ---- text ----------------------------------------------------------------------------------
+
+// Text is UTF-8 (utf8.cpp): a character is one whole sequence; a byte that begins no
+// well-formed sequence is a character of its own, kNotChar, one byte long.
+constexpr uint32_t kNotChar = 0xFFFFFFFF;
+// The character at the start of text[0..n) and, in *len, its bytes (1 for kNotChar).
+uint32_t utf8_decode(const char* text, size_t n, int* len);
+size_t utf8_next(const std::string& s, size_t i);   // where the character at i ends
+size_t utf8_prev(const std::string& s, size_t i);   // where the character before i starts
+size_t utf8_start(const std::string& s, size_t i);  // i, moved back to its character's start
+// Simple case folding of one character (É and é, Σ, σ and ς fold alike); kNotChar stays.
+uint32_t fold_case(uint32_t c);
+// Compares by folded characters: <0, 0, >0.
+int compare_folded(const std::string& a, const std::string& b);
+bool prefix_folded(const std::string& prefix, const std::string& s);  // s begins with prefix
+
 // ---- the handle table --------------------------------------------------------------------
 
 enum class Kind : uint8_t {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,6 +50,15 @@ Ink ink_of(const w16::Surface& s) {
 
 int width(const std::string& text) { return w16::text_width(text.data(), int(text.size())); }
 
+// The UTF-8 bytes of a code point.
+std::string u8(uint32_t c) {
+    if (c < 0x80) return std::string(1, char(c));
+    if (c < 0x800) return {char(0xC0 | c >> 6), char(0x80 | (c & 0x3F))};
+    if (c < 0x10000) return {char(0xE0 | c >> 12), char(0x80 | (c >> 6 & 0x3F)), char(0x80 | (c & 0x3F))};
+    return {char(0xF0 | c >> 18), char(0x80 | (c >> 12 & 0x3F)), char(0x80 | (c >> 6 & 0x3F)),
+            char(0x80 | (c & 0x3F))};
+}
+
 TEXTMETRIC metrics() {
     TEXTMETRIC tm;
     w16::font_metrics(&tm);
@@ -76,7 +86,7 @@ TEST(FontMetrics, DescribeTheCellsTheGlyphsAreDrawnIn) {
 
     // The widest character is the widest advance the text is measured with.
     int widest = 0;
-    for (int c = tm.tmFirstChar; c <= tm.tmLastChar; ++c) widest = std::max(widest, width(std::string(1, char(c))));
+    for (int c = tm.tmFirstChar; c <= tm.tmLastChar; ++c) widest = std::max(widest, width(u8(uint32_t(c))));
     EXPECT_EQ(tm.tmMaxCharWidth, widest);
 
     // The average is that of the advances really used, weighted by letter frequency.
@@ -95,27 +105,36 @@ TEST(TextWidth, IsTheSumOfTheAdvances) {
     EXPECT_EQ(w16::text_width("abc", 2), width("ab"));
 
     const struct { const char* a; const char* b; } pairs[] = {
-        {"Hello", ", World"}, {"W", "W"}, {"f", "j"}, {" ", "\xE9t\xE9"}, {"\x81\x01", "x"},
+        {"Hello", ", World"}, {"W", "W"}, {"f", "j"}, {" ", "\xC3\xA9t\xC3\xA9"}, {"\x81\x01", "x"}, {"\xC3", "x"},
+        {"\xE6\x9D\xB1", "\xE4\xBA\xAC"}, {"\xF0\x9F\x98\x80", "\xC5\x81"},
         {"1234567890", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
     };
     for (const auto& p : pairs)
         EXPECT_EQ(width(std::string(p.a) + p.b), width(p.a) + width(p.b)) << p.a << "|" << p.b;
 
-    // Every code keeps an advance, with or without a glyph.
-    for (int c = 0; c < 256; ++c) EXPECT_GT(width(std::string(1, char(c))), 0) << c;
+    // Every code and every byte that is no character keeps an advance, with or without a glyph.
+    for (int c = 0; c < 256; ++c) EXPECT_GT(width(u8(uint32_t(c))), 0) << c;
+    for (int c = 0x80; c < 256; ++c) EXPECT_GT(width(std::string(1, char(c))), 0) << c;
 }
 
 TEST(DrawText, KeepsEveryGlyphInsideItsCell) {
     TEXTMETRIC tm = metrics();
     int top = 1 << 20, bottom = -1;
-    for (int c = 0x20; c <= 0xFF; ++c) {
-        std::string s(1, char(c));
+    // The cells come from the first 256 code points; the glyphs of others are kept in them.
+    std::vector<std::string> chars;
+    for (uint32_t c = 0x20; c <= 0xFF; ++c) chars.push_back(u8(c));
+    const size_t preset = chars.size();
+    for (uint32_t c : {0x141u, 0x1FAu, 0x1EA4u, 0x414u, 0x3A3u, 0x5D0u, 0x6771u}) chars.push_back(u8(c));
+    for (size_t i = 0; i < chars.size(); ++i) {
+        const std::string& s = chars[i];
+        const int c = int(i);
         Ink b = ink_of(drawn(s, 8, 6));
         if (b.empty()) continue;
         EXPECT_GE(b.left, 8) << c;
         EXPECT_LE(b.right, 8 + width(s)) << c;
         EXPECT_GE(b.top, 6) << c;
         EXPECT_LE(b.bottom, 6 + tm.tmHeight) << c;
+        if (i >= preset) continue;
         top = std::min(top, b.top);
         bottom = std::max(bottom, b.bottom);
     }
@@ -125,13 +144,15 @@ TEST(DrawText, KeepsEveryGlyphInsideItsCell) {
 }
 
 TEST(DrawText, PlacesEachGlyphAtTheWidthOfTheTextBeforeIt) {
-    const std::string text = "Wj_\xC4g,|";
+    const std::vector<std::string> chars = {"W", "j", "\xC3\x84", "\xC3", "g", "\xE6\x9D\xB1", ",", "\xC5\x81"};
+    std::string text;
+    for (const std::string& c : chars) text += c;
     w16::Surface whole = drawn(text, 3, 4);
     w16::Surface pieces = paper(80, 40);
     int x = 3;
-    for (char c : text) {
-        w16::draw_text(pieces, RECT{0, 0, 80, 40}, x, 4, &c, 1, kInk);
-        x += width(std::string(1, c));
+    for (const std::string& c : chars) {
+        w16::draw_text(pieces, RECT{0, 0, 80, 40}, x, 4, c.data(), int(c.size()), kInk);
+        x += width(c);
     }
     EXPECT_EQ(whole.px, pieces.px);
 }
@@ -161,16 +182,18 @@ TEST(DrawText, HasTheShapesOfTheLetters) {
 
     // Blanks draw nothing.
     EXPECT_TRUE(ink_of(drawn(" ", 5, 5)).empty());
-    EXPECT_TRUE(ink_of(drawn("\xA0\xA0", 5, 5)).empty());
+    EXPECT_TRUE(ink_of(drawn("\xC2\xA0\xC2\xA0", 5, 5)).empty());
 }
 
-TEST(DrawText, TakesCodesAbove0x7FAsLatin1) {
-    const struct { char plain, accented; } pairs[] = {
-        {'e', '\xE9'}, {'A', '\xC4'}, {'n', '\xF1'}, {'o', '\xF6'},
+TEST(DrawText, DecodesUtf8ToOneGlyphACharacter) {
+    const struct { char plain; const char* accented; } pairs[] = {
+        {'e', "\xC3\xA9"}, {'A', "\xC3\x84"}, {'n', "\xC3\xB1"}, {'o', "\xC3\xB3"},
+        {'z', "\xC5\xBA"}, {'S', "\xC5\x9A"}, {'c', "\xC4\x8D"},
     };
     for (const auto& p : pairs) {
+        EXPECT_EQ(width(p.accented), width(std::string(1, p.plain))) << p.accented;
         Ink plain = ink_of(drawn(std::string(1, p.plain), 5, 5));
-        Ink accented = ink_of(drawn(std::string(1, p.accented), 5, 5));
+        Ink accented = ink_of(drawn(p.accented, 5, 5));
         ASSERT_FALSE(accented.empty()) << p.accented;
         EXPECT_LT(accented.top, plain.top) << p.accented;  // the accent above the letter
         EXPECT_EQ(accented.bottom, plain.bottom) << p.accented;
@@ -180,15 +203,25 @@ TEST(DrawText, TakesCodesAbove0x7FAsLatin1) {
 TEST(DrawText, DrawsCodesWithoutACharacterAsTheDefaultCharacter) {
     TEXTMETRIC tm = metrics();
     const std::string fallback(1, char(tm.tmDefaultChar));
-    for (char c : {'\x01', '\x1F', '\x7F', '\x81', '\x9F'}) {
-        std::string s(1, c);
-        EXPECT_EQ(drawn(s, 5, 5).px, drawn(fallback, 5, 5).px) << int(BYTE(c));
+    // Control characters, characters the face lacks, and bytes that are no character (a
+    // stray continuation byte, a lead byte cut short, an overlong form, a surrogate).
+    for (const char* s : {"\x01", "\x1F", "\x7F", "\xC2\x81", "\xC2\x9F", "\xE6\x9D\xB1",
+                          "\xF4\x8F\xBF\xBD", "\x81", "\xFF", "\xC3", "\xC0", "\xED"}) {
+        EXPECT_EQ(drawn(s, 5, 5).px, drawn(fallback, 5, 5).px) << s;
         EXPECT_EQ(width(s), width(fallback));
     }
+    // Each byte of a damaged sequence is a box of its own, and what follows still shows.
+    const struct { const char* text; const char* same; } damaged[] = {
+        {"\xE6\x9D" "A", "\x80\x80" "A"},  // a three-byte character cut after two
+        {"\xC0\xAF" "b", "\x80\x80" "b"},  // an overlong '/'
+        {"\xED\xA0\x80!", "\x80\x80\x80!"},  // a surrogate
+        {"Z\xC3rich", "Z\x80rich"},
+    };
+    for (const auto& d : damaged) EXPECT_EQ(drawn(d.text, 5, 5).px, drawn(d.same, 5, 5).px) << d.text;
 }
 
 TEST(DrawText, TouchesOnlyPixelsInsideTheClip) {
-    const std::string text = "Hg\xC9";
+    const std::string text = "Hg\xC3\x89";
     w16::Surface full = drawn(text, 2, 2);
     const RECT clips[] = {
         {0, 0, 6, 40},        // through the middle of the H

@@ -1,17 +1,22 @@
 // font.cpp: the system font. The face is found through fontconfig (or named by $W16_FONT),
-// sized so that its average character width is 7 pixels, and all 256 character codes are
-// rendered once, monochrome, into a table of cells; FreeType is closed again after that, so
-// measuring and drawing only read the table.
+// sized so that its average character width is 7 pixels. Text is UTF-8: each character is
+// drawn as the face's glyph of its code point, rendered once, monochrome, into a cell and
+// kept; the first 256 code points (ASCII and Latin-1) are rendered when the font loads and
+// give the cell metrics, the others when they are first used. A character the face has no
+// glyph for, a control character and a byte that is no UTF-8 character are each drawn as the
+// face's missing-glyph box.
 //
 // Cells: every glyph is placed inside its own cell, advance wide and tmHeight high, its
 // baseline tmAscent rows below the cell top. A glyph whose ink reaches left of its origin or
 // past its advance is moved sideways into the cell (and the advance widened when the ink is
 // wider than it), so text never draws outside the rectangle it measures and an opaque
-// background cell always covers it.
+// background cell always covers it. Ink above or below the cell (a stacked accent of a
+// script beyond Latin-1) is cut off at the cell, for the same reason.
 #include "gdi/font.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -23,6 +28,7 @@ constexpr int kAverageWidth = 7;  // the width the size is chosen for
 constexpr int kMinPixels = 6, kMaxPixels = 48;  // pixel sizes (em heights) tried
 // A control code, so it draws as the face's missing glyph, as every code without a character.
 constexpr BYTE kDefaultChar = 0x80;
+constexpr int kPreset = 256;  // code points rendered when the font loads
 constexpr BYTE kVariablePitch = 0x01, kFamilySwiss = 0x20;  // tmPitchAndFamily bits
 
 // Weights (per mille) of the lowercase letters and the blank in the average character width,
@@ -49,7 +55,11 @@ struct Glyph {
 struct Font {
     bool loaded = false, ok = false;
     TEXTMETRIC tm{};
-    Glyph glyph[256];
+    Glyph preset[kPreset];
+    Glyph missing;                              // for bytes that are no character
+    std::unordered_map<uint32_t, Glyph> more;   // the code points beyond, as they come
+    FT_Library lib = nullptr;                   // kept open to render those
+    FT_Face face = nullptr;
 };
 
 Font& the_font() {
@@ -58,7 +68,7 @@ Font& the_font() {
 }
 
 // Codes without a character of their own: the C0 and C1 controls and DEL.
-bool is_control(int code) { return code < 0x20 || (code >= 0x7F && code < 0xA0); }
+bool is_control(uint32_t code) { return code < 0x20 || (code >= 0x7F && code < 0xA0); }
 
 // ---- finding the face --------------------------------------------------------------------
 
@@ -135,11 +145,11 @@ std::string font_file() {
 
 // ---- rendering ---------------------------------------------------------------------------
 
-// Renders one code of the 8-bit set (Latin-1) at the face's current size; a code the face
-// has no glyph for gets the face's missing-glyph shape (glyph 0).
-Rendered render(FT_Face face, int code) {
+// Renders one code point at the face's current size; a code the face has no glyph for (and
+// kNotChar) gets the face's missing-glyph shape (glyph 0).
+Rendered render(FT_Face face, uint32_t code) {
     Rendered r;
-    FT_UInt index = is_control(code) ? 0 : FT_Get_Char_Index(face, FT_ULong(code));
+    FT_UInt index = is_control(code) || code == kNotChar ? 0 : FT_Get_Char_Index(face, FT_ULong(code));
     if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return r;
     FT_GlyphSlot slot = face->glyph;
     r.advance = int((slot->advance.x + 32) >> 6);
@@ -186,31 +196,42 @@ int choose_size(FT_Face face) {
     return chosen;
 }
 
-// Renders all 256 codes and sets the measured metrics from what was rendered.
+// A rendered character placed in its cell (see the top of the file); `blank` is the width
+// given to a glyph without any (a face whose missing glyph has no width).
+Glyph place(Rendered& r, int ascent, int height, int blank) {
+    Glyph g;
+    g.advance = cell_advance(r);
+    if (g.advance == 0) g.advance = blank;
+    g.dx = std::clamp(r.left, 0, std::max(g.advance - r.w, 0));
+    int first = std::max(r.top - ascent, 0);  // ink rows above the cell top are cut
+    g.dy = ascent - r.top + first;
+    g.w = r.w;
+    g.h = std::clamp(std::min(r.h - first, height - g.dy), 0, r.h);
+    if (g.h > 0)
+        g.ink.assign(r.ink.begin() + ptrdiff_t(first) * r.w, r.ink.begin() + ptrdiff_t(first + g.h) * r.w);
+    else
+        g.w = g.h = 0;
+    return g;
+}
+
+// Renders the first 256 code points and sets the measured metrics from what was rendered.
 void build(Font& f, FT_Face face, int pixels) {
-    std::vector<Rendered> rendered(256);
+    std::vector<Rendered> rendered(kPreset);
     const FT_Size_Metrics& m = face->size->metrics;
     int ascent = int((m.ascender + 63) >> 6), descent = int(-(m.descender >> 6));
-    for (int code = 0; code < 256; ++code) {
-        Rendered& r = rendered[code] = render(face, code);
+    for (int code = 0; code < kPreset; ++code) {
+        Rendered& r = rendered[code] = render(face, uint32_t(code));
         if (r.h == 0) continue;
         ascent = std::max(ascent, r.top);
         descent = std::max(descent, r.h - r.top);
     }
     int blank = cell_advance(rendered[' ']);
     int max_width = 0;
-    for (int code = 0; code < 256; ++code) {
-        Rendered& r = rendered[code];
-        Glyph& g = f.glyph[code];
-        g.advance = cell_advance(r);
-        if (g.advance == 0) g.advance = blank;  // a face whose missing glyph has no width
-        g.dx = std::clamp(r.left, 0, g.advance - r.w);
-        g.dy = ascent - r.top;
-        g.w = r.w;
-        g.h = r.h;
-        g.ink = std::move(r.ink);
-        if (code >= 0x20) max_width = std::max(max_width, g.advance);
+    for (int code = 0; code < kPreset; ++code) {
+        f.preset[code] = place(rendered[code], ascent, ascent + descent, blank);
+        if (code >= 0x20) max_width = std::max(max_width, f.preset[code].advance);
     }
+    f.missing = f.preset[0];
     FT_Long units = face->units_per_EM;
     FT_Long gap = face->height - (face->ascender - face->descender);  // the face's line gap
     TEXTMETRIC& tm = f.tm;
@@ -257,30 +278,43 @@ bool load(Font& f) {
         return false;
     }
     FT_Face face;
-    bool ok = false;
     if (FT_New_Face(lib, file.c_str(), 0, &face) != 0) {
         std::fprintf(stderr, "w16: cannot read the font %s; text will not be drawn\n", file.c_str());
-    } else {
-        if (!FT_IS_SCALABLE(face) || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0)
-            std::fprintf(stderr, "w16: the font %s is not a scalable Unicode font; text will "
-                                 "not be drawn\n", file.c_str());
-        else {
-            build(f, face, choose_size(face));
-            ok = true;
-        }
-        FT_Done_Face(face);
+        FT_Done_FreeType(lib);
+        return false;
     }
-    FT_Done_FreeType(lib);
-    return ok;
+    if (!FT_IS_SCALABLE(face) || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
+        std::fprintf(stderr, "w16: the font %s is not a scalable Unicode font; text will "
+                             "not be drawn\n", file.c_str());
+        FT_Done_Face(face);
+        FT_Done_FreeType(lib);
+        return false;
+    }
+    build(f, face, choose_size(face));
+    f.lib = lib;
+    f.face = face;
+    return true;
 }
 
-const Font& loaded_font() {
+Font& loaded_font() {
     Font& f = the_font();
     if (!f.loaded) {
         f.loaded = true;
         f.ok = load(f);
     }
     return f;
+}
+
+// The glyph of the character at the start of text[0..n), with its bytes in *len.
+const Glyph& glyph_at(Font& f, const char* text, size_t n, int* len) {
+    uint32_t c = utf8_decode(text, n, len);
+    if (c == kNotChar) return f.missing;
+    if (c < uint32_t(kPreset)) return f.preset[c];
+    auto it = f.more.find(c);
+    if (it != f.more.end()) return it->second;
+    Rendered r = render(f.face, c);
+    const TEXTMETRIC& tm = f.tm;
+    return f.more.emplace(c, place(r, tm.tmAscent, tm.tmHeight, f.preset[' '].advance)).first->second;
 }
 
 }  // namespace
@@ -292,22 +326,23 @@ void font_metrics(TEXTMETRIC* tm) { *tm = loaded_font().tm; }
 int16_t font_height() { return loaded_font().tm.tmHeight; }
 
 int16_t text_width(const char* text, int len) {
-    const Font& f = loaded_font();
+    Font& f = loaded_font();
     if (!f.ok || !text) return 0;
     int width = 0;
-    for (int i = 0; i < len && width < INT16_MAX; ++i) width += f.glyph[BYTE(text[i])].advance;
+    for (int i = 0, step; i < len && width < INT16_MAX; i += step)
+        width += glyph_at(f, text + i, size_t(len - i), &step).advance;
     return int16_t(std::min(width, int(INT16_MAX)));
 }
 
 void draw_text(Surface& s, const RECT& clip, int x, int y, const char* text, int len, uint32_t colour) {
-    const Font& f = loaded_font();
+    Font& f = loaded_font();
     if (!f.ok || !text) return;
     int left = std::max(int(clip.left), 0), right = std::min(int(clip.right), s.w);
     int top = std::max(int(clip.top), 0), bottom = std::min(int(clip.bottom), s.h);
     if (left >= right || top >= bottom) return;
     int pen = x;
-    for (int i = 0; i < len && pen < right; ++i) {
-        const Glyph& g = f.glyph[BYTE(text[i])];
+    for (int i = 0, step; i < len && pen < right; i += step) {
+        const Glyph& g = glyph_at(f, text + i, size_t(len - i), &step);
         int gx = pen + g.dx, gy = y + g.dy;
         pen += g.advance;
         int c0 = std::max(0, left - gx), c1 = std::min(g.w, right - gx);

@@ -1,7 +1,8 @@
 // font.h: the system font, rendered with FreeType from DejaVu Sans Bold (found through
 // fontconfig), monochrome, at the pixel size whose average character width is 7 pixels and
-// whose cell height is about 16. Characters are 8-bit; those above 0x7F are taken as
-// Latin-1. A text cell is tmHeight pixels high, its top at the y given to draw_text; every
+// whose cell height is about 16. Text is UTF-8: a character is one whole sequence, measured
+// and drawn as one glyph; a character the face lacks, and each byte that is no character,
+// is the face's missing-glyph box. `len` counts bytes. A text cell is tmHeight pixels high, its top at the y given to draw_text; every
 // metric reported is the one the glyphs are really drawn with.
 //
 // W16_FONT=FILE, when set, names the font file to use instead of asking fontconfig (tests use

@@ -508,10 +508,15 @@ LPARAM lp(const void* p);
 void* ptr(LPARAM key);
 template <class T> T* ptr_as(LPARAM key) { return static_cast<T*>(ptr(key)); }
 
+// Text is UTF-8, a character one whole sequence. The length of the longest start of
+// text[0..n) that is at most `max` bytes and ends where a character ends: where a text is
+// cut to a buffer, so that no character is cut in half.
+size_t utf8_fit(const char* text, size_t n, size_t max);
+
 // Host files for names of the case-insensitive platform the kit comes from.
 // match_case: the path itself when it exists, else the entry of its directory whose name
-// matches the last component without regard to case (the first in byte order when several
-// do), else the path unchanged.
+// matches the last component without regard to case (letters beyond ASCII folded too; the
+// first in byte order when several do), else the path unchanged.
 std::string match_case(const std::string& path);
 // Reads at most `limit` bytes from the start of the file (found by match_case) into `bytes`;
 // false, with `bytes` untouched, when the file cannot be opened.

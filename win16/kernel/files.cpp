@@ -1,12 +1,11 @@
-// files.cpp: the host side of the programs' files: names matched without regard to case, as
-// on the platform the kit comes from, whole-file reads, and atomic rewrites.
+// files.cpp: the host side of the programs' files: names matched without regard to case (in
+// every script: letters are folded as characters), as on the platform the kit comes from, whole-file reads, and atomic rewrites.
 #include "core.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +21,7 @@ std::string match_case(const std::string& path) {
     if (!d) return path;
     std::string best;
     while (const dirent* e = ::readdir(d)) {
-        if (strcasecmp(e->d_name, name.c_str()) == 0 && (best.empty() || best > e->d_name))
+        if (compare_folded(e->d_name, name) == 0 && (best.empty() || best > e->d_name))
             best = e->d_name;
     }
     ::closedir(d);

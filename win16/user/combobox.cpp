@@ -259,7 +259,7 @@ LRESULT combobox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lparam) {
         for (LRESULT i = 0; text && i < n; ++i) {
             std::string t(size_t(SendMessage(c.list, LB_GETTEXTLEN, WPARAM(i), 0)), '\0');
             SendMessage(c.list, LB_GETTEXT, WPARAM(i), lp(t.data()));
-            if (compare_nocase(t, text) == 0) {
+            if (compare_folded(t, text) == 0) {
                 SendMessage(c.list, LB_SETCURSEL, WPARAM(i), 0);
                 sync(h, c);
                 return TRUE;

@@ -1,11 +1,10 @@
 // controls.cpp: the layer's controls as classes every program can use, and what they share:
-// notifying the parent, answering WM_GETTEXT, comparing entries, and painting straight onto
+// notifying the parent, answering WM_GETTEXT, and painting straight onto
 // the top-level surface inside BeginPaint/EndPaint (the layer's own drawing, so it leaves no
 // TextOut lines in the trace).
 #include "user.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace w16 {
@@ -29,23 +28,10 @@ void notify_parent(HWND control, WORD code) {
 LRESULT text_out(const std::string& text, WPARAM max, LPARAM buf) {
     char* out = ptr_as<char>(buf);
     if (!out || max == 0) return 0;
-    size_t n = std::min(text.size(), size_t(max - 1));
+    size_t n = utf8_fit(text.data(), text.size(), size_t(max - 1));
     std::memcpy(out, text.data(), n);
     out[n] = '\0';
     return LRESULT(n);
-}
-
-int compare_nocase(const std::string& a, const std::string& b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        int x = std::tolower((unsigned char)a[i]), y = std::tolower((unsigned char)b[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-bool prefix_nocase(const std::string& prefix, const std::string& s) {
-    return prefix.size() <= s.size() && compare_nocase(prefix, s.substr(0, prefix.size())) == 0;
 }
 
 bool begin_control_paint(HWND h, ControlPaint& cp) {

@@ -4,24 +4,40 @@
 #include "user.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 
 namespace w16 {
 namespace {
 
+// Pattern and name are walked by characters: '?' takes one whole character, and letters
+// compare folded.
+uint32_t next_char(const char*& s) {
+    int len;
+    uint32_t c = utf8_decode(s, std::strlen(s), &len);
+    uint32_t folded = c == kNotChar ? 0x110000u + BYTE(*s) : fold_case(c);
+    s += len;
+    return folded;
+}
+
 bool match_from(const char* p, const char* n) {
-    for (; *p; ++p, ++n) {
+    while (*p) {
         if (*p == '*') {
             while (p[1] == '*') ++p;
-            for (const char* rest = n;; ++rest) {
+            for (const char* rest = n;;) {
                 if (match_from(p + 1, rest)) return true;
                 if (!*rest) return false;
+                next_char(rest);
             }
         }
         if (!*n) return false;
-        if (*p != '?' && std::tolower((unsigned char)*p) != std::tolower((unsigned char)*n)) return false;
+        if (*p == '?') {
+            ++p;
+            next_char(n);
+        } else if (next_char(p) != next_char(n)) {
+            return false;
+        }
     }
     return *n == '\0';
 }
@@ -58,7 +74,7 @@ bool dir_list(const char* wanted, WPARAM attrs, std::vector<std::string>& out) {
     }
     closedir(d);
     auto order = [](const std::string& a, const std::string& b) {
-        int c = compare_nocase(a, b);
+        int c = compare_folded(a, b);
         return c != 0 ? c < 0 : a < b;
     };
     std::sort(files.begin(), files.end(), order);

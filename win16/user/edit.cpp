@@ -1,13 +1,16 @@
-// edit.cpp: the "edit" control, single line. The text is the window text; the selection runs
-// from an anchor to the caret (equal: no selection), both character positions, kept within
-// the text whatever changed it. The field scrolls sideways so that the caret stays in view.
+// edit.cpp: the "edit" control, single line. The text is the window text, UTF-8; the selection
+// runs from an anchor to the caret (equal: no selection), both byte positions that always
+// stand at the start of a character, kept within the text whatever changed it. The caret
+// moves, and Backspace and Delete remove, one whole character at a time. The field scrolls
+// sideways so that the caret stays in view.
 //
 // Look: white field (the black 1-pixel border is the window's WS_BORDER frame), text in the
 // system font kMargin pixels in from the left, centred in height; with the focus the
 // selection is drawn white on dark blue and, without a selection, a steady 1-pixel black
 // caret stands before the character at the caret. Disabled, the text is grey.
 //
-// Keys: printable characters replace the selection; Backspace and Delete remove it or the
+// Keys: printable characters replace the selection (a character of several bytes arrives as
+// that many WM_CHARs, one byte each, and goes in whole once its last byte is there); Backspace and Delete remove it or the
 // character before / after the caret; Left, Right, Home and End move the caret, extending the
 // selection with Shift; Ctrl+C, Ctrl+X, Ctrl+V (and Ctrl+Insert, Shift+Delete, Shift+Insert)
 // copy, cut and paste. Gaining the focus selects the whole text, as the dialog manager of the
@@ -30,6 +33,7 @@ struct Edit {
     int first = 0;  // the first character shown
     int limit = kDefaultLimit;
     bool focused = false, dragging = false;
+    std::string pending;  // the first bytes of a character still arriving
 };
 std::map<HWND, Edit> edits;
 
@@ -40,11 +44,16 @@ int width_of(const std::string& t, int from, int to) {
 }
 
 void clamp(HWND h, Edit& e) {
-    int n = int(text_of(h).size());
-    e.anchor = std::clamp(e.anchor, 0, n);
-    e.caret = std::clamp(e.caret, 0, n);
-    e.first = std::clamp(e.first, 0, n);
+    const std::string& t = text_of(h);
+    int n = int(t.size());
+    for (int* p : {&e.anchor, &e.caret, &e.first}) *p = int(utf8_start(t, size_t(std::clamp(*p, 0, n))));
 }
+
+int next(HWND h, int i) { return int(utf8_next(text_of(h), size_t(i))); }
+int prev(HWND h, int i) { return int(utf8_prev(text_of(h), size_t(i))); }
+
+// The text cut to the most bytes that fit, at a character's end.
+void fit(std::string& t, int bytes) { t.resize(utf8_fit(t.data(), t.size(), size_t(std::max(bytes, 0)))); }
 
 int lo(const Edit& e) { return std::min(e.anchor, e.caret); }
 int hi(const Edit& e) { return std::max(e.anchor, e.caret); }
@@ -57,8 +66,8 @@ void show_caret(HWND h, Edit& e) {
     const std::string& t = text_of(h);
     int avail = room(h);
     if (e.caret < e.first) e.first = e.caret;
-    while (e.first < e.caret && width_of(t, e.first, e.caret) > avail) ++e.first;
-    while (e.first > 0 && width_of(t, e.first - 1, int(t.size())) <= avail) --e.first;
+    while (e.first < e.caret && width_of(t, e.first, e.caret) > avail) e.first = next(h, e.first);
+    while (e.first > 0 && width_of(t, prev(h, e.first), int(t.size())) <= avail) e.first = prev(h, e.first);
     InvalidateRect(h, nullptr, FALSE);
 }
 
@@ -68,10 +77,10 @@ int position_at(HWND h, const Edit& e, int x) {
     int px = kMargin, n = int(t.size());
     if (x <= px) {
         // left of the text shown: the characters before it, one at a time while dragging
-        return std::max(e.first - (x < 0 ? 1 : 0), 0);
+        return x < 0 ? prev(h, e.first) : e.first;
     }
-    for (int i = e.first; i < n; ++i) {
-        int w = width_of(t, i, i + 1);
+    for (int i = e.first; i < n; i = next(h, i)) {
+        int w = width_of(t, i, next(h, i));
         if (x < px + (w + 1) / 2) return i;
         px += w;
     }
@@ -85,7 +94,7 @@ bool replace_selection(HWND h, Edit& e, std::string s) {
     clamp(h, e);
     std::string& t = text_of(h);
     int keep = int(t.size()) - (hi(e) - lo(e));
-    if (keep + int(s.size()) > e.limit) s.resize(size_t(std::max(e.limit - keep, 0)));
+    if (keep + int(s.size()) > e.limit) fit(s, e.limit - keep);
     if (s.empty() && lo(e) == hi(e)) return false;
     int at = lo(e);
     t.replace(size_t(at), size_t(hi(e) - at), s);
@@ -102,8 +111,13 @@ void copy(HWND h, const Edit& e) {
 void paste(HWND h, Edit& e) {
     std::string s = clipboard_get();
     s = s.substr(0, s.find_first_of("\r\n"));  // one line: up to the first line break
-    std::erase_if(s, [](char c) { return BYTE(c) < 0x20 && c != '\t'; });
-    if (!s.empty()) replace_selection(h, e, s);
+    std::string line;  // without control characters and bytes that are no character
+    for (size_t i = 0; i < s.size(); i = utf8_next(s, i)) {
+        int len;
+        uint32_t c = utf8_decode(s.data() + i, s.size() - i, &len);
+        if (c != kNotChar && (c >= 0x20 || c == '\t') && c != 0x7F) line.append(s, i, size_t(len));
+    }
+    if (!line.empty()) replace_selection(h, e, line);
 }
 
 void move_caret(HWND h, Edit& e, int to, bool extend) {
@@ -118,12 +132,12 @@ void key(HWND h, Edit& e, WPARAM vk, LPARAM lp) {
     int n = int(text_of(h).size());
     switch (vk) {
     case VK_LEFT:
-        if (shift) move_caret(h, e, std::max(e.caret - 1, 0), true);
-        else move_caret(h, e, lo(e) < hi(e) ? lo(e) : std::max(e.caret - 1, 0), false);
+        if (shift) move_caret(h, e, prev(h, e.caret), true);
+        else move_caret(h, e, lo(e) < hi(e) ? lo(e) : prev(h, e.caret), false);
         break;
     case VK_RIGHT:
-        if (shift) move_caret(h, e, std::min(e.caret + 1, n), true);
-        else move_caret(h, e, lo(e) < hi(e) ? hi(e) : std::min(e.caret + 1, n), false);
+        if (shift) move_caret(h, e, next(h, e.caret), true);
+        else move_caret(h, e, lo(e) < hi(e) ? hi(e) : next(h, e.caret), false);
         break;
     case VK_HOME: move_caret(h, e, 0, shift); break;
     case VK_END: move_caret(h, e, n, shift); break;
@@ -132,7 +146,7 @@ void key(HWND h, Edit& e, WPARAM vk, LPARAM lp) {
             copy(h, e);
         } else if (lo(e) == hi(e)) {
             if (e.caret >= n) break;
-            e.anchor = e.caret + 1;
+            e.anchor = next(h, e.caret);
         }
         replace_selection(h, e, "");
         break;
@@ -144,7 +158,36 @@ void key(HWND h, Edit& e, WPARAM vk, LPARAM lp) {
     }
 }
 
+// The bytes of a character of several: true when `c` completed one, which is then in *out.
+// A byte that fits no character being gathered is dropped, as is a damaged sequence.
+bool gather(Edit& e, BYTE c, std::string* out) {
+    bool lead = c >= 0xC2 && c <= 0xF4, more = (c & 0xC0) == 0x80;
+    if (lead) {
+        e.pending.assign(1, char(c));
+        return false;
+    }
+    if (!more || e.pending.empty()) {
+        e.pending.clear();
+        return false;
+    }
+    e.pending += char(c);
+    BYTE first = BYTE(e.pending[0]);
+    size_t want = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+    if (e.pending.size() < want) return false;
+    int len;
+    bool whole = utf8_decode(e.pending.data(), e.pending.size(), &len) != kNotChar;
+    out->swap(e.pending);
+    e.pending.clear();
+    return whole;
+}
+
 void character(HWND h, Edit& e, BYTE c) {
+    if (c >= 0x80) {
+        std::string ch;
+        if (gather(e, c, &ch)) replace_selection(h, e, ch);
+        return;
+    }
+    e.pending.clear();
     switch (c) {
     case 0x03: copy(h, e); return;                                      // Ctrl+C
     case 0x18: copy(h, e); replace_selection(h, e, ""); return;         // Ctrl+X
@@ -153,12 +196,13 @@ void character(HWND h, Edit& e, BYTE c) {
         clamp(h, e);
         if (lo(e) == hi(e)) {
             if (e.caret == 0) return;
-            e.anchor = e.caret - 1;
+            e.anchor = prev(h, e.caret);
         }
         replace_selection(h, e, "");
         return;
     default:
         if (c >= 0x20 && c != 0x7F) replace_selection(h, e, std::string(1, char(c)));
+        return;
     }
 }
 
@@ -212,7 +256,7 @@ LRESULT set_selection(HWND h, Edit& e, LPARAM lp) {
 LRESULT edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_CREATE) {
         edits[h] = Edit{};
-        if (text_of(h).size() > size_t(kMaxLimit)) text_of(h).resize(kMaxLimit);
+        fit(text_of(h), kMaxLimit);
         return 0;
     }
     auto it = edits.find(h);
@@ -237,6 +281,7 @@ LRESULT edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_KILLFOCUS:
         e.focused = false;
+        e.pending.clear();
         if (e.dragging) ReleaseCapture();
         e.dragging = false;
         InvalidateRect(h, nullptr, FALSE);
@@ -249,7 +294,7 @@ LRESULT edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETTEXT: {
         const char* text = ptr_as<const char>(lp);
         std::string t = text ? text : "";
-        if (t.size() > size_t(kMaxLimit)) t.resize(kMaxLimit);
+        fit(t, kMaxLimit);
         text_of(h) = t;
         e.anchor = e.caret = e.first = 0;
         show_caret(h, e);

@@ -91,7 +91,7 @@ int find_prefix(const ListBox& lb, int start, const std::string& text) {
     if (start < 0 || start >= n) start = n - 1;
     for (int k = 1; k <= n; ++k) {
         int i = (start + k) % n;
-        if (prefix_nocase(text, lb.items[size_t(i)])) return i;
+        if (prefix_folded(text, lb.items[size_t(i)])) return i;
     }
     return -1;
 }
@@ -110,7 +110,7 @@ LRESULT add(HWND h, ListBox& lb, const std::string& text) {
     int at = count(lb);
     if (w->style & LBS_SORT)
         at = int(std::upper_bound(lb.items.begin(), lb.items.end(), text,
-                                  [](const std::string& a, const std::string& b) { return compare_nocase(a, b) < 0; }) -
+                                  [](const std::string& a, const std::string& b) { return compare_folded(a, b) < 0; }) -
                  lb.items.begin());
     return insert(h, lb, at, text);
 }

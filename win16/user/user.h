@@ -321,12 +321,9 @@ constexpr uint32_t kHighlight = 0x000080;  // selected text and entries, white o
 
 // WM_COMMAND to a child control's parent: wParam = id, lParam = MAKELONG(control, code).
 void notify_parent(HWND control, WORD code);
-// WM_GETTEXT's answer: copies at most max - 1 characters and a NUL into the buffer behind
-// key `buf`; returns the characters copied.
+// WM_GETTEXT's answer: copies at most max - 1 bytes, ending where a character ends, and a NUL
+// into the buffer behind key `buf`; returns the bytes copied.
 LRESULT text_out(const std::string& text, WPARAM max, LPARAM buf);
-// Case-insensitive comparisons of entries (bytes folded with tolower).
-int compare_nocase(const std::string& a, const std::string& b);
-bool prefix_nocase(const std::string& prefix, const std::string& s);
 
 // A control's WM_PAINT: BeginPaint, and the surface, the clip and the client origin (all in
 // surface coordinates) to draw with; false when there is nothing to draw on.
