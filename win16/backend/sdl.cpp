@@ -3,6 +3,15 @@
 // frame); the surface is shown through a streaming texture, scaled by whole numbers on
 // high-density screens. The bus descriptor is watched by a thread that pushes an SDL event
 // when it becomes readable, so waiting is one SDL_WaitEvent and never a spin.
+//
+// Keyboard: characters come from the host's text input (SDL_TEXTINPUT, UTF-8), so every
+// layout, dead key, compose sequence and input method types what the user sees on the keys;
+// the keys themselves come as key messages without a character of their own. Keys that are
+// not text (Return, Escape, Tab, Backspace, arrows, the keypad's keys, function keys, Alt)
+// are key messages only, and so are Ctrl and Alt shortcuts: a key pressed with Ctrl or Alt
+// whose text is the key's own letter is the shortcut, and its text is dropped, while a key
+// whose text differs (AltGr on many layouts is the right Alt) is typing. The clipboard is the
+// desktop's.
 #include "backend.h"
 #include "user/user.h"
 
@@ -27,9 +36,30 @@ struct Host {
     int tw = 0, th = 0;  // texture size
 };
 
-// The US layout's keys by SDL keycode; printable keys map through their character.
-WPARAM vk_of(SDL_Keycode k, char* base) {
+// The keypad's keys: with Num Lock the digits and the decimal point (their characters come
+// as text), without it the keys printed under them.
+WPARAM keypad_vk(SDL_Keycode k, bool num_lock) {
+    static const struct { SDL_Keycode key; WPARAM digit, plain; } keypad[] = {
+        {SDLK_KP_0, VK_NUMPAD0, VK_INSERT}, {SDLK_KP_1, VK_NUMPAD0 + 1, VK_END},
+        {SDLK_KP_2, VK_NUMPAD0 + 2, VK_DOWN}, {SDLK_KP_3, VK_NUMPAD0 + 3, VK_NEXT},
+        {SDLK_KP_4, VK_NUMPAD0 + 4, VK_LEFT}, {SDLK_KP_5, VK_NUMPAD0 + 5, VK_CLEAR},
+        {SDLK_KP_6, VK_NUMPAD0 + 6, VK_RIGHT}, {SDLK_KP_7, VK_NUMPAD0 + 7, VK_HOME},
+        {SDLK_KP_8, VK_NUMPAD0 + 8, VK_UP}, {SDLK_KP_9, VK_NUMPAD0 + 9, VK_PRIOR},
+        {SDLK_KP_PERIOD, VK_DECIMAL, VK_DELETE}, {SDLK_KP_DIVIDE, VK_DIVIDE, VK_DIVIDE},
+        {SDLK_KP_MULTIPLY, VK_MULTIPLY, VK_MULTIPLY}, {SDLK_KP_MINUS, VK_SUBTRACT, VK_SUBTRACT},
+        {SDLK_KP_PLUS, VK_ADD, VK_ADD},
+    };
+    for (const auto& p : keypad)
+        if (p.key == k) return num_lock ? p.digit : p.plain;
+    return 0;
+}
+
+// The key of an SDL keycode. *base is the character of a key that types one: the control
+// character of Return, Escape, Tab and Backspace, or the unshifted character of a key that
+// types text (on the user's layout), 0 for the others.
+WPARAM vk_of(SDL_Keycode k, bool num_lock, char* base) {
     *base = 0;
+    if (WPARAM vk = keypad_vk(k, num_lock)) return vk;
     switch (k) {
     case SDLK_RETURN: case SDLK_KP_ENTER: *base = '\r'; return VK_RETURN;
     case SDLK_ESCAPE: *base = 27; return VK_ESCAPE;
@@ -45,6 +75,7 @@ WPARAM vk_of(SDL_Keycode k, char* base) {
     case SDLK_RIGHT: return VK_RIGHT;
     case SDLK_UP: return VK_UP;
     case SDLK_DOWN: return VK_DOWN;
+    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
     default: break;
     }
     if (k >= SDLK_F1 && k <= SDLK_F12) return WPARAM(VK_F1 + (k - SDLK_F1));
@@ -65,8 +96,11 @@ public:
             h_ = r.h;
         }
         wake_event_ = SDL_RegisterEvents(1);
+        SDL_StartTextInput();
+        set_clipboard_host(&kDesktopClipboard);
     }
     ~Sdl() override {
+        set_clipboard_host(nullptr);
         stop_watch();
         for (auto& h : hosts_) destroy(h.second);
         for (SDL_Cursor* c : cursors_)
@@ -207,6 +241,42 @@ private:
         return POINT{int16_t(w->rect.left + d.left + x), int16_t(w->rect.top + d.top + y)};
     }
 
+    static bool desktop_text(std::string* text) {
+        if (!SDL_HasClipboardText()) return false;
+        char* t = SDL_GetClipboardText();
+        if (!t) return false;
+        text->assign(t);
+        SDL_free(t);
+        return !text->empty();
+    }
+    static void set_desktop_text(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
+    static constexpr ClipboardHost kDesktopClipboard{desktop_text, set_desktop_text};
+
+    // A key that types text: with Ctrl or Alt held it is a shortcut unless the host's text
+    // for it, which SDL queues right behind the key, is another character than the key's
+    // own (AltGr typing). A shortcut's key message carries the character the layer's menus
+    // and controls read (Alt+F, Ctrl+C), and its text is dropped.
+    void text_key(const SDL_KeyboardEvent& k, WPARAM vk, char base, int mods) {
+        bool down = k.type == SDL_KEYDOWN;
+        if (!(mods & (kCtrl | kAlt))) {
+            input_key(vk, 0, mods, down);
+            return;
+        }
+        SDL_Event next;
+        if (down && SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+            next.type == SDL_TEXTINPUT) {
+            const char* t = next.text.text;
+            bool own = t[0] && !t[1] && std::tolower((unsigned char)t[0]) == (unsigned char)base;
+            if (!own) {
+                input_key(vk, 0, mods & ~(kCtrl | kAlt), down);
+                return;
+            }
+            SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+        }
+        bool ctrl_char = !(mods & kCtrl) || std::isalpha((unsigned char)base);  // Ctrl+1 types nothing
+        input_key(vk, down && ctrl_char ? key_char(base, mods) : 0, mods, down);
+    }
+
     static int mods_now() {
         SDL_Keymod m = SDL_GetModState();
         return (m & KMOD_SHIFT ? kShift : 0) | (m & KMOD_CTRL ? kCtrl : 0) | (m & KMOD_ALT ? kAlt : 0);
@@ -232,13 +302,19 @@ private:
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             char base;
-            WPARAM vk = vk_of(e.key.keysym.sym, &base);
-            if (!vk) break;
+            WPARAM vk = vk_of(e.key.keysym.sym, SDL_GetModState() & KMOD_NUM, &base);
+            // A key of no key message of its own (a dead key, a letter beyond ASCII) is one
+            // the text input is working on, as VK_PROCESSKEY says; it still ends "Alt alone".
+            if (!vk) vk = VK_PROCESSKEY;
             int mods = mods_now();
             bool down = e.type == SDL_KEYDOWN;
-            input_key(vk, down ? key_char(base, mods) : 0, mods, down);
+            if (base >= 0x20) text_key(e.key, vk, base, mods);
+            else input_key(vk, down ? key_char(base, mods) : 0, mods, down);
             break;
         }
+        case SDL_TEXTINPUT:
+            input_text(e.text.text);
+            break;
         case SDL_WINDOWEVENT:
             window_event(e.window);
             break;

@@ -147,6 +147,19 @@ void input_key(WPARAM vk, char ch, int mods, bool down) {
     post(target, msg, vk, lp);
 }
 
+void input_text(const std::string& text) {
+    for (size_t i = 0; i < text.size(); i = utf8_next(text, i)) {
+        int len;
+        uint32_t c = utf8_decode(text.data() + i, text.size() - i, &len);
+        if (c == kNotChar || c < 0x20 || c == 0x7F) continue;  // text input carries no controls
+        // An open menu takes the characters as its mnemonics.
+        if (menu_key(0, c < 0x80 ? char(c) : 0, 0, true)) continue;
+        HWND target = window(focus) ? focus : active;
+        if (!window(target)) return;
+        for (int k = 0; k < len; ++k) post(target, WM_CHAR, BYTE(text[i + size_t(k)]), key_lparam(text[i + size_t(k)], false, false));
+    }
+}
+
 HWND active_window() { return window(active) ? active : 0; }
 
 void activate(HWND w) {

@@ -79,7 +79,7 @@ void draw_menu_text(Surface& s, const RECT& clip, int x, int y, const std::strin
     TEXTMETRIC tm;
     font_metrics(&tm);
     int ux = x + text_width(l.text.data(), l.mark);
-    int uw = text_width(l.text.data() + l.mark, 1);
+    int uw = text_width(l.text.data() + l.mark, int(utf8_next(l.text, size_t(l.mark))) - l.mark);
     int uy = y + tm.tmAscent + 1;
     fill_rect(s, clip, RECT{int16_t(ux), int16_t(uy), int16_t(ux + uw), int16_t(uy + 1)}, colour);
 }

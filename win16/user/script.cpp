@@ -216,10 +216,15 @@ Step parse(const std::vector<Token>& t, int line) {
     return st;
 }
 
-void type_char(char c) {
+// A character of a US keyboard as its key; any other as the host's text input gives it.
+void type_char(const std::string& c) {
     int mods = 0;
-    WPARAM vk = key_for_char(c, &mods);
-    input_key(vk, c, mods, true);
+    WPARAM vk = c.size() == 1 ? key_for_char(c[0], &mods) : 0;
+    if (!vk) {
+        input_text(c);
+        return;
+    }
+    input_key(vk, c[0], mods, true);
     input_key(vk, 0, mods, false);
 }
 
@@ -284,7 +289,8 @@ bool run(const Step& st) {
         input_key(st.vk, 0, st.mods, false);
         break;
     case Op::Type:
-        for (char c : st.text) type_char(c);
+        for (size_t i = 0; i < st.text.size(); i = utf8_next(st.text, i))
+            type_char(st.text.substr(i, utf8_next(st.text, i) - i));
         break;
     case Op::Post:  // received as from the bus, and traced the same way
         trace({"Receive", st.text, std::to_string(st.wp), std::to_string(st.lp)});

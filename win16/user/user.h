@@ -208,6 +208,10 @@ enum : int { kShift = 1, kCtrl = 2, kAlt = 4 };
 void input_mouse_move(int x, int y);
 void input_mouse_button(int x, int y, bool left, bool down);
 void input_key(WPARAM vk, char ch, int mods, bool down);
+// Text the host's text input made (any layout, dead keys, compose, input methods), UTF-8: each
+// character goes to the focus window as WM_CHARs, one for each of its bytes, in order; an
+// open menu takes it as a mnemonic instead. Bytes that are no character are dropped.
+void input_text(const std::string& text);
 // The deepest visible window whose outer rectangle holds the screen point, null for none.
 Window* window_under(int x, int y);
 HWND active_window();

@@ -248,7 +248,7 @@ int16_t GetWindowText(HWND w, char* buf, int16_t max) {
     if (!buf || max <= 0) return 0;
     buf[0] = '\0';
     if (!win) return 0;
-    size_t n = std::min(win->title.size(), size_t(max - 1));
+    size_t n = utf8_fit(win->title.data(), win->title.size(), size_t(max - 1));
     std::memcpy(buf, win->title.data(), n);
     buf[n] = '\0';
     return int16_t(n);

@@ -1,0 +1,127 @@
+// Typing on a real X screen (Xvfb with openbox) through the SDL backend, with the keyboard
+// layouts of several countries, xdotool as the person at the keys and the desktop's
+// clipboard through xclip. The program under test writes its edit field's bytes to a file.
+#include "test_support.h"
+#include "x_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+bool have(const char* tool) { return access(tool, X_OK) == 0; }
+
+class Typing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string missing = qt::XScreen::missing_tools();
+        for (const char* t : {"/usr/bin/openbox", "/usr/bin/setxkbmap", "/usr/bin/xclip"})
+            if (!have(t)) missing += std::string(missing.empty() ? "" : ", ") + t;
+        if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
+        ASSERT_TRUE(screen_.start(640, 480)) << "Xvfb did not start";
+        wm_.pid = qt::spawn_quiet({"/usr/bin/openbox"}, {screen_.display()}, dir_.path());
+        program_.pid = qt::spawn_quiet({qt::program_path("fields")},
+                                       {screen_.display(), "W16_VIDEO=sdl", "W16_RUNTIME_DIR=" + dir_.file("rt"),
+                                        "ASAN_OPTIONS=detect_leaks=0"},
+                                       dir_.path());
+        wid_ = screen_.find_window("^Fields$");
+        ASSERT_FALSE(wid_.empty()) << "the program's window did not appear";
+        ASSERT_EQ(screen_.xdotool({"windowactivate", "--sync", wid_}), 0);
+    }
+
+    int tool(const std::vector<std::string>& argv, std::string* out = nullptr) {
+        return qt::run_program(argv, {screen_.display()}, dir_.path(), out);
+    }
+    void layout(const std::string& name, const std::string& options = "") {
+        std::vector<std::string> argv{"/usr/bin/setxkbmap", "-layout", name};
+        if (!options.empty()) argv.insert(argv.end(), {"-option", "", "-option", options});
+        ASSERT_EQ(tool(argv), 0) << name;
+    }
+    // What the field holds once it holds `want`, or what it held last.
+    std::string field(const std::string& want) {
+        std::string got;
+        for (int i = 0; i < 200; ++i) {
+            got = qt::read_file(dir_.file("fields.txt"));
+            if (got == want) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return got;
+    }
+    void clear() {
+        screen_.xdotool({"key", "End", "shift+Home", "Delete"});
+        ASSERT_EQ(field(""), "");
+    }
+
+    qt::TempDir dir_;
+    qt::XScreen screen_;
+    qt::Child wm_, program_;
+    std::string wid_;
+};
+
+TEST_F(Typing, EveryLayoutTypesTheCharactersOnItsKeys) {
+    const struct { const char* layout; const char* text; } cases[] = {
+        {"us", "zy/-_:.~Z\xC3\xBCrich"},                        // Zürich: ü is no key of this layout
+        {"de", "zy/-_:.\\@Z\xC3\xBCrich/Stra\xC3\x9F" "e"},       // '/' is Shift+7, '@' AltGr+Q
+        {"fr", "zy/-_:.\xC3\xA0o\xC3\xB9"},                     // à and ù are keys of their own
+        {"pl", "Krak\xC3\xB3w/\xC5\x82\xC3\xB3" "d\xC5\xBA:"},  // ó and ł with AltGr
+    };
+    for (const auto& c : cases) {
+        layout(c.layout);
+        clear();
+        screen_.xdotool({"type", "--delay", "30", c.text});
+        EXPECT_EQ(field(c.text), c.text) << c.layout;
+    }
+}
+
+TEST_F(Typing, DeadKeysComposeAndTheKeypadGiveTheirCharacters) {
+    const struct { const char* layout; const char* options; std::vector<std::string> keys; const char* text; } cases[] = {
+        {"de", "", {"dead_acute", "e", "dead_circumflex", "o"}, "\xC3\xA9\xC3\xB4"},
+        {"us", "compose:rctrl", {"Multi_key", "o", "slash", "Multi_key", "quotedbl", "u"}, "\xC3\xB8\xC3\xBC"},
+        {"us", "", {"KP_1", "KP_2", "KP_Decimal", "KP_Add"}, "12.+"},
+        {"us", "", {"a", "b", "KP_Home", "x", "KP_End", "KP_Left", "y"}, "xayb"},  // Num Lock off
+        {"pl", "", {"ISO_Level3_Shift+l", "BackSpace", "ISO_Level3_Shift+z"}, "\xC5\xBC"},  // ł, then ż
+    };
+    for (const auto& c : cases) {
+        layout(c.layout, c.options);
+        clear();
+        std::vector<std::string> argv{"key", "--delay", "30"};
+        argv.insert(argv.end(), c.keys.begin(), c.keys.end());
+        screen_.xdotool(argv);
+        EXPECT_EQ(field(c.text), c.text) << c.layout << " " << c.keys[0];
+    }
+}
+
+TEST_F(Typing, CutCopyAndPasteGoThroughTheDesktopClipboard) {
+    layout("us");
+    const std::string text = "S\xC3\xA3o Paulo/\xE6\x9D\xB1\xE4\xBA\xAC";  // São Paulo/東京
+    qt::write_file(dir_.file("clip.txt"), text);
+    ASSERT_EQ(tool({"/usr/bin/xclip", "-selection", "clipboard", "-i", dir_.file("clip.txt")}), 0);
+    clear();
+    screen_.xdotool({"key", "ctrl+v"});
+    ASSERT_EQ(field(text), text);
+
+    // The last two characters, selected and cut, reach the desktop whole.
+    screen_.xdotool({"key", "End", "shift+Left", "shift+Left", "ctrl+x"});
+    EXPECT_EQ(field("S\xC3\xA3o Paulo/"), "S\xC3\xA3o Paulo/");
+    std::string out;
+    for (int i = 0; i < 100 && out != "\xE6\x9D\xB1\xE4\xBA\xAC"; ++i) {
+        out.clear();
+        tool({"/usr/bin/xclip", "-selection", "clipboard", "-o"}, &out);
+    }
+    EXPECT_EQ(out, "\xE6\x9D\xB1\xE4\xBA\xAC");
+}
+
+TEST_F(Typing, AltAloneEntersTheMenuBar) {
+    layout("de");
+    clear();
+    screen_.xdotool({"type", "abc"});
+    ASSERT_EQ(field("abc"), "abc");
+    // Alt alone selects "Field"; Return opens it and picks its first item, "Clear".
+    screen_.xdotool({"key", "--delay", "50", "Alt_L", "Return", "Return"});
+    EXPECT_EQ(field(""), "");
+}
+
+}  // namespace
