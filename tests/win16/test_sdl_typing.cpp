@@ -81,7 +81,8 @@ TEST_F(Typing, DeadKeysComposeAndTheKeypadGiveTheirCharacters) {
         {"de", "", {"dead_acute", "e", "dead_circumflex", "o"}, "\xC3\xA9\xC3\xB4"},
         {"us", "compose:rctrl", {"Multi_key", "o", "slash", "Multi_key", "quotedbl", "u"}, "\xC3\xB8\xC3\xBC"},
         {"us", "", {"KP_1", "KP_2", "KP_Decimal", "KP_Add"}, "12.+"},
-        {"us", "", {"a", "b", "KP_Home", "x", "KP_End", "KP_Left", "y"}, "xayb"},  // Num Lock off
+        // Num Lock off (the case before turned it on): the keys under the digits
+        {"us", "", {"Num_Lock", "a", "b", "KP_Home", "x", "KP_End", "KP_Left", "y"}, "xayb"},
         {"pl", "", {"ISO_Level3_Shift+l", "BackSpace", "ISO_Level3_Shift+z"}, "\xC5\xBC"},  // ł, then ż
     };
     for (const auto& c : cases) {
