@@ -158,33 +158,10 @@ void key(HWND h, Edit& e, WPARAM vk, LPARAM lp) {
     }
 }
 
-// The bytes of a character of several: true when `c` completed one, which is then in *out.
-// A byte that fits no character being gathered is dropped, as is a damaged sequence.
-bool gather(Edit& e, BYTE c, std::string* out) {
-    bool lead = c >= 0xC2 && c <= 0xF4, more = (c & 0xC0) == 0x80;
-    if (lead) {
-        e.pending.assign(1, char(c));
-        return false;
-    }
-    if (!more || e.pending.empty()) {
-        e.pending.clear();
-        return false;
-    }
-    e.pending += char(c);
-    BYTE first = BYTE(e.pending[0]);
-    size_t want = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
-    if (e.pending.size() < want) return false;
-    int len;
-    bool whole = utf8_decode(e.pending.data(), e.pending.size(), &len) != kNotChar;
-    out->swap(e.pending);
-    e.pending.clear();
-    return whole;
-}
-
 void character(HWND h, Edit& e, BYTE c) {
     if (c >= 0x80) {
         std::string ch;
-        if (gather(e, c, &ch)) replace_selection(h, e, ch);
+        if (gather_char(e.pending, c, &ch)) replace_selection(h, e, ch);
         return;
     }
     e.pending.clear();

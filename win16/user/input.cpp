@@ -160,6 +160,27 @@ void input_text(const std::string& text) {
     }
 }
 
+bool gather_char(std::string& pending, BYTE c, std::string* out) {
+    bool lead = c >= 0xC2 && c <= 0xF4, more = (c & 0xC0) == 0x80;
+    if (lead) {
+        pending.assign(1, char(c));
+        return false;
+    }
+    if (!more || pending.empty()) {
+        pending.clear();
+        return false;
+    }
+    pending += char(c);
+    BYTE first = BYTE(pending[0]);
+    size_t want = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+    if (pending.size() < want) return false;
+    int len;
+    bool whole = utf8_decode(pending.data(), pending.size(), &len) != kNotChar;
+    out->swap(pending);
+    pending.clear();
+    return whole;
+}
+
 HWND active_window() { return window(active) ? active : 0; }
 
 void activate(HWND w) {

@@ -2,7 +2,10 @@
 //
 // Layout: entries are font_height() pixels high, from the top of the client area, text 2
 // pixels in from the left. The selected entry is drawn white on dark blue; with the focus a
-// dotted rectangle marks it. A list box made with WS_VSCROLL shows its vertical scroll bar
+// dotted rectangle marks it, or, while none is selected, the first entry shown (the first
+// row of an empty list), so that the focus can be seen. A typed character selects the next
+// entry that begins with it, a directory entry "[name]" counting as beginning with its
+// name's first character. A list box made with WS_VSCROLL shows its vertical scroll bar
 // only while the entries do not all fit (range 0 to count - rows, position = the first entry
 // shown). LBS_SORT keeps entries in case-insensitive order as they are added; LBS_NOTIFY
 // sends LBN_SELCHANGE when a person changes the selection and LBN_DBLCLK for a second click
@@ -29,6 +32,7 @@ struct ListBox {
     bool wants_bar = false;  // made with WS_VSCROLL
     HWND combo = 0;          // the combo box whose drop-down list this is
     int last_click = -1;
+    std::string pending;  // the first bytes of a typed character still arriving
     std::chrono::steady_clock::time_point last_click_at;
 };
 std::map<HWND, ListBox> lists;
@@ -92,6 +96,19 @@ int find_prefix(const ListBox& lb, int start, const std::string& text) {
     for (int k = 1; k <= n; ++k) {
         int i = (start + k) % n;
         if (prefix_folded(text, lb.items[size_t(i)])) return i;
+    }
+    return -1;
+}
+
+// The next entry after the selection that begins with the typed character `c`.
+int find_typed(const ListBox& lb, const std::string& c) {
+    int n = count(lb);
+    int start = lb.sel >= 0 && lb.sel < n ? lb.sel : n - 1;
+    for (int k = 1; k <= n; ++k) {
+        int i = (start + k) % n;
+        const std::string& e = lb.items[size_t(i)];
+        bool dir = e.size() > 2 && e.front() == '[' && e.back() == ']' && c != "[";
+        if (prefix_folded(c, dir ? e.substr(1) : e)) return i;
     }
     return -1;
 }
@@ -164,7 +181,11 @@ void paint(HWND h, const ListBox& lb) {
             ink = kWhite;
         }
         draw_label(*cp.s, clip, row.left + kTextLeft, y, lb.items[size_t(i)], ink);
-        if (i == lb.sel && lb.focused) draw_focus_rect(*cp.s, clip, row);
+    }
+    if (lb.focused) {  // the selected entry, else the first one shown
+        int mark = lb.sel >= 0 ? lb.sel : lb.top;
+        int y = cp.client.top + (mark - lb.top) * ih;
+        draw_focus_rect(*cp.s, clip, RECT{cp.client.left, int16_t(y), cp.client.right, int16_t(y + ih)});
     }
     end_control_paint(h, cp);
 }
@@ -247,8 +268,14 @@ LRESULT listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     }
     case WM_CHAR: {
-        if (BYTE(wp) < 0x20 || count(lb) == 0) return 0;
-        int i = find_prefix(lb, lb.sel, std::string(1, char(wp)));
+        std::string c(1, char(wp));
+        if (BYTE(wp) >= 0x80) {
+            if (!gather_char(lb.pending, BYTE(wp), &c)) return 0;
+        } else {
+            lb.pending.clear();
+            if (BYTE(wp) < 0x20) return 0;
+        }
+        int i = count(lb) ? find_typed(lb, c) : -1;
         if (i >= 0) select(h, lb, i, true);
         return 0;
     }

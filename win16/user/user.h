@@ -212,6 +212,11 @@ void input_key(WPARAM vk, char ch, int mods, bool down);
 // character goes to the focus window as WM_CHARs, one for each of its bytes, in order; an
 // open menu takes it as a mnemonic instead. Bytes that are no character are dropped.
 void input_text(const std::string& text);
+// A control's WM_CHAR bytes gathered into characters: `pending` holds the first bytes of one
+// still arriving. True when byte `c` completed a character of several bytes, which is then
+// in *out; a byte that fits no character being gathered is dropped, and so is a damaged
+// sequence. ASCII bytes are the caller's (they clear `pending` first).
+bool gather_char(std::string& pending, BYTE c, std::string* out);
 // The deepest visible window whose outer rectangle holds the screen point, null for none.
 Window* window_under(int x, int y);
 HWND active_window();
