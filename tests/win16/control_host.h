@@ -76,12 +76,18 @@ protected:
         w16::input_key(vk, 0, mods, false);
         drain();
     }
+    // Characters as typed: those of a US keyboard as its keys, any other as the host's text
+    // input gives it (the bytes of one character, in WM_CHARs).
     static void type(const std::string& text) {
-        for (char c : text) {
+        for (size_t i = 0; i < text.size(); i = w16::utf8_next(text, i)) {
             int mods = 0;
-            WPARAM vk = w16::key_for_char(c, &mods);
-            ASSERT_NE(vk, 0) << c;
-            key(vk, mods, c);
+            WPARAM vk = (BYTE(text[i]) < 0x80) ? w16::key_for_char(text[i], &mods) : 0;
+            if (vk) {
+                key(vk, mods, text[i]);
+            } else {
+                w16::input_text(text.substr(i, w16::utf8_next(text, i) - i));
+                drain();
+            }
         }
     }
     // Mouse input at a point of a window's client area.

@@ -3,7 +3,9 @@
 #include "control_host.h"
 #include "gdi/font.h"
 
+#include <cstring>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -79,6 +81,76 @@ TEST_F(Edit, KeysEditTheTextAndSelection) {
         GetWindowText(e, buf, sizeof buf);
         EXPECT_STREQ(buf, c.text);  // the text is the window text
         DestroyWindow(e);
+    }
+}
+
+TEST_F(Edit, EditsWholeCharacters) {
+    struct Case { const char* initial; const char* steps; const char* text; int lo, hi; };
+    const Case cases[] = {
+        {"", "'Z\xC3\xBC Backspace 'rich", "Zrich", 5, 5},                 // ü, two bytes
+        {"", "'a\xE6\x9D\xB1 Backspace", "a", 1, 1},                       // 東, three
+        {"", "'a\xF0\x9F\x97\xBB Backspace", "a", 1, 1},                  // 🗻, four
+        {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "Home Right Right Delete", "\xC5\x81\xC3\xB3\xC5\xBA", 4, 4},
+        {"\xE6\x9D\xB1\xE4\xBA\xAC", "End Left Shift+Left", "\xE6\x9D\xB1\xE4\xBA\xAC", 0, 3},
+        {"ab", "End '\xC5\x9B Left Backspace", "a\xC5\x9B", 1, 1},
+        {"\xC3\xA9", "End Left Left Right Right Right", "\xC3\xA9", 2, 2},
+        {"Z\xC3rich", "Home Right Right Backspace", "Zrich", 1, 1},       // a stray byte is one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.initial) + " / " + c.steps);
+        HWND e = edit(c.initial);
+        run(c.steps);
+        EXPECT_EQ(text(e), c.text);
+        EXPECT_EQ(sel(e), std::make_pair(c.lo, c.hi));
+        DestroyWindow(e);
+    }
+}
+
+TEST_F(Edit, TakesACharacterWhenAllItsBytesHaveCome) {
+    struct Case { std::vector<BYTE> bytes; const char* text; };
+    const Case cases[] = {
+        {{0xC3, 0xBC}, "\xC3\xBC"},
+        {{0xC3, 'x'}, "x"},                           // cut short: dropped, the next one stays
+        {{0xE6, 0x9D, 0xC3, 0xB3}, "\xC3\xB3"},        // a new lead byte starts again
+        {{0xBC, 'a', 0x80}, "a"},                     // stray continuation bytes
+        {{0xC0, 0xAF, 0xED, 0xA0, 0x80, 0xFF}, ""},   // overlong, surrogate, never a byte
+        {{0xF0, 0x9F, 0x97, 0xBB}, "\xF0\x9F\x97\xBB"},
+    };
+    for (const Case& c : cases) {
+        HWND e = edit("");
+        for (BYTE b : c.bytes) SendMessage(e, WM_CHAR, b, 0);
+        EXPECT_EQ(text(e), c.text) << c.text;
+        DestroyWindow(e);
+    }
+}
+
+TEST_F(Edit, CutsAtCharacterBoundaries) {
+    // The limit, in bytes, takes no part of a character.
+    HWND e = edit("");
+    SendMessage(e, EM_LIMITTEXT, 4, 0);
+    type("ab\xE6\x9D\xB1\xE4\xBA\xAC");
+    EXPECT_EQ(text(e), "ab");
+    SendMessage(e, EM_LIMITTEXT, 8, 0);
+    w16::clipboard_put("\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x81\xAE");
+    run("End Ctrl+V");
+    EXPECT_EQ(text(e), "ab\xE6\x9D\xB1\xE4\xBA\xAC");
+    DestroyWindow(e);
+
+    // WM_GETTEXT and GetWindowText into a short buffer.
+    const struct { const char* text; int room; const char* got; } cuts[] = {
+        {"Krak\xC3\xB3w_g\xC3\xB3ry.qcd", 13, "Krak\xC3\xB3w_g\xC3\xB3r"},
+        {"Krak\xC3\xB3w_g\xC3\xB3ry.qcd", 11, "Krak\xC3\xB3w_g"},
+        {"a\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x81\xAE", 7, "a\xE6\x9D\xB1"},
+        {"\xF0\x9F\x97\xBB!", 4, ""},
+    };
+    for (const auto& c : cuts) {
+        HWND f = edit(c.text);
+        char buf[32];
+        EXPECT_EQ(SendMessage(f, WM_GETTEXT, WPARAM(c.room), w16::lp(buf)), LRESULT(std::strlen(c.got)));
+        EXPECT_STREQ(buf, c.got);
+        EXPECT_EQ(GetWindowText(f, buf, int16_t(c.room)), int16_t(std::strlen(c.got)));
+        EXPECT_STREQ(buf, c.got);
+        DestroyWindow(f);
     }
 }
 

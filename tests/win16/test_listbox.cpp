@@ -81,6 +81,46 @@ TEST_F(List, KeysMoveTheSelection) {
     EXPECT_EQ(cursel(l), 1);
 }
 
+TEST_F(List, TypedCharactersFindEntriesAndDirectories) {
+    HWND l = make("listbox", "", WS_BORDER | LBS_SORT, 10, 10, 120, 100, 302);
+    for (const char* e : {"[..]", "[Krak\xC3\xB3w]", "[Z\xC3\xBCrich]", "krak\xC3\xB3w.qpj", "\xC5\x81\xC3\xB3" "d\xC5\xBA.qcd",
+                          "\xC5\x82\xC4\x85ka.qcd", "zebra", "\xC3\x89tude"})
+        SendMessage(l, LB_ADDSTRING, 0, w16::lp(e));
+    SetFocus(l);
+    const struct { const char* typed; const char* selected; } steps[] = {
+        {"k", "[Krak\xC3\xB3w]"}, {"K", "krak\xC3\xB3w.qpj"}, {"k", "[Krak\xC3\xB3w]"},
+        {"\xC5\x82", "\xC5\x81\xC3\xB3" "d\xC5\xBA.qcd"}, {"\xC5\x81", "\xC5\x82\xC4\x85ka.qcd"},
+        {"z", "[Z\xC3\xBCrich]"}, {"z", "zebra"}, {"\xC3\xA9", "\xC3\x89tude"}, {"[", "[..]"},
+        {"q", "[..]"},  // nothing begins with it: the selection stays
+    };
+    for (const auto& st : steps) {
+        type(st.typed);
+        char buf[64] = "";
+        SendMessage(l, LB_GETTEXT, WPARAM(SendMessage(l, LB_GETCURSEL, 0, 0)), w16::lp(buf));
+        EXPECT_STREQ(buf, st.selected) << st.typed;
+    }
+}
+
+TEST_F(List, TheFocusIsMarkedWithNothingSelected) {
+    // The dotted focus mark inverts every other pixel of the row's outline, the corner first.
+    for (int entries : {3, 0}) {
+        HWND l = list(entries);
+        int ih = w16::listbox_item_height();
+        EXPECT_EQ(cursel(l), LB_ERR);
+        EXPECT_EQ(pixel(l, 0, 0), 0xFFFFFFu) << entries;
+        SetFocus(l);
+        drain();
+        EXPECT_EQ(pixel(l, 0, 0), 0x000000u) << entries;
+        EXPECT_EQ(pixel(l, 1, 0), 0xFFFFFFu) << entries;
+        EXPECT_EQ(pixel(l, 0, ih - 1), ih % 2 ? 0x000000u : 0xFFFFFFu) << entries;
+        EXPECT_EQ(pixel(l, 0, ih + 1), 0xFFFFFFu) << entries;  // one row only
+        SetFocus(host);
+        drain();
+        EXPECT_EQ(pixel(l, 0, 0), 0xFFFFFFu) << entries;
+        DestroyWindow(l);
+    }
+}
+
 TEST_F(List, ScrollBarOnlyWhenEntriesDoNotFit) {
     HWND l = list(3);
     w16::Window* w = w16::window(l);
