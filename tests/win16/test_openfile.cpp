@@ -204,7 +204,15 @@ TEST_F(OpenFile, TypedNamesGiveTheFullPathTitleAndOffsets) {
         {"newproj", 0, nullptr, "newproj", nullptr},           // Create Project: need not exist
         {"newproj", 0, "qpj", "newproj.qpj", nullptr},
         {"  image.pcx ", 0x1800, nullptr, "image.pcx", nullptr},
+        // Letters beyond ASCII fold too, in every component.
+        {"KRAK\xC3\x93W/QOR.QPJ", 0x1800, nullptr, "Krak\xC3\xB3w/qor.qpj", nullptr},
+        {"krak\xC3\xB3w/\xC5\x82\xC3\x93" "D\xC5\xB9.DAT", 0x1800, nullptr, "Krak\xC3\xB3w/\xC5\x81\xC3\xB3" "d\xC5\xBA.dat", nullptr},
+        {"\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x99\xCE\x91\xCE\xA3", 0x1800, "qcd", "\xCF\x83\xCE\xBF\xCF\x86\xCE\xB9\xCE\xB1\xCF\x82.qcd", nullptr},
     };
+    mkdir(dir.file("Krak\xC3\xB3w").c_str(), 0700);
+    qt::write_file(dir.file("Krak\xC3\xB3w/qor.qpj"), "q");
+    qt::write_file(dir.file("Krak\xC3\xB3w/\xC5\x81\xC3\xB3" "d\xC5\xBA.dat"), "d");
+    qt::write_file(dir.file("\xCF\x83\xCE\xBF\xCF\x86\xCE\xB9\xCE\xB1\xCF\x82.qcd"), "s");  // σοφιας
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         SetUp();

@@ -65,9 +65,13 @@ size_t utf8_prev(const std::string& s, size_t i) {
 
 size_t utf8_start(const std::string& s, size_t i) {
     if (i >= s.size()) return s.size();
-    size_t p = utf8_prev(s, i + 1);
-    // i lies inside the character that starts at p when that character reaches past i.
-    return utf8_next(s, p) > i ? p : i;
+    // The character that covers i starts at most 3 bytes before it; else i starts one.
+    for (size_t back = 1; back <= 3 && back <= i; ++back) {
+        int len;
+        if (utf8_decode(s.data() + i - back, s.size() - i + back, &len) != kNotChar && size_t(len) > back)
+            return i - back;
+    }
+    return i;
 }
 
 size_t utf8_fit(const char* text, size_t n, size_t max) {
