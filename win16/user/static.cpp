@@ -40,10 +40,11 @@ std::vector<std::string> wrap_text(const std::string& text, int width) {
         std::string para = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!para.empty() && para.back() == '\r') para.pop_back();
         do {
-            // The longest start of the paragraph that fits, at least one character.
+            // The longest start of the paragraph that fits, at least one character (whole:
+            // a character of several bytes is never broken).
             size_t fit = 0;
-            for (int w = 0; fit < para.size(); ++fit) {
-                w += text_width(&para[fit], 1);
+            for (int w = 0; fit < para.size(); fit = utf8_next(para, fit)) {
+                w += text_width(&para[fit], int(utf8_next(para, fit) - fit));
                 if (w > width && fit > 0) break;
             }
             if (fit == para.size()) {
