@@ -55,10 +55,11 @@ static void skip_space(scanner& s) {
 static bool scan_token(scanner& s, char* out, size_t size) {
     skip_space(s);
     if (s.p == s.end) return false;
-    size_t n = 0;
-    for (; s.p < s.end && !is_space(*s.p); s.p++) {
-        if (n + 1 < size) out[n++] = *s.p;
-    }
+    const char* start = s.p;
+    while (s.p < s.end && !is_space(*s.p)) s.p++;
+    // A token longer than the buffer is cut where a character ends.
+    size_t n = w16::utf8_fit(start, size_t(s.p - start), size - 1);
+    std::memcpy(out, start, n);
     out[n] = '\0';
     return true;
 }

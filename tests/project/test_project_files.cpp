@@ -160,6 +160,9 @@ TEST_F(ProjectFiles, DescriptionReading) {
         World want;
     };
     const std::string long_name(40, 'n'), cut_name(31, 'n');
+    std::string accents, cut_accents;  // 20 and 15 times the two bytes of "ó"
+    for (int i = 0; i < 20; ++i) (i < 15 ? cut_accents : accents) += "\xC3\xB3";
+    accents = cut_accents + accents;
     const Case cases[] = {
         {"CR LF", "Alps\r\n4 6\r\nalps.qcd\r\n3090 -7\r\n", {"Alps", "alps.qcd", 4, 6, 3090, -7}},
         {"LF", "Alps\n4 6\nalps.qcd\n3090 -7\n", {"Alps", "alps.qcd", 4, 6, 3090, -7}},
@@ -175,6 +178,8 @@ TEST_F(ProjectFiles, DescriptionReading) {
          {"Alps", "c.qcd", 1, 99, -32768, 32767}},
         {"names cut at their buffers", long_name + "\n3 4\n" + long_name + "\n1 2\n",
          {cut_name, cut_name, 3, 4, 1, 2}},
+        {"names cut where a character ends", accents + "\n3 4\n" + accents + "\n1 2\n",
+         {cut_accents, cut_accents, 3, 4, 1, 2}},
     };
     for (const Case& c : cases) {
         qt::TempDir dir;

@@ -169,6 +169,7 @@ TEST(Wrap, LinesBreakAtBlanksThatFit) {
     static w16::Program p{"test_buttons", &res, {}};
     qt::start_headless(p);
     int a = w16::label_width("aaa"), b = w16::label_width("aaa bb");
+    int kr = w16::label_width("Krak\xC3\xB3w"), jp = w16::label_width("\xE6\x9D\xB1\xE4\xBA\xAC");
     struct Case {
         std::string text;
         int width;
@@ -183,6 +184,10 @@ TEST(Wrap, LinesBreakAtBlanksThatFit) {
         {"aaaaaa", a, {"aaa", "aaa"}},  // a word too long is broken
         {"", 10, {""}},
         {"aaa", 0, {"a", "a", "a"}},
+        // Characters of several bytes are measured and broken whole.
+        {"Krak\xC3\xB3w_g\xC3\xB3ry", kr, {"Krak\xC3\xB3w", "_g\xC3\xB3ry"}},
+        {"\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x81\xAE", jp, {"\xE6\x9D\xB1\xE4\xBA\xAC", "\xE3\x81\xAE"}},
+        {"\xC5\x81\xC3\xB3" "d\xC5\xBA", 0, {"\xC5\x81", "\xC3\xB3", "d", "\xC5\xBA"}},
     };
     for (const Case& c : cases) EXPECT_EQ(w16::wrap_text(c.text, c.width), c.lines) << c.text << " " << c.width;
 }

@@ -203,7 +203,9 @@ int16_t LZOpenFile(const char* name, OFSTRUCT* of, UINT style) {
     }
     if (of) {
         of->fFixedDisk = 1;
-        std::snprintf(of->szPathName, sizeof of->szPathName, "%s", full.c_str());
+        // A path longer than the field keeps whole characters.
+        size_t n = w16::utf8_fit(full.data(), full.size(), sizeof of->szPathName - 1);
+        std::snprintf(of->szPathName, sizeof of->szPathName, "%.*s", int(n), full.c_str());
     }
     if (fd < 0) {
         if (of) of->nErrCode = slot == kSlots ? 4 : open_error(errno, path);
