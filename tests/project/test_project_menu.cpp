@@ -37,6 +37,23 @@ TEST_F(Manager, CreateProjectMakesANewProjectFromTheTemplates) {
     EXPECT_TRUE(traced("TextOut\tQOR\t20\t235\t10 0 E, 47 0 N      ")) << trace();
 }
 
+// Names of any language are typed, edited and found by characters: Backspace takes the whole
+// last character, and a name typed in capitals finds its directory beyond ASCII too.
+TEST_F(Manager, ProjectsWithNamesBeyondAscii) {
+    const std::string zurich = ws.file("Z\xC3\xBCrich");
+    ASSERT_EQ(run(menu("Project", "Create Project") + "type \"" + ws.file("Z\xC3\xBC\xC3\xA9") +
+                  "\"\nkey Backspace\ntype \"rich\"\nkey Return\n"),
+              0);
+    EXPECT_EQ(names_in(zurich), (std::vector<std::string>{"cols.qcd", "qor.qpj", "readme.txt"}));
+    EXPECT_EQ(qt::read_file(ws.file("project.dat")), zurich + "/\r\n");
+
+    const std::string krakow = ws.file("Krak\xC3\xB3w");
+    fs::create_directory(krakow);
+    qt::write_file(krakow + "/qor.qpj", "Tatry\r\n3 2\r\ng\xC3\xB3ry.qcd\r\n-60 30\r\n");
+    ASSERT_EQ(run(menu("Project", "Open Project") + choose(ws.file("KRAK\xC3\x93W/QOR.QPJ"))), 0);
+    EXPECT_EQ(qt::read_file(ws.file("project.dat")), krakow + "/\r\n");
+}
+
 // The dialog changes into a directory whose name is typed, as the platform's does, so an
 // existing directory is never given to Create Project: a new name typed there makes the
 // project inside it.

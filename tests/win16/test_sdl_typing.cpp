@@ -115,13 +115,20 @@ TEST_F(Typing, CutCopyAndPasteGoThroughTheDesktopClipboard) {
     EXPECT_EQ(out, "\xE6\x9D\xB1\xE4\xBA\xAC");
 }
 
-TEST_F(Typing, AltAloneEntersTheMenuBar) {
+TEST_F(Typing, AltAloneAndAltShortcutsReachTheMenuBar) {
     layout("de");
     clear();
     screen_.xdotool({"type", "abc"});
     ASSERT_EQ(field("abc"), "abc");
     // Alt alone selects "Field"; Return opens it and picks its first item, "Clear".
     screen_.xdotool({"key", "--delay", "50", "Alt_L", "Return", "Return"});
+    EXPECT_EQ(field(""), "");
+    // Alt+F opens it by its mnemonic and C picks "Clear"; neither is typed into the field.
+    screen_.xdotool({"type", "xyz"});
+    ASSERT_EQ(field("xyz"), "xyz");
+    screen_.xdotool({"key", "--delay", "50", "alt+f", "Escape", "Escape", "y"});
+    EXPECT_EQ(field("xyzy"), "xyzy");
+    screen_.xdotool({"key", "--delay", "50", "alt+f", "c"});
     EXPECT_EQ(field(""), "");
 }
 

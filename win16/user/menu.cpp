@@ -183,6 +183,9 @@ void open_popup(bool first) {
     HWND p = CreateWindow(cls->name.c_str(), "", WS_POPUP | WS_BORDER, int16_t(x), int16_t(y),
                           int16_t(width + 2 * kPopupPad + 2), int16_t(height + 2), t.owner, 0, 0, nullptr);
     if (!p) return;
+    // Part of its owner's menu bar: a host that focuses it must not take the focus from the
+    // window's control (an edit field would lose its caret and selection).
+    window(p)->never_active = true;
     t.popup = p;
     t.item = -1;
     if (first)
