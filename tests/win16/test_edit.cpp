@@ -134,6 +134,11 @@ TEST_F(Edit, CutsAtCharacterBoundaries) {
     w16::clipboard_put("\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x81\xAE");
     run("End Ctrl+V");
     EXPECT_EQ(text(e), "ab\xE6\x9D\xB1\xE4\xBA\xAC");
+    // Pasted bytes that are no character, and control characters, stay out.
+    SendMessage(e, EM_LIMITTEXT, 0, 0);
+    w16::clipboard_put("-\xC3+\xF0\x9F\x97\xBB\x01\xBC!");
+    run("End Ctrl+V");
+    EXPECT_EQ(text(e), "ab\xE6\x9D\xB1\xE4\xBA\xAC-+\xF0\x9F\x97\xBB!");
     DestroyWindow(e);
 
     // WM_GETTEXT and GetWindowText into a short buffer.

@@ -10,10 +10,11 @@
 // caret stands before the character at the caret. Disabled, the text is grey.
 //
 // Keys: printable characters replace the selection (a character of several bytes arrives as
-// that many WM_CHARs, one byte each, and goes in whole once its last byte is there); Backspace and Delete remove it or the
-// character before / after the caret; Left, Right, Home and End move the caret, extending the
-// selection with Shift; Ctrl+C, Ctrl+X, Ctrl+V (and Ctrl+Insert, Shift+Delete, Shift+Insert)
-// copy, cut and paste. Gaining the focus selects the whole text, as the dialog manager of the
+// that many WM_CHARs, one byte each, and goes in whole once its last byte is there);
+// Backspace and Delete remove it or the character before / after the caret; Left, Right,
+// Home and End move the caret, extending the selection with Shift; Ctrl+C, Ctrl+X, Ctrl+V
+// (and Ctrl+Insert, Shift+Delete, Shift+Insert) copy, cut and paste, with the text of the
+// desktop's clipboard on a real screen. Gaining the focus selects the whole text, as the dialog manager of the
 // platform has it; a click then places the caret, and dragging selects.
 #include "gdi/font.h"
 #include "user.h"
@@ -179,7 +180,6 @@ void character(HWND h, Edit& e, BYTE c) {
         return;
     default:
         if (c >= 0x20 && c != 0x7F) replace_selection(h, e, std::string(1, char(c)));
-        return;
     }
 }
 

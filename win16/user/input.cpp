@@ -156,7 +156,7 @@ void input_text(const std::string& text) {
         if (menu_key(0, c < 0x80 ? char(c) : 0, 0, true)) continue;
         HWND target = window(focus) ? focus : active;
         if (!window(target)) return;
-        for (int k = 0; k < len; ++k) post(target, WM_CHAR, BYTE(text[i + size_t(k)]), key_lparam(text[i + size_t(k)], false, false));
+        for (size_t k = i; k < i + size_t(len); ++k) post(target, WM_CHAR, BYTE(text[k]), key_lparam(text[k], false, false));
     }
 }
 
