@@ -1,8 +1,13 @@
 // The Project Manager on a real X screen (Xvfb) through the SDL backend: its main window
 // appears, a click on the map moves the start tile, and the window then shows, pixel for
-// pixel, what the headless backend shows after the same click.
+// pixel, what the headless backend shows after the same click; and a German user makes a
+// project named in German with the keyboard alone.
 #include "manager_fixture.h"
 #include "x_screen.h"
+
+#include <chrono>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +67,40 @@ TEST_F(Manager, OnARealScreenAClickMovesTheStartTileAsHeadless) {
     screen.xdotool({"windowfocus", "--sync", wid});
     screen.xdotool({"key", "alt+F4"});
     EXPECT_EQ(manager.wait_exit(10000), 0);
+}
+
+TEST_F(Manager, OnARealScreenAGermanKeyboardCreatesAProjectByKeysAlone) {
+    std::string missing = qt::XScreen::missing_tools();
+    for (const char* t : {"/usr/bin/openbox", "/usr/bin/setxkbmap"})
+        if (access(t, X_OK) != 0) missing += std::string(missing.empty() ? "" : ", ") + t;
+    if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
+    qt::XScreen screen;
+    ASSERT_TRUE(screen.start(640, 480)) << "Xvfb did not start";
+    qt::Child wm, manager;
+    wm.pid = qt::spawn_quiet({"/usr/bin/openbox"}, {screen.display()}, ws.path());
+    ASSERT_EQ(qt::run_program({"/usr/bin/setxkbmap", "-layout", "de"}, {screen.display()}, ws.path()), 0);
+    manager.pid = qt::spawn_quiet({qt::program_path("project")},
+                                  {screen.display(), "W16_VIDEO=sdl", "W16_RUNTIME_DIR=" + runtime,
+                                   "TMP=" + ws.file("tmp"), "HOME=" + ws.path(), "ASAN_OPTIONS=detect_leaks=0"},
+                                  ws.path());
+    const std::string wid = screen.find_window("^QOR - ");
+    ASSERT_FALSE(wid.empty()) << "the main window did not appear";
+    ASSERT_EQ(screen.xdotool({"windowactivate", "--sync", wid}), 0);
+    // Alt alone selects "File"; Right, Return open "Project"; Down, Return: "Create Project".
+    screen.xdotool({"key", "--delay", "50", "Alt_L", "Right", "Return", "Down", "Return"});
+    ASSERT_FALSE(screen.find_window("^Create").empty()) << "the dialog did not open";
+    // '/' is Shift+7 on this layout, 'ü' and 'ß' keys of their own; one character too many
+    // is taken back with Backspace.
+    const std::string dir = ws.file("Z\xC3\xBCrich_Stra\xC3\x9F" "e");
+    screen.xdotool({"type", "--delay", "20", dir + "x"});
+    screen.xdotool({"key", "--delay", "50", "BackSpace", "Return"});
+    std::string dat;
+    for (int i = 0; i < 200 && dat != dir + "/\r\n"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        dat = qt::read_file(ws.file("project.dat"));
+    }
+    EXPECT_EQ(dat, dir + "/\r\n");
+    EXPECT_TRUE(qt::file_exists(dir + "/qor.qpj"));
 }
 
 }  // namespace
