@@ -99,7 +99,18 @@ TEST_F(Typing, CutCopyAndPasteGoThroughTheDesktopClipboard) {
     layout("us");
     const std::string text = "S\xC3\xA3o Paulo/\xE6\x9D\xB1\xE4\xBA\xAC";  // São Paulo/東京
     qt::write_file(dir_.file("clip.txt"), text);
+    // What the desktop's clipboard holds, once it holds `want` (xclip serves it from a
+    // process of its own, which takes the clipboard a moment after it starts).
+    auto desktop = [&](const std::string& want) {
+        std::string out;
+        for (int i = 0; i < 100 && out != want; ++i) {
+            out.clear();
+            tool({"/usr/bin/xclip", "-selection", "clipboard", "-o"}, &out);
+        }
+        return out;
+    };
     ASSERT_EQ(tool({"/usr/bin/xclip", "-selection", "clipboard", "-i", dir_.file("clip.txt")}), 0);
+    ASSERT_EQ(desktop(text), text);
     clear();
     screen_.xdotool({"key", "ctrl+v"});
     ASSERT_EQ(field(text), text);
@@ -107,12 +118,7 @@ TEST_F(Typing, CutCopyAndPasteGoThroughTheDesktopClipboard) {
     // The last two characters, selected and cut, reach the desktop whole.
     screen_.xdotool({"key", "End", "shift+Left", "shift+Left", "ctrl+x"});
     EXPECT_EQ(field("S\xC3\xA3o Paulo/"), "S\xC3\xA3o Paulo/");
-    std::string out;
-    for (int i = 0; i < 100 && out != "\xE6\x9D\xB1\xE4\xBA\xAC"; ++i) {
-        out.clear();
-        tool({"/usr/bin/xclip", "-selection", "clipboard", "-o"}, &out);
-    }
-    EXPECT_EQ(out, "\xE6\x9D\xB1\xE4\xBA\xAC");
+    EXPECT_EQ(desktop("\xE6\x9D\xB1\xE4\xBA\xAC"), "\xE6\x9D\xB1\xE4\xBA\xAC");
 }
 
 TEST_F(Typing, AltAloneAndAltShortcutsReachTheMenuBar) {
