@@ -77,15 +77,25 @@ TEST_F(Manager, OnARealScreenAGermanKeyboardCreatesAProjectByKeysAlone) {
     qt::XScreen screen;
     ASSERT_TRUE(screen.start(640, 480)) << "Xvfb did not start";
     qt::Child wm, manager;
-    wm.pid = qt::spawn_quiet({"/usr/bin/openbox"}, {screen.display()}, ws.path());
+    // The layout is set before the program starts, as a user's would be.
     ASSERT_EQ(qt::run_program({"/usr/bin/setxkbmap", "-layout", "de"}, {screen.display()}, ws.path()), 0);
+    wm.pid = qt::spawn_quiet({"/usr/bin/openbox"}, {screen.display()}, ws.path());
     manager.pid = qt::spawn_quiet({qt::program_path("project")},
                                   {screen.display(), "W16_VIDEO=sdl", "W16_RUNTIME_DIR=" + runtime,
-                                   "TMP=" + ws.file("tmp"), "HOME=" + ws.path(), "ASAN_OPTIONS=detect_leaks=0"},
+                                   "W16_TRACE=" + ws.file("xtrace"), "TMP=" + ws.file("tmp"), "HOME=" + ws.path(),
+                                   "ASAN_OPTIONS=detect_leaks=0"},
                                   ws.path());
     const std::string wid = screen.find_window("^QOR - ");
     ASSERT_FALSE(wid.empty()) << "the main window did not appear";
     ASSERT_EQ(screen.xdotool({"windowactivate", "--sync", wid}), 0);
+    // Keys only once the window has been painted (its status line traced): the program is
+    // then taking input.
+    bool painted = false;
+    for (int i = 0; i < 200 && !painted; ++i) {
+        painted = qt::read_file(ws.file("xtrace")).find("TextOut\tQOR\t20\t235\t") != std::string::npos;
+        if (!painted) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    ASSERT_TRUE(painted) << "the window was never painted";
     // Alt alone selects "File"; Right, Return open "Project"; Down, Return: "Create Project".
     screen.xdotool({"key", "--delay", "50", "Alt_L", "Right", "Return", "Down", "Return"});
     ASSERT_FALSE(screen.find_window("^Create").empty()) << "the dialog did not open";

@@ -50,8 +50,16 @@ protected:
         }
         return got;
     }
+    // Empties the field, once a character typed shows that the program takes keys (right
+    // after a change of layout a busy host may lose the first one).
     void clear() {
-        screen_.xdotool({"key", "End", "shift+Home", "Delete"});
+        std::string got;
+        for (int i = 0; i < 5 && got != "q"; ++i) {
+            screen_.xdotool({"key", "End", "shift+Home", "Delete", "q"});
+            got = field("q");
+        }
+        ASSERT_EQ(got, "q");
+        screen_.xdotool({"key", "BackSpace"});
         ASSERT_EQ(field(""), "");
     }
 

@@ -241,8 +241,8 @@ private:
         return POINT{int16_t(w->rect.left + d.left + x), int16_t(w->rect.top + d.top + y)};
     }
 
+    // One request to the clipboard's owner (SDL_HasClipboardText would make a second).
     static bool desktop_text(std::string* text) {
-        if (!SDL_HasClipboardText()) return false;
         char* t = SDL_GetClipboardText();
         if (!t) return false;
         text->assign(t);
@@ -308,11 +308,11 @@ private:
             if (!vk) vk = VK_PROCESSKEY;
             int mods = mods_now();
             bool down = e.type == SDL_KEYDOWN;
-            // When one of our windows gains the focus with Alt held (the pop-up of a menu
-            // opened by Alt+letter, a switch back from another program), SDL reports Alt as
-            // pressed anew, at once with the focus; that is no press of the user's, and taken
-            // as one its release would count as "Alt alone" and close the menu.
-            if (down && vk == VK_MENU && e.key.timestamp - focus_gained_at_ <= 1) break;
+            // When a window manager gives the focus to a menu's pop-up opened by Alt+letter,
+            // SDL reports Alt, still held, as pressed anew at once with the focus; that is no
+            // press of the user's, and taken as one its release would count as "Alt alone"
+            // and close the menu.
+            if (down && vk == VK_MENU && popup_focus_at_ && e.key.timestamp - popup_focus_at_ <= 1) break;
             if (base >= 0x20) text_key(e.key, vk, base, mods);
             else input_key(vk, down ? key_char(base, mods) : 0, mods, down);
             break;
@@ -361,7 +361,7 @@ private:
             present(h);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            focus_gained_at_ = we.timestamp;
+            popup_focus_at_ = w->never_active ? we.timestamp : 0;
             if (enabled_path(w) && active_window() != h) {
                 raised_ = h;
                 activate(h);
@@ -427,7 +427,7 @@ private:
     Uint32 wake_event_ = 0;
     std::map<HWND, Host> hosts_;
     HWND raised_ = 0;
-    Uint32 focus_gained_at_ = 0;  // when one of our windows last gained the focus (SDL ticks)
+    Uint32 popup_focus_at_ = 0;  // when a pop-up last gained the focus (SDL ticks), 0: not
     SDL_Cursor* cursors_[2] = {nullptr, nullptr};
 
     std::thread watcher_;
