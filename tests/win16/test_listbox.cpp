@@ -82,7 +82,7 @@ TEST_F(List, KeysMoveTheSelection) {
 }
 
 TEST_F(List, TypedCharactersFindEntriesAndDirectories) {
-    HWND l = make("listbox", "", WS_BORDER | LBS_SORT, 10, 10, 120, 100, 302);
+    HWND l = make("listbox", "", DWORD(WS_BORDER) | LBS_SORT, 10, 10, 120, 100, 302);
     for (const char* e : {"[..]", "[Krak\xC3\xB3w]", "[Z\xC3\xBCrich]", "krak\xC3\xB3w.qpj", "\xC5\x81\xC3\xB3" "d\xC5\xBA.qcd",
                           "\xC5\x82\xC4\x85ka.qcd", "zebra", "\xC3\x89tude"})
         SendMessage(l, LB_ADDSTRING, 0, w16::lp(e));

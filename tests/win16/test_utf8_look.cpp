@@ -35,7 +35,7 @@ void expect_picture(const w16::Surface& s, const std::string& name) {
 class Utf8Look : public ControlHost {};
 
 TEST_F(Utf8Look, ListOfNames) {
-    HWND l = make("listbox", "", WS_BORDER | LBS_SORT, 10, 10, 130, 5 * w16::listbox_item_height() + 2);
+    HWND l = make("listbox", "", DWORD(WS_BORDER) | LBS_SORT, 10, 10, 130, 5 * w16::listbox_item_height() + 2);
     for (const char* e : {"[Z\xC3\xBCrich]", "[Krak\xC3\xB3w]", "\xC3\x85ngstr\xC3\xB6m.qcd", "\xE6\x9D\xB1\xE4\xBA\xAC.qcd",
                           "Z\xC3rich.qcd"})  // the last is no UTF-8: a box for the damaged byte
         SendMessage(l, LB_ADDSTRING, 0, w16::lp(e));

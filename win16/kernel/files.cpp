@@ -1,5 +1,6 @@
-// files.cpp: the host side of the programs' files: names matched without regard to case (in
-// every script: letters are folded as characters), as on the platform the kit comes from, whole-file reads, and atomic rewrites.
+// files.cpp: the host side of the programs' files: names matched without regard to case
+// (letters of every script folded), as on the platform the kit comes from, whole-file reads,
+// and atomic rewrites.
 #include "core.h"
 
 #include <cerrno>

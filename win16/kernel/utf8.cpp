@@ -93,20 +93,19 @@ uint32_t fold_case(uint32_t c) {
     return uint32_t(towlower_l(towupper_l(wint_t(c), utf8), utf8));
 }
 
-namespace {
-
-// The folded character at s[i], a byte that is no character sorting after every character.
-uint64_t folded_at(const std::string& s, size_t i, int* len) {
-    uint32_t c = utf8_decode(s.data() + i, s.size() - i, len);
-    return c == kNotChar ? 0x110000u + BYTE(s[i]) : fold_case(c);
+uint32_t utf8_folded(const char* text, size_t n, int* len) {
+    uint32_t c = utf8_decode(text, n, len);
+    return c == kNotChar ? (n ? 0x110000u + BYTE(text[0]) : c) : fold_case(c);
 }
+
+namespace {
 
 // Compares a with b by folded characters; with `prefix`, only as far as a goes.
 int compare(const std::string& a, const std::string& b, bool prefix) {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         int la, lb;
-        uint64_t x = folded_at(a, i, &la), y = folded_at(b, j, &lb);
+        uint32_t x = utf8_folded(a.data() + i, a.size() - i, &la), y = utf8_folded(b.data() + j, b.size() - j, &lb);
         if (x != y) return x < y ? -1 : 1;
         i += size_t(la);
         j += size_t(lb);

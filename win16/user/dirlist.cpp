@@ -15,8 +15,7 @@ namespace {
 // compare folded.
 uint32_t next_char(const char*& s) {
     int len;
-    uint32_t c = utf8_decode(s, std::strlen(s), &len);
-    uint32_t folded = c == kNotChar ? 0x110000u + BYTE(*s) : fold_case(c);
+    uint32_t folded = utf8_folded(s, std::strlen(s), &len);
     s += len;
     return folded;
 }

@@ -89,26 +89,16 @@ void select(HWND h, ListBox& lb, int i, bool notify) {
 }
 
 // The first entry after `start` that begins with `text`, wrapping round to `start` itself;
-// from the top when start is not an entry. -1 when none does.
-int find_prefix(const ListBox& lb, int start, const std::string& text) {
+// from the top when start is not an entry. With `dir_names` a directory entry "[name]"
+// begins as its name does. -1 when none does.
+int find_prefix(const ListBox& lb, int start, const std::string& text, bool dir_names = false) {
     int n = count(lb);
     if (start < 0 || start >= n) start = n - 1;
     for (int k = 1; k <= n; ++k) {
         int i = (start + k) % n;
-        if (prefix_folded(text, lb.items[size_t(i)])) return i;
-    }
-    return -1;
-}
-
-// The next entry after the selection that begins with the typed character `c`.
-int find_typed(const ListBox& lb, const std::string& c) {
-    int n = count(lb);
-    int start = lb.sel >= 0 && lb.sel < n ? lb.sel : n - 1;
-    for (int k = 1; k <= n; ++k) {
-        int i = (start + k) % n;
         const std::string& e = lb.items[size_t(i)];
-        bool dir = e.size() > 2 && e.front() == '[' && e.back() == ']' && c != "[";
-        if (prefix_folded(c, dir ? e.substr(1) : e)) return i;
+        bool dir = dir_names && e.size() > 2 && e.front() == '[' && e.back() == ']';
+        if (prefix_folded(text, dir ? e.substr(1) : e)) return i;
     }
     return -1;
 }
@@ -275,7 +265,7 @@ LRESULT listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             lb.pending.clear();
             if (BYTE(wp) < 0x20) return 0;
         }
-        int i = count(lb) ? find_typed(lb, c) : -1;
+        int i = count(lb) ? find_prefix(lb, lb.sel, c, c != "[") : -1;
         if (i >= 0) select(h, lb, i, true);
         return 0;
     }
