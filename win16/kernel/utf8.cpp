@@ -105,7 +105,8 @@ int compare(const std::string& a, const std::string& b, bool prefix) {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         int la, lb;
-        uint32_t x = utf8_folded(a.data() + i, a.size() - i, &la), y = utf8_folded(b.data() + j, b.size() - j, &lb);
+        uint32_t x = utf8_folded(a.data() + i, a.size() - i, &la);
+        uint32_t y = utf8_folded(b.data() + j, b.size() - j, &lb);
         if (x != y) return x < y ? -1 : 1;
         i += size_t(la);
         j += size_t(lb);
