@@ -20,6 +20,11 @@ void report(const char* text) {
 
 constexpr int SAMPLES = TILE_SAMPLES * TILE_SAMPLES;
 
+// The errors of a rename refused because of what holds the target name.
+bool refused_by_holder(int err) {
+    return err == EPERM || err == EACCES || err == EISDIR || err == ENOTEMPTY || err == EEXIST;
+}
+
 // The tile's heights from the project's elevation data, else generated. False (after telling
 // the user) when the data could not be read.
 bool make_tile(const WorldArgs& args, int16_t* heights) {
@@ -75,7 +80,7 @@ int16_t WINMAIN(HINSTANCE, HINSTANCE, const char* cmdline, int16_t) {
         char owner[256];
         // In a shared directory such as /tmp another user can take the name first; say whose
         // it is, so that the user can have it removed or choose a directory of their own.
-        if ((err == EPERM || err == EACCES) && held_by_other_user(path, owner, sizeof owner))
+        if (refused_by_holder(err) && held_by_other_user(path, owner, sizeof owner))
             std::snprintf(text, sizeof text,
                           "The terrain hand-over file %s belongs to %s and cannot be replaced. "
                           "Have it removed, or set TMP to a directory of your own.",

@@ -1,12 +1,16 @@
 // The kit's editors run as the Project Manager starts them: the world editor writes the
 // hand-over file and announces it; the other editors say that they are stand-ins.
+#include "rasters.h"
 #include "test_support.h"
 #include "world.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -28,12 +32,16 @@ struct Launch {
     std::string trace() const { return qt::read_file(dir.file("trace")); }
 };
 
-std::string expected_handover(int32_t x, int32_t z, int16_t longitude, int16_t latitude) {
-    std::vector<int16_t> h(size_t(TILE_SAMPLES) * TILE_SAMPLES);
-    generate_tile(x, z, terrain_seed(latitude, longitude), h.data());
+std::string handover_of(const std::vector<int16_t>& h) {
     qt::TempDir dir;
     EXPECT_EQ(write_handover(dir.file("f").c_str(), h.data(), TILE_SAMPLES), 0);
     return qt::read_file(dir.file("f"));
+}
+
+std::string expected_handover(int32_t x, int32_t z, int16_t longitude, int16_t latitude) {
+    std::vector<int16_t> h(size_t(TILE_SAMPLES) * TILE_SAMPLES);
+    generate_tile(x, z, terrain_seed(latitude, longitude), h.data());
+    return handover_of(h);
 }
 
 TEST(WorldEditor, WritesTheTileToTmpAndAnnouncesIt) {
@@ -55,6 +63,110 @@ TEST(WorldEditor, WritesIntoTheProjectWithoutTmp) {
     ASSERT_EQ(run.start({kTools + "world", "0", "0", "600", "2820"}), 0) << run.output;
     EXPECT_EQ(qt::read_file(project + "/~LANDEYE.TMP"), expected_handover(0, 0, 600, 2820));
     EXPECT_FALSE(qt::file_exists(run.dir.file("~LANDEYE.TMP")));
+}
+
+// A GeoTIFF in degrees over lon0 .. lon0 + 1, lat0 .. lat0 + 1, 30 arc-seconds a pixel.
+kt::RasterSpec degree_square(double lon0, double lat0) {
+    return kt::RasterSpec{"GTiff", 4326, {lon0, 1 / 120.0, 0, lat0 + 1, 0, -1 / 120.0}, 120, 120,
+                          [](double u, double v) { return 20 * u - 7 * v + 300; }};
+}
+
+TEST(WorldEditor, CutsTheTileFromTheProjectsElevationData) {
+    // 47 degrees north, 10 east: the raster covers the tile whole, half of it, or none of it.
+    const struct { const char* what; double lon0, lat0; const char* said; } cases[] = {
+        {"whole", 9.9, 46.9, nullptr},
+        {"east half", 9.9 + 1 - 0.33, 46.9, "samples lie outside the elevation data and are sea (0)"},
+        {"elsewhere", 20, 10, "no elevation data covers this tile; writing generated terrain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        unsetenv("TMP");
+        Launch run;
+        std::string project = run.dir.file("ALPS/");
+        ASSERT_EQ(mkdir(project.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((project + "dem").c_str(), 0700), 0);
+        qt::write_file(run.dir.file("project.dat"), project + "\r\n");
+        ASSERT_TRUE(kt::make_raster(project + "dem/alps.tif", degree_square(c.lon0, c.lat0)));
+        ASSERT_EQ(run.start({kTools + "world", "0", "0", "600", "2820"}), 0) << run.output;
+
+        WorldArgs args{0, 0, 600, 2820};
+        int covered = 0;
+        std::vector<int16_t> tile = kt::cut_tile(elevation_files(project.c_str()), args, &covered);
+        std::string expected = covered > 0 ? handover_of(tile) : expected_handover(0, 0, 600, 2820);
+        EXPECT_EQ(qt::read_file(project + "~LANDEYE.TMP"), expected);
+        if (c.said)
+            EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+        else
+            EXPECT_EQ(run.output, "");
+        EXPECT_NE(run.trace().find("Broadcast\tQOR_LANDEYELOAD\t0\t0\n"), std::string::npos);
+    }
+}
+
+TEST(WorldEditor, DataThatCannotBeReadLeavesTheHandOverAlone) {
+    Launch run;
+    std::string project = run.dir.file("ALPS/");
+    ASSERT_EQ(mkdir(project.c_str(), 0700), 0);
+    qt::write_file(run.dir.file("project.dat"), project + "\r\n");
+    ASSERT_TRUE(kt::make_raster(project + "alps.tif", degree_square(9.9, 46.9)));
+    std::string bytes = qt::read_file(project + "alps.tif");
+    qt::write_file(project + "alps.tif", bytes.substr(0, bytes.size() * 2 / 3));  // cut short
+    qt::write_file(run.dir.file("~LANDEYE.TMP"), "earlier terrain");
+
+    ASSERT_EQ(run.start({kTools + "world", "0", "0", "600", "2820"}, {"TMP=" + run.dir.path()}), 1);
+    EXPECT_EQ(qt::read_file(run.dir.file("~LANDEYE.TMP")), "earlier terrain");
+    std::string box = "MessageBox\tQOR World Editor\tCannot read the elevation data: " + project + "alps.tif: ";
+    EXPECT_NE(run.trace().find(box), std::string::npos) << run.trace();
+    EXPECT_EQ(run.trace().find("Broadcast"), std::string::npos);
+}
+
+TEST(WorldEditor, NamesTheOwnerOfAHandOverNameHeldByAnotherUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to plant files as one user and run the editor as another";
+    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv (util-linux) is missing";
+    const uid_t victim = 65534;
+    // What another user (here root) can leave under the name in a shared, sticky directory.
+    const struct { const char* what; std::function<void(const std::string&)> plant; } cases[] = {
+        {"file", [](const std::string& p) { qt::write_file(p, "stranger's terrain"); }},
+        {"link", [](const std::string& p) { ASSERT_EQ(symlink("/etc/shadow", p.c_str()), 0); }},
+        {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); }},
+        {"directory", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0777), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qt::TempDir ws;
+        ASSERT_EQ(chmod(ws.path().c_str(), 0755), 0);
+        const std::string shared = ws.file("tmp"), home = ws.file("home");
+        ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+        ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+        ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((home + "/runtime").c_str(), 0700), 0);
+        qt::write_file(home + "/script", "");
+        for (const std::string& p : {home, home + "/runtime", home + "/script"})
+            ASSERT_EQ(chown(p.c_str(), victim, victim), 0);
+        const std::string name = shared + "/~LANDEYE.TMP";
+        c.plant(name);
+        struct stat before;
+        ASSERT_EQ(lstat(name.c_str(), &before), 0);
+
+        std::string output;
+        int status = qt::run_program(
+            {"/usr/bin/setpriv", "--reuid=" + std::to_string(victim), "--regid=" + std::to_string(victim),
+             "--clear-groups", kTools + "world", "0", "0", "600", "2820"},
+            {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + home + "/runtime", "W16_TRACE=" + home + "/trace",
+             "W16_SCRIPT=" + home + "/script", "TMP=" + shared},
+            home, &output);
+        EXPECT_EQ(status, 1) << output;
+        std::string text = "The terrain hand-over file " + name +
+                           " belongs to root and cannot be replaced. Have it removed, or set TMP to a "
+                           "directory of your own.";
+        EXPECT_NE(qt::read_file(home + "/trace").find("MessageBox\tQOR World Editor\t" + text + "\t"),
+                  std::string::npos) << qt::read_file(home + "/trace");
+        EXPECT_NE(output.find(text), std::string::npos) << output;
+        struct stat after;
+        ASSERT_EQ(lstat(name.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared), std::filesystem::directory_iterator{}), 1)
+            << "no temporary file is left behind";
+    }
 }
 
 TEST(WorldEditor, BadArgumentsGiveUsageAndStatus2) {
