@@ -3,12 +3,15 @@
 #include "rasters.h"
 #include "test_support.h"
 #include "world.h"
+#include "x_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -119,11 +122,48 @@ TEST(WorldEditor, DataThatCannotBeReadLeavesTheHandOverAlone) {
     EXPECT_EQ(run.trace().find("Broadcast"), std::string::npos);
 }
 
+// A shared, sticky directory for TMP where another user (root) holds the hand-over name,
+// and the home of the user (nobody) who runs the world editor there.
+struct StrangersName {
+    static constexpr uid_t kVictim = 65534;
+    qt::TempDir ws;
+    std::string shared = ws.file("tmp"), home = ws.file("home"), name = shared + "/~LANDEYE.TMP";
+
+    static std::string skip_reason() {
+        if (geteuid() != 0) return "needs root, to plant files as one user and run the editor as another";
+        if (access("/usr/bin/setpriv", X_OK) != 0) return "setpriv (util-linux) is missing";
+        return "";
+    }
+    void set_up() {
+        ASSERT_EQ(chmod(ws.path().c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+        ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+        ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((home + "/runtime").c_str(), 0700), 0);
+        qt::write_file(home + "/script", "");
+        for (const std::string& p : {home, home + "/runtime", home + "/script"})
+            ASSERT_EQ(chown(p.c_str(), kVictim, kVictim), 0);
+    }
+    std::vector<std::string> argv() const {
+        return {"/usr/bin/setpriv", "--reuid=" + std::to_string(kVictim), "--regid=" + std::to_string(kVictim),
+                "--clear-groups", kTools + "world", "0", "0", "600", "2820"};
+    }
+    std::vector<std::string> env(const std::string& video) const {
+        return {"W16_VIDEO=" + video, "W16_RUNTIME_DIR=" + home + "/runtime", "W16_TRACE=" + home + "/trace",
+                "W16_SCRIPT=" + home + "/script", "TMP=" + shared};
+    }
+    std::string message() const {
+        return "The terrain hand-over file " + name +
+               " belongs to root and cannot be replaced. Have it removed, or set TMP to a directory of your own.";
+    }
+    size_t entries() const {
+        return size_t(std::distance(std::filesystem::directory_iterator(shared), std::filesystem::directory_iterator{}));
+    }
+};
+
 TEST(WorldEditor, NamesTheOwnerOfAHandOverNameHeldByAnotherUser) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root, to plant files as one user and run the editor as another";
-    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv (util-linux) is missing";
-    const uid_t victim = 65534;
-    // What another user (here root) can leave under the name in a shared, sticky directory.
+    if (std::string why = StrangersName::skip_reason(); !why.empty()) GTEST_SKIP() << why;
+    // What another user can leave under the name in a shared directory.
     const struct { const char* what; std::function<void(const std::string&)> plant; } cases[] = {
         {"file", [](const std::string& p) { qt::write_file(p, "stranger's terrain"); }},
         {"link", [](const std::string& p) { ASSERT_EQ(symlink("/etc/shadow", p.c_str()), 0); }},
@@ -132,41 +172,54 @@ TEST(WorldEditor, NamesTheOwnerOfAHandOverNameHeldByAnotherUser) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        qt::TempDir ws;
-        ASSERT_EQ(chmod(ws.path().c_str(), 0755), 0);
-        const std::string shared = ws.file("tmp"), home = ws.file("home");
-        ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
-        ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
-        ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
-        ASSERT_EQ(mkdir((home + "/runtime").c_str(), 0700), 0);
-        qt::write_file(home + "/script", "");
-        for (const std::string& p : {home, home + "/runtime", home + "/script"})
-            ASSERT_EQ(chown(p.c_str(), victim, victim), 0);
-        const std::string name = shared + "/~LANDEYE.TMP";
-        c.plant(name);
+        StrangersName s;
+        s.set_up();
+        c.plant(s.name);
         struct stat before;
-        ASSERT_EQ(lstat(name.c_str(), &before), 0);
+        ASSERT_EQ(lstat(s.name.c_str(), &before), 0);
 
         std::string output;
-        int status = qt::run_program(
-            {"/usr/bin/setpriv", "--reuid=" + std::to_string(victim), "--regid=" + std::to_string(victim),
-             "--clear-groups", kTools + "world", "0", "0", "600", "2820"},
-            {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + home + "/runtime", "W16_TRACE=" + home + "/trace",
-             "W16_SCRIPT=" + home + "/script", "TMP=" + shared},
-            home, &output);
-        EXPECT_EQ(status, 1) << output;
-        std::string text = "The terrain hand-over file " + name +
-                           " belongs to root and cannot be replaced. Have it removed, or set TMP to a "
-                           "directory of your own.";
-        EXPECT_NE(qt::read_file(home + "/trace").find("MessageBox\tQOR World Editor\t" + text + "\t"),
-                  std::string::npos) << qt::read_file(home + "/trace");
-        EXPECT_NE(output.find(text), std::string::npos) << output;
+        EXPECT_EQ(qt::run_program(s.argv(), s.env("headless"), s.home, &output), 1) << output;
+        std::string trace = qt::read_file(s.home + "/trace");
+        EXPECT_NE(trace.find("MessageBox\tQOR World Editor\t" + s.message() + "\t"), std::string::npos) << trace;
+        EXPECT_NE(output.find(s.message()), std::string::npos) << output;
         struct stat after;
-        ASSERT_EQ(lstat(name.c_str(), &after), 0);
+        ASSERT_EQ(lstat(s.name.c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino);
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared), std::filesystem::directory_iterator{}), 1)
-            << "no temporary file is left behind";
+        EXPECT_EQ(s.entries(), 1u) << "no temporary file is left behind";
     }
+}
+
+TEST(WorldEditor, TheOwnersNameShowsInABoxOnARealScreen) {
+    if (std::string why = StrangersName::skip_reason(); !why.empty()) GTEST_SKIP() << why;
+    if (std::string missing = qt::XScreen::missing_tools(); !missing.empty()) GTEST_SKIP() << "needs " << missing;
+    StrangersName s;
+    s.set_up();
+    qt::write_file(s.name, "stranger's terrain");
+    qt::XScreen screen;
+    ASSERT_TRUE(screen.start(640, 480)) << "Xvfb did not start";
+    std::vector<std::string> env = s.env("sdl");
+    env.push_back(screen.display());
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");  // the display's libraries keep allocations
+    qt::Child editor;
+    editor.pid = qt::spawn_quiet(s.argv(), env, s.home);
+    const std::string wid = screen.find_window("^QOR World Editor$");
+    ASSERT_FALSE(wid.empty()) << "the message box did not appear";
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(screen.geometry(wid, &x, &y, &w, &h));
+    std::set<uint32_t> colours;  // a drawn box: its face, its text, its icon, once painted
+    for (int tries = 0; tries < 100 && colours.size() < 3; ++tries) {
+        qt::Image img;
+        colours.clear();
+        if (!screen.capture(&img)) continue;
+        for (int j = y; j < y + h && j < img.h; ++j)
+            for (int i = x; i < x + w && i < img.w; ++i) colours.insert(img.at(i, j));
+    }
+    EXPECT_GE(colours.size(), 3u);
+    screen.xdotool({"windowfocus", "--sync", wid});
+    screen.xdotool({"key", "Return"});
+    EXPECT_EQ(editor.wait_exit(10000), 1);
+    EXPECT_EQ(qt::read_file(s.name), "stranger's terrain");
 }
 
 TEST(WorldEditor, BadArgumentsGiveUsageAndStatus2) {
