@@ -31,12 +31,14 @@ const double NOT_COVERED = std::numeric_limits<double>::quiet_NaN();
 const char* const RASTER_ENDINGS[] = {".hgt", ".tif", ".tiff", ".asc", ".dem",
                                       ".dt0", ".dt1", ".dt2", ".vrt"};
 
+bool is_named(const std::string& name, const char* ending) {
+    size_t n = std::strlen(ending);
+    return name.size() > n && strncasecmp(name.c_str() + name.size() - n, ending, n) == 0;
+}
+
 bool is_raster_name(const char* name) {
-    size_t len = std::strlen(name);
-    for (const char* ending : RASTER_ENDINGS) {
-        size_t n = std::strlen(ending);
-        if (len > n && strncasecmp(name + len - n, ending, n) == 0) return true;
-    }
+    for (const char* ending : RASTER_ENDINGS)
+        if (is_named(name, ending)) return true;
     return false;
 }
 
@@ -64,7 +66,7 @@ struct Raster {
     GDALDatasetH ds = nullptr;
     GDALRasterBandH band = nullptr;
     int width = 0, height = 0;
-    bool has_nodata = false, hgt = false;
+    bool has_nodata = false;  // SRTM tiles have it: -32768
     float nodata = 0;
     std::vector<double> px, py;  // pixel coordinates of each sample; NaN where not covered
     double fineness = 0;         // pixels per cell of four neighbouring samples
@@ -125,7 +127,14 @@ bool open_raster(const std::string& path, const double* lon, const double* lat, 
     r->ds = GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
     if (!r->ds) {
         char why[512];
-        std::snprintf(why, sizeof why, "cannot be read as elevation data (%s)", gdal_message());
+        struct stat st;
+        if (CPLGetLastErrorMsg()[0])
+            std::snprintf(why, sizeof why, "cannot be read as elevation data (%s)", CPLGetLastErrorMsg());
+        else if (is_named(path, ".hgt") && stat(path.c_str(), &st) == 0)
+            std::snprintf(why, sizeof why, "cannot be read as elevation data (its %lld bytes are not an SRTM tile "
+                          "of 1201 x 1201 or 3601 x 3601 samples: cut short?)", static_cast<long long>(st.st_size));
+        else
+            std::snprintf(why, sizeof why, "cannot be read as elevation data (not in a format read here)");
         pass_over(path, why);
         return false;
     }
@@ -153,7 +162,6 @@ bool open_raster(const std::string& path, const double* lon, const double* lat, 
     double nodata = GDALGetRasterNoDataValue(r->band, &has);
     r->has_nodata = has != 0;
     r->nodata = float(nodata);
-    r->hgt = std::strcmp(GDALGetDriverShortName(GDALGetDatasetDriver(r->ds)), "SRTMHGT") == 0;
 
     r->px.assign(SAMPLES, NOT_COVERED);
     r->py.assign(SAMPLES, NOT_COVERED);
@@ -198,7 +206,7 @@ bool read_window(const Raster& r, int c0, int r0, int w, int h, Window* out, std
         return false;
     }
     for (float& f : out->v)
-        if ((r.has_nodata && f == r.nodata) || (r.hgt && f == -32768.0f) || !std::isfinite(f))
+        if ((r.has_nodata && f == r.nodata) || !std::isfinite(f))
             f = std::numeric_limits<float>::quiet_NaN();
     return true;
 }

@@ -106,8 +106,14 @@ TEST(ElevationTile, TwoSrtmTilesAcrossTheirEdge) {
     mkdir(dir.file("dem").c_str(), 0700);
     // One height function over both files: 1 m for each sample eastwards, 2 m northwards, from
     // the south-west corner of N46E010; the edge row at 47 degrees is in both files alike.
+    // Rows 1000 and 1001 of the northern file (47 10' N) are voids, -32768: each void takes the
+    // sample straight above or below it, the only one at the nearest distance.
+    const int void_row = 1000;
+    auto filled_row = [&](int r) { return r == void_row ? r - 1 : r == void_row + 1 ? r + 1 : r; };
     kt::make_hgt(dir.file("dem/N46E010.hgt"), [](int c, int r) { return int16_t(c + 2 * (1200 - r)); });
-    kt::make_hgt(dir.file("dem/n47e010.HGT"), [](int c, int r) { return int16_t(c + 2 * (2400 - r)); });
+    kt::make_hgt(dir.file("dem/n47e010.HGT"), [&](int c, int r) {
+        return int16_t(filled_row(r) == r ? c + 2 * (2400 - r) : -32768);
+    });
     WorldArgs args{0, -25000, 600, 2820};  // from 46.78 to 47.22 degrees north
     std::vector<std::string> files = elevation_files((dir.path() + "/").c_str());
     ASSERT_EQ(files.size(), 2u);
@@ -116,11 +122,19 @@ TEST(ElevationTile, TwoSrtmTilesAcrossTheirEdge) {
     EXPECT_EQ(covered, SAMPLES);
     std::vector<double> lon, lat;
     kt::sample_coordinates(args, 4326, &lon, &lat);
-    int wrong = 0;
+    int wrong = 0, by_voids = 0;
     for (int k = 0; k < SAMPLES; ++k) {
         double e = std::round((lon[k] - 10) * 1200 + 2 * (lat[k] - 46) * 1200);
+        double v = (48 - lat[k]) * 1200;  // row position in the northern file
+        int r0 = int(std::floor(v));
+        if (r0 + 1 >= void_row && r0 <= void_row + 1) {
+            double f = v - r0;
+            e = std::round((lon[k] - 10) * 1200 + 2 * ((1 - f) * (2400 - filled_row(r0)) + f * (2400 - filled_row(r0 + 1))));
+            ++by_voids;
+        }
         if (tile[k] != e && ++wrong < 5) ADD_FAILURE() << "sample " << k << ": " << tile[k] << ", expected " << e;
     }
+    EXPECT_GT(by_voids, 0);
     EXPECT_LT(lat[0], 47);
     EXPECT_GT(lat[SAMPLES - 1], 47);
 }
@@ -244,8 +258,8 @@ TEST(ElevationTile, UnusableFilesArePassedOverWithAReason) {
     qt::write_file(dir.file("none.asc"), "ncols 0\nnrows 0\nxllcorner 10\nyllcorner 47\ncellsize 1\n");
     const struct { const char* name; const char* why; } cases[] = {
         {"bare.tif", "has no georeference"},
-        {"text.tif", "cannot be read as elevation data"},
-        {"N47E010.hgt", "cannot be read as elevation data"},
+        {"text.tif", "cannot be read as elevation data (not in a format read here)"},
+        {"N47E010.hgt", "cannot be read as elevation data (its 1442401 bytes are not an SRTM tile"},
         {"flat.vrt", "its geotransform cannot be inverted"},
         {"none.asc", "cannot be read as elevation data"},
     };
