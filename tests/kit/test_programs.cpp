@@ -148,9 +148,12 @@ struct StrangersName {
         return {"/usr/bin/setpriv", "--reuid=" + std::to_string(kVictim), "--regid=" + std::to_string(kVictim),
                 "--clear-groups", kTools + "world", "0", "0", "600", "2820"};
     }
+    // Headless, with a script that ends at once and so closes the box; on a screen, without.
     std::vector<std::string> env(const std::string& video) const {
-        return {"W16_VIDEO=" + video, "W16_RUNTIME_DIR=" + home + "/runtime", "W16_TRACE=" + home + "/trace",
-                "W16_SCRIPT=" + home + "/script", "TMP=" + shared};
+        std::vector<std::string> e{"W16_VIDEO=" + video, "W16_RUNTIME_DIR=" + home + "/runtime",
+                                   "W16_TRACE=" + home + "/trace", "TMP=" + shared, "W16_SCRIPT"};
+        if (video == "headless") e.back() = "W16_SCRIPT=" + home + "/script";
+        return e;
     }
     std::string message() const {
         return "The terrain hand-over file " + name +
