@@ -12,7 +12,6 @@
 #include <ogr_srs_api.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +21,6 @@
 
 namespace {
 
-constexpr int SAMPLES = TILE_SAMPLES * TILE_SAMPLES;
 constexpr double PI = 3.1415926;             // the Project Manager's model uses this value
 constexpr int VOID_SEARCH = 64;              // pixels searched around a void for valid data
 constexpr long long WINDOW_PIXELS = 1 << 20; // the largest window read at once (4 MB)
@@ -110,11 +108,11 @@ bool to_raster_crs(OGRSpatialReferenceH srs, double* x, double* y) {
     OSRDestroySpatialReference(target);
     OSRDestroySpatialReference(wgs84);
     if (!ct) return false;
-    std::vector<double> z(SAMPLES, 0.0);
-    std::vector<int> ok(SAMPLES, 0);
-    OCTTransformEx(ct, SAMPLES, x, y, z.data(), ok.data());
+    std::vector<double> z(TILE_SAMPLE_COUNT, 0.0);
+    std::vector<int> ok(TILE_SAMPLE_COUNT, 0);
+    OCTTransformEx(ct, TILE_SAMPLE_COUNT, x, y, z.data(), ok.data());
     OCTDestroyCoordinateTransformation(ct);
-    for (int k = 0; k < SAMPLES; ++k)
+    for (int k = 0; k < TILE_SAMPLE_COUNT; ++k)
         if (!ok[k]) x[k] = y[k] = NOT_COVERED;
     return true;
 }
@@ -149,7 +147,7 @@ bool open_raster(const std::string& path, const double* lon, const double* lat, 
         why = "has no georeference";
     else if (!GDALInvGeoTransform(gt, inv))
         why = "its geotransform cannot be inverted";
-    std::vector<double> x(lon, lon + SAMPLES), y(lat, lat + SAMPLES);
+    std::vector<double> x(lon, lon + TILE_SAMPLE_COUNT), y(lat, lat + TILE_SAMPLE_COUNT);
     if (!why && !to_raster_crs(srs, x.data(), y.data())) why = "its coordinate system cannot be reached";
     if (why) {
         pass_over(path, why);
@@ -163,11 +161,11 @@ bool open_raster(const std::string& path, const double* lon, const double* lat, 
     r->has_nodata = has != 0;
     r->nodata = float(nodata);
 
-    r->px.assign(SAMPLES, NOT_COVERED);
-    r->py.assign(SAMPLES, NOT_COVERED);
-    std::vector<double> all_px(SAMPLES), all_py(SAMPLES);
+    r->px.assign(TILE_SAMPLE_COUNT, NOT_COVERED);
+    r->py.assign(TILE_SAMPLE_COUNT, NOT_COVERED);
+    std::vector<double> all_px(TILE_SAMPLE_COUNT), all_py(TILE_SAMPLE_COUNT);
     int covered = 0;
-    for (int k = 0; k < SAMPLES; ++k) {
+    for (int k = 0; k < TILE_SAMPLE_COUNT; ++k) {
         all_px[k] = inv[0] + inv[1] * x[k] + inv[2] * y[k];
         all_py[k] = inv[3] + inv[4] * x[k] + inv[5] * y[k];
         // Everything up to the raster's outer edge is covered, half a pixel beyond the
@@ -183,7 +181,7 @@ bool open_raster(const std::string& path, const double* lon, const double* lat, 
         return false;
     }
     // Pixels per sample cell, at the first covered sample whose cell can be measured.
-    for (int k = 0; k < SAMPLES && r->fineness == 0; ++k) {
+    for (int k = 0; k < TILE_SAMPLE_COUNT && r->fineness == 0; ++k) {
         int i = k % TILE_SAMPLES, j = k / TILE_SAMPLES;
         if (std::isnan(r->px[k]) || i == TILE_SAMPLES - 1 || j == TILE_SAMPLES - 1) continue;
         double ax = all_px[k + 1] - all_px[k], ay = all_py[k + 1] - all_py[k];
@@ -362,8 +360,8 @@ std::vector<std::string> elevation_files(const char* project_dir) {
 
 int elevation_tile(const std::vector<std::string>& files, const WorldArgs& args, int16_t* out,
                    std::string* error) {
-    std::vector<double> lon(SAMPLES), lat(SAMPLES);
-    for (int k = 0; k < SAMPLES; ++k) {
+    std::vector<double> lon(TILE_SAMPLE_COUNT), lat(TILE_SAMPLE_COUNT);
+    for (int k = 0; k < TILE_SAMPLE_COUNT; ++k) {
         double x = double(args.x) + double(SAMPLE_SPACING) * (k % TILE_SAMPLES);
         double z = double(args.z) + double(SAMPLE_SPACING) * (k / TILE_SAMPLES);
         if (!sample_position(x, z, args.longitude, args.latitude, &lat[k], &lon[k]))
@@ -379,7 +377,7 @@ int elevation_tile(const std::vector<std::string>& files, const WorldArgs& args,
     std::stable_sort(rasters.begin(), rasters.end(),
                      [](const Raster& a, const Raster& b) { return a.fineness > b.fineness; });
 
-    std::vector<double> height(SAMPLES, NOT_COVERED);
+    std::vector<double> height(TILE_SAMPLE_COUNT, NOT_COVERED);
     bool ok = true;
     for (const Raster& r : rasters) {
         for (int j = 0; j < TILE_SAMPLES && ok; ++j) {
@@ -396,7 +394,7 @@ int elevation_tile(const std::vector<std::string>& files, const WorldArgs& args,
     if (!ok) return -1;
 
     int covered = 0;
-    for (int k = 0; k < SAMPLES; ++k) {
+    for (int k = 0; k < TILE_SAMPLE_COUNT; ++k) {
         bool has = !std::isnan(height[k]);
         out[k] = has ? to_height(height[k]) : 0;  // where no file reaches: sea
         covered += has;

@@ -18,7 +18,6 @@ void report(const char* text) {
     MessageBox(0, text, "QOR World Editor", MB_ICONEXCLAMATION | MB_OK);
 }
 
-constexpr int SAMPLES = TILE_SAMPLES * TILE_SAMPLES;
 
 // The errors of a rename refused because of what holds the target name.
 bool refused_by_holder(int err) {
@@ -46,9 +45,9 @@ bool make_tile(const WorldArgs& args, int16_t* heights) {
     if (covered == 0) {
         std::fputs("world: no elevation data covers this tile; writing generated terrain\n", stderr);
         generate_tile(args.x, args.z, terrain_seed(args.latitude, args.longitude), heights);
-    } else if (covered < SAMPLES) {
+    } else if (covered < TILE_SAMPLE_COUNT) {
         std::fprintf(stderr, "world: %d of %d samples lie outside the elevation data and are sea (0)\n",
-                     SAMPLES - covered, SAMPLES);
+                     TILE_SAMPLE_COUNT - covered, TILE_SAMPLE_COUNT);
     }
     return true;
 }
@@ -67,7 +66,7 @@ int16_t WINMAIN(HINSTANCE, HINSTANCE, const char* cmdline, int16_t) {
         return 2;
     }
 
-    static int16_t heights[SAMPLES];
+    static int16_t heights[TILE_SAMPLE_COUNT];
     if (!make_tile(args, heights)) return 1;
 
     char path[PATH_SIZE];

@@ -20,6 +20,7 @@
 
 constexpr int TILE_SAMPLES = 101;     // samples along each side of a tile, edges included
 constexpr int SAMPLE_SPACING = 500;   // metres between neighbouring samples: 100 x 500 = 50 km
+constexpr int TILE_SAMPLE_COUNT = TILE_SAMPLES * TILE_SAMPLES;
 
 // The seed of a world: every origin gives its own landscape.
 uint32_t terrain_seed(int16_t latitude, int16_t longitude);
@@ -46,7 +47,7 @@ void start_elevation_library();
 
 // The elevation rasters of a project: the regular files of the project directory and of its
 // "dem/" subdirectory whose names end in .hgt, .tif, .tiff, .asc, .dem, .dt0, .dt1, .dt2 or
-// .vrt in any case, each directory's by name. project_dir ends in '/' or is empty.
+// .vrt in any case, each directory's by name. project_dir is empty for the working directory.
 std::vector<std::string> elevation_files(const char* project_dir);
 
 // The tile of args cut from the files: out[j * TILE_SAMPLES + i] as generate_tile places it,

@@ -93,7 +93,7 @@ inline void make_hgt(const std::string& path, const std::function<int16_t(int c,
 // Where each sample of the tile of args lies in a coordinate system (EPSG code; 4326 gives
 // longitude and latitude): x[k], y[k]; NaN beyond the poles.
 inline void sample_coordinates(const WorldArgs& args, int epsg, std::vector<double>* x, std::vector<double>* y) {
-    const int n = TILE_SAMPLES * TILE_SAMPLES;
+    const int n = TILE_SAMPLE_COUNT;
     x->assign(n, NAN);
     y->assign(n, NAN);
     for (int k = 0; k < n; ++k) {
@@ -130,7 +130,7 @@ inline double expected_at(const RasterSpec& s, double x, double y) {
 inline std::vector<int16_t> cut_tile(const std::vector<std::string>& files, const WorldArgs& args, int* covered,
                                      std::string* error = nullptr) {
     start_gdal();
-    std::vector<int16_t> out(size_t(TILE_SAMPLES) * TILE_SAMPLES, -1);
+    std::vector<int16_t> out(TILE_SAMPLE_COUNT, -1);
     std::string err;
     *covered = elevation_tile(files, args, out.data(), error ? error : &err);
     return out;
