@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -76,10 +75,11 @@ kt::RasterSpec degree_square(double lon0, double lat0) {
 
 TEST(WorldEditor, CutsTheTileFromTheProjectsElevationData) {
     // 47 degrees north, 10 east: the raster covers the tile whole, half of it, or none of it.
-    const struct { const char* what; double lon0, lat0; const char* said; } cases[] = {
-        {"whole", 9.9, 46.9, nullptr},
-        {"east half", 9.9 + 1 - 0.33, 46.9, "samples lie outside the elevation data and are sea (0)"},
-        {"elsewhere", 20, 10, "no elevation data covers this tile; writing generated terrain"},
+    const struct { const char* what; double lon0, lat0; int covered_min, covered_max; const char* said; } cases[] = {
+        {"whole", 9.9, 46.9, TILE_SAMPLE_COUNT, TILE_SAMPLE_COUNT, nullptr},
+        {"east half", 9.9 + 1 - 0.33, 46.9, 1, TILE_SAMPLE_COUNT - 1,
+         "samples lie outside the elevation data and are sea (0)"},
+        {"elsewhere", 20, 10, 0, 0, "no elevation data covers this tile; writing generated terrain"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,6 +95,8 @@ TEST(WorldEditor, CutsTheTileFromTheProjectsElevationData) {
         WorldArgs args{0, 0, 600, 2820};
         int covered = 0;
         std::vector<int16_t> tile = kt::cut_tile(elevation_files(project.c_str()), args, &covered);
+        EXPECT_GE(covered, c.covered_min);
+        EXPECT_LE(covered, c.covered_max);
         std::string expected = covered > 0 ? handover_of(tile) : expected_handover(0, 0, 600, 2820);
         EXPECT_EQ(qt::read_file(project + "~LANDEYE.TMP"), expected);
         if (c.said)
