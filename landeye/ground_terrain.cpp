@@ -122,7 +122,7 @@ static void measure_terrain() {
 int16_t load_terrain(const char* path) {
     std::string file, why;
     if (!w16::read_placed_file(path, HEADER_SIZE + 2 * size_t(MAX_SIDE) * MAX_SIDE, file, &why)) {
-        if (!why.empty()) std::fprintf(stderr, "landeye: %s passed over: %s\n", path, why.c_str());
+        if (!why.empty()) std::fprintf(stderr, "landeye: terrain passed over: %s\n", why.c_str());
         return 0;
     }
     if (file.size() < HEADER_SIZE) return 0;

@@ -167,6 +167,11 @@ int16_t WINMAIN(HINSTANCE instance, HINSTANCE previous, const char*, int16_t sho
     if (!previous && !register_viewer_class(instance)) return 0;
     viewer_instance = instance;
     viewer_window = create_viewer_window(instance, "QOR Terrain Viewer", 340, 320);
+    if (!viewer_window) {
+        // Without its window the viewer could only run on unseen, for ever.
+        MessageBox(0, "The viewer window cannot be created.", "QOR Terrain Viewer", MB_ICONSTOP);
+        return 0;
+    }
     read_project_dir();
     load_terrain(temp_path(kHandOverName));
     load_colours(project_dir);

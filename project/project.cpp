@@ -247,6 +247,11 @@ int16_t WINMAIN(HINSTANCE instance, HINSTANCE previous, const char*, int16_t sho
     setup_tile();
     main_window = CreateWindow("QOR", "QOR", WS_SYSMENU | WS_THICKFRAME, CW_USEDEFAULT, CW_USEDEFAULT,
                                400, 314, 0, 0, hInst, nullptr);
+    if (!main_window) {
+        MessageBox(0, "The main window of QOR Project Manager cannot be created.", "Cannot run program",
+                   MB_ICONSTOP);
+        return 0;
+    }
     set_title();
     create_tile_window(main_window, hInst, 160, 10, 220, 220);
     resize();

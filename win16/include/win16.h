@@ -520,7 +520,7 @@ bool read_host_file(const char* path, size_t limit, std::string& bytes);
 // The same for a file that another program leaves in a shared place, where another user may
 // have put one first: a final symbolic link is not followed, and in a directory that group
 // or others may write to only a file of this user is taken. `why` is empty for a missing file
-// and else says why an existing one was passed over.
+// and else names the file found and says why it was passed over.
 bool read_placed_file(const char* path, size_t limit, std::string& bytes, std::string* why);
 // Replaces the file (found by match_case) with `bytes` atomically: a temporary file beside
 // it is written, flushed to the disk and renamed over it, so the old file stays whole when

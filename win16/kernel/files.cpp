@@ -123,7 +123,7 @@ bool read_placed_file(const char* path, size_t limit, std::string& bytes, std::s
         }
     }
     if (fd < 0) {
-        if (why) *why = reason ? reason : "";
+        if (why) *why = reason ? found + ": " + reason : "";
         return false;
     }
     return read_open_file(fd, limit, bytes);
