@@ -194,6 +194,37 @@ TEST_F(Viewer, PassesOverHandOverFilesThatAreNotSafelyTheUsers) {
     EXPECT_TRUE(client_colours(shot("own.png")).count(kSea));
 }
 
+// Colour files are files of the project directory: a FIFO there is a missing file, and a
+// name in qor.qpj that leads out of the directory is none; the ground stays in the default
+// greens instead of hanging or showing a file from elsewhere.
+TEST_F(Viewer, ColourFilesComeOnlyFromTheProjectDirectory) {
+    hand_over(64, 900);
+    qt::write_file(ws.file("outside.qcd"), qt::read_file(project + "shades.qcd"));
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"FIFO", [&] {
+             std::remove((project + "shades.qcd").c_str());
+             ASSERT_EQ(mkfifo((project + "shades.qcd").c_str(), 0600), 0);
+         }},
+        {"name out of the project", [&] { qt::write_file(project + "qor.qpj", "Test\r\n4 4\r\n../outside.qcd\r\n0 0\r\n"); }},
+        {"project.dat a FIFO", [&] {
+             std::remove(ws.file("project.dat").c_str());
+             ASSERT_EQ(mkfifo(ws.file("project.dat").c_str(), 0600), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        ASSERT_EQ(run("shot \"QOR Terrain Viewer\" g.png\n"), 0);
+        auto colours = client_colours(shot("g.png"));
+        EXPECT_GT(colours.size(), 3u);  // the terrain is drawn
+        for (uint32_t colour : colours)  // sky, outlines and the green ramp 128 + 8k
+            EXPECT_TRUE(colour == kWhite || colour == 0 || (colour & 0xFF00FF) == 0) << std::hex << colour;
+    }
+}
+
 // With TMP unset the hand-over file lies in the project directory, and the current project
 // is the one project.dat names when the notice comes, in its own colours.
 TEST_F(Viewer, FollowsTheCurrentProjectOnEachLoadNotice) {

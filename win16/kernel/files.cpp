@@ -108,6 +108,7 @@ static std::string dir_of(const std::string& path) {
 }
 
 bool read_placed_file(const char* path, size_t limit, std::string& bytes, std::string* why) {
+    if (why) why->clear();
     const std::string found = match_case(path);
     struct stat st, dir;
     const char* reason = nullptr;
@@ -123,7 +124,7 @@ bool read_placed_file(const char* path, size_t limit, std::string& bytes, std::s
         }
     }
     if (fd < 0) {
-        if (why) *why = reason ? found + ": " + reason : "";
+        if (why && reason) *why = found + ": " + reason;
         return false;
     }
     return read_open_file(fd, limit, bytes);
