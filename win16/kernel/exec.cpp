@@ -37,11 +37,8 @@ std::vector<Child>& children() {
 }
 
 void watch_child(pid_t pid) {
-    int fd = int(::syscall(SYS_pidfd_open, pid, 0));
-    if (fd >= 0) {
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-        wake_on(fd);
-    }
+    int fd = int(::syscall(SYS_pidfd_open, pid, 0));  // close-on-exec as made
+    wake_on(fd);
     children().push_back({pid, fd});
 }
 
