@@ -118,7 +118,7 @@ bool read_placed_file(const char* path, size_t limit, std::string& bytes, std::s
         bool shared = stat(dir_of(found).c_str(), &dir) != 0 || (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
                       (dir.st_uid != geteuid() && dir.st_uid != 0);
         if (shared) {
-            reason = "it belongs to another user and its directory is open to others";
+            reason = "it belongs to another user and lies where others may write";
             close(fd);
             fd = -1;
         }
