@@ -153,34 +153,38 @@ TEST_F(Viewer, AMissingOrBrokenHandOverFileLeavesAWhiteWindow) {
 // under the hand-over name first. None of them is taken (the window stays white) and the
 // viewer says on standard error which file it passed over and why; none makes it hang.
 TEST_F(Viewer, PassesOverHandOverFilesThatAreNotSafelyTheUsers) {
-    struct Case {
+    // A terrain of the user's own, outside TMP, that a link may point to.
+    hand_over(64, 900, ws.path());
+    const std::string secret = ws.file("~LANDEYE.TMP");
+    // Puts a terrain file under `name` in TMP and gives it away.
+    auto theirs = [&](const std::string& name) {
+        hand_over(64, 900);
+        std::rename((tmp + "/~LANDEYE.TMP").c_str(), (tmp + "/" + name).c_str());
+        ASSERT_EQ(chown((tmp + "/" + name).c_str(), 65534, 65534), 0);
+    };
+    const struct {
         const char* what;
-        const char* name;  // the name it stands under in TMP
+        const char* name;  // what stands under it in TMP
         std::function<void(const std::string& path)> make;
         const char* why;
-        bool needs_root;
-    };
-    const std::string secret = ws.file("secret");
-    const Case cases[] = {
+        bool needs_root;  // to give a file away
+    } cases[] = {
         {"link to a private file", "~LANDEYE.TMP",
          [&](const std::string& p) { ASSERT_EQ(symlink(secret.c_str(), p.c_str()), 0); }, "symbolic link", false},
         {"FIFO", "~LANDEYE.TMP", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); },
          "not a regular file", false},
-        {"another user's file", "~LANDEYE.TMP",
-         [](const std::string& p) { ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0); }, "another user", true},
-        {"another user's file in other case", "~landeye.tmp",
-         [](const std::string& p) { ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0); }, "another user", true},
+        {"another user's file", "~LANDEYE.TMP", [&](const std::string&) { theirs("~LANDEYE.TMP"); }, "another user",
+         true},
+        {"another user's file in other case", "~landeye.tmp", [&](const std::string&) { theirs("~landeye.tmp"); },
+         "another user", true},
     };
     chmod(tmp.c_str(), 01777);  // like /tmp
-    for (const Case& c : cases) {
+    qt::write_file(ws.file("script"), "shot \"QOR Terrain Viewer\" w.png\n");
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.needs_root && geteuid() != 0) continue;
         const std::string path = tmp + "/" + c.name;
-        hand_over(64, 900, ws.path());
-        std::rename(ws.file("~LANDEYE.TMP").c_str(), secret.c_str());
-        if (c.needs_root) hand_over(64, 900), std::rename((tmp + "/~LANDEYE.TMP").c_str(), path.c_str());
         c.make(path);
-        qt::write_file(ws.file("script"), "shot \"QOR Terrain Viewer\" w.png\n");
         std::string out;
         ASSERT_EQ(qt::run_program({qt::program_path("landeye")}, env("script"), ws.path(), &out), 0);
         EXPECT_EQ(client_colours(shot("w.png")), std::set<uint32_t>{kWhite});
