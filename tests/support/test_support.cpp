@@ -44,13 +44,7 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
-    auto& dirs = live_dirs();
-    for (size_t i = 0; i < dirs.size(); ++i) {
-        if (dirs[i].second == path_) {
-            dirs.erase(dirs.begin() + long(i));
-            break;
-        }
-    }
+    std::erase_if(live_dirs(), [this](const auto& d) { return d.second == path_; });
 }
 
 std::string read_file(const std::string& path) {
