@@ -7,6 +7,7 @@
 #include "tile.h"
 
 #include <cstdio>
+#include <cstring>
 
 LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -102,6 +103,35 @@ void destroy_panel(HWND window) {
     tidyup_start();
 }
 
+// The file dialog changes the current directory as the user browses; whatever the answer,
+// the start directory is current again before anything else runs, so that relative paths
+// (project files with an empty project directory, a relative tools directory) still hold.
+BOOL open_dialog(BOOL chosen) {
+    restore_dir();
+    return chosen;
+}
+
+void refuse(const char* path, const char* why, const char* caption) {
+    char text[PATH_SIZE + 256];
+    std::snprintf(text, sizeof text, "%s\n\n%s", path, why);
+    MessageBox(main_window, text, caption, MB_ICONEXCLAMATION);
+}
+
+// True when the directory of the chosen file can be kept as the project directory; else
+// says why not.
+bool keepable(const char* path, const char* caption) {
+    const char* slash = std::strrchr(path, '/');
+    char dir[PATH_SIZE];
+    std::snprintf(dir, sizeof dir, "%.*s", slash ? int(slash - path) : 0, path);
+    const char* why = unstorable_dir(dir);
+    if (why) refuse(dir, why, caption);
+    return !why;
+}
+
+// After a refused or cancelled Open Project the dialog's file buffer names the current
+// project's description again.
+void reset_proj_path() { std::snprintf(proj_path, sizeof proj_path, "%s", proj_filename("qor.qpj")); }
+
 void command(WPARAM id) {
     switch (id) {
     case 0:
@@ -118,18 +148,23 @@ void command(WPARAM id) {
         PostQuitMessage(0);
         break;
     case kOpenProject:
-        if (FileOpenDlg(main_window, proj_path, open_title)) {
+        if (open_dialog(FileOpenDlg(main_window, proj_path, open_title)) && keepable(proj_path, "Open Project")) {
             set_start();
             force_top_redraw();
-            restore_dir();
+        } else {
+            reset_proj_path();
         }
         break;
     case kCreateProject:
-        if (FileCreateDlg(main_window)) {
+        if (open_dialog(FileCreateDlg(main_window))) {
             std::snprintf(new_dir, sizeof new_dir, "%s", create_path);
-            if (create_new()) force_top_redraw();
-            else MessageBox(main_window, new_dir, "Failed to Create New Project", MB_ICONEXCLAMATION);
-            restore_dir();
+            if (const char* why = unstorable_dir(new_dir)) {
+                refuse(new_dir, why, "Create Project");
+            } else if (create_new()) {
+                force_top_redraw();
+            } else {
+                MessageBox(main_window, create_failure, "Failed to Create New Project", MB_ICONEXCLAMATION);
+            }
         }
         break;
     case kWorldSize:
@@ -143,11 +178,10 @@ void command(WPARAM id) {
         if (run_dialog("DIALOG_10", colour_dlg_proc)) write_qor_qpj();
         break;
     case kCopyItem:
-        if (FileCopyDlg(main_window, copy_path, copy_title)) {
+        if (open_dialog(FileCopyDlg(main_window, copy_path, copy_title))) {
             const int16_t copied = copy_file(copy_path, copy_title);
             MessageBox(main_window, copy_path, copied ? "Copied" : "Failed to copy",
                        copied ? MB_ICONINFORMATION : MB_ICONEXCLAMATION);
-            restore_dir();
         }
         break;
     case kWorldOrigin:
@@ -213,6 +247,11 @@ int16_t WINMAIN(HINSTANCE instance, HINSTANCE previous, const char*, int16_t sho
     setup_tile();
     main_window = CreateWindow("QOR", "QOR", WS_SYSMENU | WS_THICKFRAME, CW_USEDEFAULT, CW_USEDEFAULT,
                                400, 314, 0, 0, hInst, nullptr);
+    if (!main_window) {
+        MessageBox(0, "The main window of QOR Project Manager cannot be created.", "Cannot run program",
+                   MB_ICONSTOP);
+        return 0;
+    }
     set_title();
     create_tile_window(main_window, hInst, 160, 10, 220, 220);
     resize();

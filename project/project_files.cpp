@@ -158,11 +158,39 @@ int16_t setup_start() {
                 proj_dir[0] = '\0';
         }
     }
-    if (open_text(start_filename("romtools.dat"), text, s))
-        scan_path(s, tools_dir, sizeof tools_dir);
-    else
+    if (open_text(start_filename("romtools.dat"), text, s)) {
+        // A relative tools directory lies in the start directory, wherever the program is
+        // when it starts a tool or reads a template.
+        if (scan_path(s, tools_dir, sizeof tools_dir) && tools_dir[0] != '/') {
+            char relative[PATH_SIZE];
+            snprintf(relative, sizeof relative, "%s", tools_dir);
+            path_format(tools_dir, "%s/%s", start_dir, relative);
+        }
+    } else {
         snprintf(tools_dir, sizeof tools_dir, "%s", start_dir);
+    }
     return read_qor_qpj();
+}
+
+const char* unstorable_dir(const char* dir) {
+    for (const char* p = dir; *p; p++) {
+        if (is_space(*p))
+            return "A project directory cannot have blanks in its name: project.dat and qor.qpj "
+                   "keep names without blanks, and this one would be read back as another.";
+    }
+    // proj_dir is the directory and a '/', and must leave room for the description's name.
+    if (strlen(dir) + 1 + strlen("qor.qpj") >= size_t(PATH_SIZE))
+        return "The path of this project directory is too long to be kept.";
+    return nullptr;
+}
+
+const char* unstorable_name(const char* name) {
+    for (const char* p = name; *p; p++) {
+        if (is_space(*p))
+            return "A name with blanks cannot be kept in qor.qpj, which keeps names without blanks.";
+    }
+    if (strlen(name) >= sizeof colour_file) return "qor.qpj keeps names of at most 31 characters.";
+    return nullptr;
 }
 
 void set_start() {

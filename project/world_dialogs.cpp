@@ -14,7 +14,7 @@ enum : int16_t {
     kEastWest = 2001, kNorthSouth = 2002,
 };
 constexpr UINT kMaxTiles = 99;
-constexpr int kColourNameLimit = 16;  // the list's text is read with room for 15 characters
+constexpr int kColourNameLimit = 256;  // room to see a name longer than qor.qpj keeps
 
 int16_t origin_east, origin_north;  // hemisphere flags while the origin dialog is open
 
@@ -57,9 +57,18 @@ BOOL colour_dlg_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     }
     if (message != WM_COMMAND) return FALSE;
     if (wParam == IDOK) {
+        // A name qor.qpj cannot keep whole and alone on its line is refused, never cut: a
+        // cut name, or one with a blank, would be read back as another file.
         char name[kColourNameLimit];
-        if (GetDlgItemText(dialog, kColourList, name, sizeof name) > 0)
+        if (GetDlgItemText(dialog, kColourList, name, sizeof name) > 0) {
+            if (const char* why = unstorable_name(name)) {
+                char text[kColourNameLimit + 128];
+                std::snprintf(text, sizeof text, "%s\n\n%s", name, why);
+                MessageBox(dialog, text, "World Colors", MB_ICONEXCLAMATION);
+                return TRUE;
+            }
             std::snprintf(colour_file, sizeof colour_file, "%s", name);
+        }
     }
     return end_on_ok_or_cancel(dialog, wParam);
 }

@@ -3,6 +3,7 @@
 // inside a shrunken world, the refusal of a second copy.
 #include "manager_fixture.h"
 
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -107,6 +108,21 @@ TEST_F(Manager, ScrollingByAnArrowMovesTheMapOneTile) {
     qt::Image img = shot("map.png");
     EXPECT_EQ(map(img, 85, 3), kAxis);
     EXPECT_EQ(map(img, 95, 3), kGrid);
+}
+
+// A FIFO where one of the start files or the description should be is passed over like a
+// missing file: the program starts and runs, and a later start does too.
+TEST_F(Manager, FilesThatAreNotFilesAreMissingFiles) {
+    for (const std::string& name : {ws.file("project.dat"), ws.file("romtools.dat"), project + "qor.qpj"}) {
+        SCOPED_TRACE(name);
+        const std::string kept = qt::read_file(name);
+        std::remove(name.c_str());
+        ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+        ASSERT_EQ(run(shoot("a.png")), 0);
+        EXPECT_TRUE(qt::file_exists(ws.file("a.png")));
+        std::remove(name.c_str());
+        qt::write_file(name, kept);
+    }
 }
 
 TEST_F(Manager, ASecondCopyIsRefused) {

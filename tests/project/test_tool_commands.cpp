@@ -55,7 +55,8 @@ protected:
 };
 
 TEST_F(ToolCommands, ShellSyntaxInAMissingToolsDirectoryStartsNothing) {
-    // romtools.dat holds one token, so a blank ends the directory there.
+    // romtools.dat holds one token, so a blank ends the directory there; a relative one lies
+    // in the start directory.
     const struct { const char* written; const char* tools; } cases[] = {
         {"/tmp/x;touch${IFS}pwned", "/tmp/x;touch${IFS}pwned"},
         {"$(touch${IFS}pwned)", "$(touch${IFS}pwned)"},
@@ -68,8 +69,9 @@ TEST_F(ToolCommands, ShellSyntaxInAMissingToolsDirectoryStartsNothing) {
         SCOPED_TRACE(c.written);
         ASSERT_EQ(click_both(c.written), 0);
         const std::string t = qt::read_file(ws.file("trace"));
-        EXPECT_NE(t.find(std::string("WinExec\t") + c.tools + "/world 0 0 -7 3090\t"), std::string::npos) << t;
-        EXPECT_NE(t.find(std::string("WinExec\t") + c.tools + "/shape\t"), std::string::npos) << t;
+        const std::string tools = c.tools[0] == '/' ? c.tools : ws.file(c.tools);
+        EXPECT_NE(t.find("WinExec\t" + tools + "/world 0 0 -7 3090\t"), std::string::npos) << t;
+        EXPECT_NE(t.find("WinExec\t" + tools + "/shape\t"), std::string::npos) << t;
         EXPECT_EQ(pwned_under(ws.path()), std::vector<std::string>{});
         EXPECT_FALSE(qt::file_exists("/tmp/pwned"));
         EXPECT_FALSE(qt::file_exists(ws.file("record")));

@@ -90,6 +90,36 @@ TEST_F(Colours, AColourFileNotInTheListIsKept) {
     EXPECT_EQ(qpj(), "Test\r\n4 4\r\nsea.qcd\r\n3090 -7\r\n");
 }
 
+// qor.qpj keeps the colour file as one token of at most 31 characters: a longer name is kept
+// whole up to that, and one it cannot keep (longer, or with a blank) is refused with a box
+// that says why; the dialog stays open, and Cancel then writes nothing.
+TEST_F(Colours, NamesAreKeptWholeOrRefused) {
+    const struct {
+        const char* name;
+        bool kept;
+    } cases[] = {
+        {"mountain_night.qcd", true},
+        {"the_31_characters_of_a_name.qcd", true},
+        {"the_32_characters_of_a_names.qcd", false},
+        {"a b.qcd", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world(4, 4, "zzz.qcd");  // selects nothing, so Down picks the first name
+        std::remove((project + "cols.qcd").c_str());
+        std::remove((project + "night.qcd").c_str());
+        qt::write_file(project + c.name, "1\n0 0,0,0\n");
+        ASSERT_EQ(run(open_colours() + "key Down\nkey Return\n" + (c.kept ? "" : "key Return\nkey Escape\n")), 0);
+        if (c.kept) {
+            EXPECT_EQ(qpj(), std::string("Test\r\n4 4\r\n") + c.name + "\r\n3090 -7\r\n");
+        } else {
+            EXPECT_EQ(qpj(), "Test\n4 4\nzzz.qcd\n3090 -7\n");
+            EXPECT_NE(trace().find(std::string("MessageBox\tWorld Colors\t") + c.name), std::string::npos) << trace();
+        }
+        std::remove((project + c.name).c_str());
+    }
+}
+
 TEST_F(Colours, CancelWritesNothing) {
     ASSERT_EQ(run(open_colours() + "key Down\nkey Escape\n"), 0);
     EXPECT_EQ(qpj(), "Test\n4 4\ncols.qcd\n3090 -7\n");

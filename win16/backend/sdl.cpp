@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <fcntl.h>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
@@ -296,7 +297,7 @@ private:
         if (fd < 0) return;
         std::unique_lock<std::mutex> lock(mutex_);
         if (!watcher_.joinable()) {
-            if (pipe(stop_pipe_) != 0) return;
+            if (pipe2(stop_pipe_, O_CLOEXEC) != 0) return;
             watch_fd_ = fd;
             watcher_ = std::thread([this] { watch_loop(); });
         }

@@ -514,8 +514,14 @@ template <class T> T* ptr_as(LPARAM key) { return static_cast<T*>(ptr(key)); }
 // do), else the path unchanged.
 std::string match_case(const std::string& path);
 // Reads at most `limit` bytes from the start of the file (found by match_case) into `bytes`;
-// false, with `bytes` untouched, when the file cannot be opened.
+// false, with `bytes` untouched, when the file cannot be opened or is not a regular file (a
+// FIFO or a device is never opened so as to wait, and counts as missing).
 bool read_host_file(const char* path, size_t limit, std::string& bytes);
+// The same for a file that another program leaves in a shared place, where another user may
+// have put one first: a final symbolic link is not followed, and in a directory that group
+// or others may write to only a file of this user is taken. `why` is empty for a missing file
+// and else names the file found and says why it was passed over.
+bool read_placed_file(const char* path, size_t limit, std::string& bytes, std::string* why);
 // Replaces the file (found by match_case) with `bytes` atomically: a temporary file beside
 // it is written, flushed to the disk and renamed over it, so the old file stays whole when
 // anything fails. A replaced file keeps its mode. False when the file was not replaced (an

@@ -87,7 +87,7 @@ void idle(bool may_wait) {
         wait = script_step();
         if (wait == 0) return;
     }
-    if (may_wait) backend().pump(wait, bus_fd());
+    if (may_wait) backend().pump(wait, wake_fd());
 }
 
 }  // namespace w16

@@ -74,7 +74,6 @@ WindowClass* find_class(const char* name, HINSTANCE inst);
 // Classes the layer registers for its own windows (message boxes, later dialogs): never
 // shared, usable by every instance.
 WindowClass* layer_class(const char* name, WindowProc proc, HBRUSH background);
-void classes_reset_shared();  // the first copy starts with no shared descriptions
 
 // ---- windows ----------------------------------------------------------------------------------
 
