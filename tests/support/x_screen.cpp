@@ -1,4 +1,5 @@
-// x_screen.cpp: Xvfb started with -displayfd, so it picks a free display itself.
+// x_screen.cpp: Xvfb started with -displayfd, so it picks a free display itself; openbox
+// on it when a test asks for a window manager.
 #include "x_screen.h"
 
 #include <chrono>
@@ -60,14 +61,16 @@ pid_t spawn_quiet(const std::vector<std::string>& argv, const std::vector<std::s
     _exit(127);
 }
 
-std::string XScreen::missing_tools() {
+std::string XScreen::missing_tools(bool window_manager) {
+    std::vector<const char*> tools{"Xvfb", "xvfb-run", "xdotool", "import"};
+    if (window_manager) tools.insert(tools.end(), {"openbox", "xprop"});
     std::string missing;
-    for (const char* t : {"Xvfb", "xvfb-run", "xdotool", "import"})
+    for (const char* t : tools)
         if (find_tool(t).empty()) missing += std::string(missing.empty() ? "" : ", ") + t;
     return missing;
 }
 
-bool XScreen::start(int width, int height) {
+bool XScreen::start(int width, int height, bool window_manager) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     const std::string xvfb = find_tool("Xvfb");
@@ -90,7 +93,35 @@ bool XScreen::start(int width, int height) {
     close(fds[0]);
     if (number.empty()) return false;
     display_ = "DISPLAY=:" + number;
-    return true;
+    return !window_manager || start_window_manager();
+}
+
+bool XScreen::start_window_manager() {
+    // Its configuration and cache directories are the screen's own, empty: openbox then
+    // runs with the system's default configuration whatever the user running the tests has.
+    window_manager_.pid = spawn_quiet({find_tool("openbox"), "--sm-disable"},
+                                      {display_, "XDG_CONFIG_HOME=" + dir_.file("config"),
+                                       "XDG_CACHE_HOME=" + dir_.file("cache")},
+                                      dir_.path());
+    if (window_manager_.pid < 0) return false;
+    // A window manager that follows the desktop conventions names its check window on the
+    // root window once it manages the screen.
+    for (int i = 0; i < 200; ++i) {
+        if (xprop({"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id #") != std::string::npos) return true;
+        if (waitpid(window_manager_.pid, nullptr, WNOHANG) == window_manager_.pid) {
+            window_manager_.pid = -1;
+            return false;
+        }
+        pause_ms(50);
+    }
+    return false;
+}
+
+std::string XScreen::xprop(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{find_tool("xprop")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string out;
+    return run_program(argv, {display_}, dir_.path(), &out) == 0 ? out : "";
 }
 
 int XScreen::xdotool(const std::vector<std::string>& args, std::string* out) {

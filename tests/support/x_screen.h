@@ -1,5 +1,6 @@
 // x_screen.h: a private X screen (Xvfb) for tests of programs on the SDL backend, with the
-// tools that drive it (xdotool) and capture it (ImageMagick's import).
+// tools that drive it (xdotool) and capture it (ImageMagick's import), and when asked a
+// window manager (openbox) that frames, focuses and stacks windows as a desktop does.
 #pragma once
 
 #include "test_support.h"
@@ -26,10 +27,13 @@ pid_t spawn_quiet(const std::vector<std::string>& argv, const std::vector<std::s
 
 class XScreen {
 public:
-    // The names of the tools missing on this host, empty when all are there.
-    static std::string missing_tools();
-    // Starts Xvfb on a free display with a 24-bit screen; false when it did not come up.
-    bool start(int width, int height);
+    // The names of the tools missing on this host, empty when all are there; with
+    // `window_manager` also those that start(..., true) needs.
+    static std::string missing_tools(bool window_manager = false);
+    // Starts Xvfb on a free display with a 24-bit screen, and with `window_manager` openbox
+    // on it (its default configuration, nothing of the user's), waiting until it manages the
+    // screen; false when either did not come up.
+    bool start(int width, int height, bool window_manager = false);
     const std::string& display() const { return display_; }  // "DISPLAY=:N"
     // Runs xdotool with these arguments on this screen; its status, its output in *out.
     int xdotool(const std::vector<std::string>& args, std::string* out = nullptr);
@@ -40,9 +44,14 @@ public:
     bool geometry(const std::string& wid, int* x, int* y, int* w, int* h);
     // The whole screen, through import.
     bool capture(Image* out);
+    // Runs xprop on this screen with these arguments; its output, empty on failure.
+    std::string xprop(const std::vector<std::string>& args);
 
 private:
+    bool start_window_manager();
+
     Child server_;
+    Child window_manager_;  // declared after the server: it ends first
     std::string display_;
     TempDir dir_;
 };
