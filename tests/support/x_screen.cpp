@@ -29,6 +29,11 @@ void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms
 void Child::stop() {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
+    // A process that does not end on SIGTERM (the fault a test may be looking for) must not
+    // hang the test.
+    wait_exit(5000);
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     pid = -1;
 }
@@ -62,8 +67,8 @@ pid_t spawn_quiet(const std::vector<std::string>& argv, const std::vector<std::s
 }
 
 std::string XScreen::missing_tools(bool window_manager) {
-    std::vector<const char*> tools{"Xvfb", "xvfb-run", "xdotool", "import"};
-    if (window_manager) tools.insert(tools.end(), {"openbox", "xprop"});
+    std::vector<const char*> tools{"Xvfb", "xvfb-run", "xdotool", "xwininfo", "import"};
+    if (window_manager) tools.insert(tools.end(), {"openbox", "xprop", "xmessage"});
     std::string missing;
     for (const char* t : tools)
         if (find_tool(t).empty()) missing += std::string(missing.empty() ? "" : ", ") + t;
@@ -117,6 +122,20 @@ bool XScreen::start_window_manager() {
     return false;
 }
 
+bool XScreen::viewable(const std::string& wid) {
+    std::string o;
+    return run_program({find_tool("xwininfo"), "-id", wid}, {display_}, dir_.path(), &o) == 0 &&
+           o.find("Map State: IsViewable") != std::string::npos;
+}
+
+std::vector<std::string> XScreen::root_windows(const std::string& property) {
+    std::vector<std::string> ids;
+    const std::string o = xprop({"-root", property});
+    for (size_t at = o.find("0x"); at != std::string::npos; at = o.find("0x", at + 2))
+        ids.push_back(std::to_string(std::strtoul(o.c_str() + at, nullptr, 16)));
+    return ids;
+}
+
 std::string XScreen::xprop(const std::vector<std::string>& args) {
     std::vector<std::string> argv{find_tool("xprop")};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -143,15 +162,17 @@ std::string XScreen::find_window(const std::string& name_regex) {
 }
 
 bool XScreen::geometry(const std::string& wid, int* x, int* y, int* w, int* h) {
+    // xwininfo, not xdotool: xdotool counts a window manager's frame twice.
     std::string o;
-    if (xdotool({"getwindowgeometry", "--shell", wid}, &o) != 0) return false;
+    if (run_program({find_tool("xwininfo"), "-id", wid}, {display_}, dir_.path(), &o) != 0) return false;
     auto value = [&](const char* key, int* v) {
-        size_t at = o.find(std::string(key) + "=");
+        size_t at = o.find(key);
         if (at == std::string::npos) return false;
-        *v = std::atoi(o.c_str() + at + std::strlen(key) + 1);
+        *v = std::atoi(o.c_str() + at + std::strlen(key));
         return true;
     };
-    return value("X", x) && value("Y", y) && value("WIDTH", w) && value("HEIGHT", h);
+    return value("Absolute upper-left X:", x) && value("Absolute upper-left Y:", y) && value("Width:", w) &&
+           value("Height:", h);
 }
 
 bool XScreen::capture(Image* out) {

@@ -11,7 +11,8 @@
 
 namespace qt {
 
-// A process of the test's own, ended by its id when the test is done with it.
+// A process of the test's own, ended by its id when the test is done with it (SIGTERM, then
+// SIGKILL when it is still there 5 s later).
 struct Child {
     pid_t pid = -1;
     ~Child() { stop(); }
@@ -28,7 +29,8 @@ pid_t spawn_quiet(const std::vector<std::string>& argv, const std::vector<std::s
 class XScreen {
 public:
     // The names of the tools missing on this host, empty when all are there; with
-    // `window_manager` also those that start(..., true) needs.
+    // `window_manager` also the window manager and the tools that look at and beside it
+    // (openbox, xprop, xmessage as another program's window).
     static std::string missing_tools(bool window_manager = false);
     // Starts Xvfb on a free display with a 24-bit screen, and with `window_manager` openbox
     // on it (its default configuration, nothing of the user's), waiting until it manages the
@@ -40,12 +42,18 @@ public:
     // The id of the first window whose name matches the regular expression, waiting for it
     // to appear; empty when it never does.
     std::string find_window(const std::string& name_regex);
-    // The window's place and size on the screen.
+    // The window's place and size on the screen (of the window itself, inside any frame a
+    // window manager puts round it).
     bool geometry(const std::string& wid, int* x, int* y, int* w, int* h);
     // The whole screen, through import.
     bool capture(Image* out);
+    // The window is mapped and every ancestor too (xwininfo's "IsViewable").
+    bool viewable(const std::string& wid);
     // Runs xprop on this screen with these arguments; its output, empty on failure.
     std::string xprop(const std::vector<std::string>& args);
+    // The windows a property of the root window lists, as ids like find_window's: the
+    // window manager's _NET_CLIENT_LIST_STACKING (bottom to top), _NET_ACTIVE_WINDOW.
+    std::vector<std::string> root_windows(const std::string& property);
 
 private:
     bool start_window_manager();

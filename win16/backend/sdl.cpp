@@ -309,6 +309,11 @@ private:
         case SDL_WINDOWEVENT_EXPOSED:
             present(h);
             break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            // A modal dialog stays on the screen: some window managers offer minimizing it
+            // whatever it asks for, and take its owner along, leaving nothing to answer.
+            if (is_dialog(h) && w->owner) SDL_RestoreWindow(hosts_[h].window);
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             if (enabled_path(w) && active_window() != h) activate(h);
             break;
