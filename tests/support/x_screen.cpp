@@ -2,6 +2,7 @@
 // on it when a test asks for a window manager.
 #include "x_screen.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -126,6 +127,20 @@ bool XScreen::viewable(const std::string& wid) {
     std::string o;
     return run_program({find_tool("xwininfo"), "-id", wid}, {display_}, dir_.path(), &o) == 0 &&
            o.find("Map State: IsViewable") != std::string::npos;
+}
+
+bool XScreen::above(const std::string& upper, const std::string& lower) {
+    std::vector<std::string> s = root_windows("_NET_CLIENT_LIST_STACKING");
+    auto u = std::find(s.begin(), s.end(), upper), l = std::find(s.begin(), s.end(), lower);
+    return u != s.end() && l != s.end() && u > l;
+}
+
+bool XScreen::wait_for(const std::function<bool()>& test) {
+    for (int i = 0; i < 100; ++i) {
+        if (test()) return true;
+        pause_ms(50);
+    }
+    return false;
 }
 
 std::vector<std::string> XScreen::root_windows(const std::string& property) {

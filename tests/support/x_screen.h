@@ -5,6 +5,7 @@
 
 #include "test_support.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 #include <sys/types.h>
@@ -49,6 +50,10 @@ public:
     bool capture(Image* out);
     // The window is mapped and every ancestor too (xwininfo's "IsViewable").
     bool viewable(const std::string& wid);
+    // The window manager stacks `upper` above `lower` (both are among its windows).
+    bool above(const std::string& upper, const std::string& lower);
+    // Waits up to 5 s for the screen to pass the test.
+    bool wait_for(const std::function<bool()>& test);
     // Runs xprop on this screen with these arguments; its output, empty on failure.
     std::string xprop(const std::vector<std::string>& args);
     // The windows a property of the root window lists, as ids like find_window's: the

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 
@@ -58,26 +57,8 @@ protected:
             if (screen.capture(shot) && test(*shot)) return true;
         return false;
     }
-    // Waits for a window manager's view of the screen to hold.
-    template <class Test> bool wait_for(Test test) {
-        for (int i = 0; i < 100; ++i) {
-            if (test()) return true;
-            screen.xdotool({"sleep", "0.05"});
-        }
-        return false;
-    }
     bool active(const std::string& id) {
-        return wait_for([&] { return screen.root_windows("_NET_ACTIVE_WINDOW") == std::vector<std::string>{id}; });
-    }
-    bool above(const std::string& upper, const std::string& lower) {
-        return wait_for([&] {
-            std::vector<std::string> s = screen.root_windows("_NET_CLIENT_LIST_STACKING");
-            auto u = std::find(s.begin(), s.end(), upper), l = std::find(s.begin(), s.end(), lower);
-            return u != s.end() && l != s.end() && u > l;
-        });
-    }
-    bool viewable(const std::string& id) {
-        return wait_for([&] { return screen.viewable(id); });
+        return screen.wait_for([&] { return screen.root_windows("_NET_ACTIVE_WINDOW") == std::vector<std::string>{id}; });
     }
     // Types a line into the demo, which shows it in its "Typed" message box; the box's id.
     std::string open_box() {
@@ -152,14 +133,15 @@ TEST_F(Desk, MessageBoxIsAModalDialogOfItsWindow) {
     EXPECT_EQ(actions.find("MAXIMIZE"), std::string::npos) << actions;
 
     screen.xdotool({"windowactivate", wid});
-    EXPECT_TRUE(above(box, wid)) << "activating the owner put it above its dialog";
+    EXPECT_TRUE(screen.wait_for([&] { return screen.above(box, wid); })) << "activating the owner put it above its dialog";
     screen.xdotool({"windowminimize", box});
-    EXPECT_TRUE(viewable(box) && viewable(wid)) << "the dialog was minimized away";
+    EXPECT_TRUE(screen.wait_for([&] { return screen.viewable(box) && screen.viewable(wid); }))
+        << "the dialog was minimized away";
 
     // Still the demo's box: Return answers it and the demo goes on.
     screen.xdotool({"windowactivate", "--sync", box});
     screen.xdotool({"key", "Return"});
-    EXPECT_TRUE(wait_for([&] { return screen.root_windows("_NET_CLIENT_LIST_STACKING") == std::vector<std::string>{wid}; }));
+    EXPECT_TRUE(screen.wait_for([&] { return screen.root_windows("_NET_CLIENT_LIST_STACKING") == std::vector<std::string>{wid}; }));
     EXPECT_EQ(waitpid(demo.pid, nullptr, WNOHANG), 0) << "the demo ended";
 }
 
