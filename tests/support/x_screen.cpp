@@ -76,7 +76,7 @@ std::string XScreen::missing_tools(bool window_manager) {
     return missing;
 }
 
-bool XScreen::start(int width, int height, bool window_manager) {
+bool XScreen::start(int width, int height, bool window_manager, int dpi) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     const std::string xvfb = find_tool("Xvfb");
@@ -88,8 +88,9 @@ bool XScreen::start(int width, int height, bool window_manager) {
         dup2(devnull, 2);
         const std::string fd = std::to_string(fds[1]);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-              (char*)nullptr);
+        const std::string density = std::to_string(dpi > 0 ? dpi : 96);
+        execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-dpi", density.c_str(),
+              "-nolisten", "tcp", (char*)nullptr);
         _exit(127);
     }
     close(fds[1]);

@@ -33,10 +33,10 @@ public:
     // `window_manager` also the window manager and the tools that look at and beside it
     // (openbox, xprop, xmessage as another program's window).
     static std::string missing_tools(bool window_manager = false);
-    // Starts Xvfb on a free display with a 24-bit screen, and with `window_manager` openbox
-    // on it (its default configuration, nothing of the user's), waiting until it manages the
-    // screen; false when either did not come up.
-    bool start(int width, int height, bool window_manager = false);
+    // Starts Xvfb on a free display with a 24-bit screen of 96 dots per inch (of `dpi` when
+    // that is not 0), and with `window_manager` openbox on it (its default configuration, nothing
+    // of the user's), waiting until it manages the screen; false when either did not come up.
+    bool start(int width, int height, bool window_manager = false, int dpi = 0);
     const std::string& display() const { return display_; }  // "DISPLAY=:N"
     // Runs xdotool with these arguments on this screen; its status, its output in *out.
     int xdotool(const std::vector<std::string>& args, std::string* out = nullptr);

@@ -30,16 +30,16 @@ protected:
             GTEST_SKIP() << "needs " << missing;
     }
     // Starts the screen (once) and the demo on it, and waits until the demo shows.
-    void open(const std::vector<std::string>& args, int scale) {
+    void open(const std::vector<std::string>& args, const std::string& scale = "", int dpi = 0) {
         if (screen.display().empty()) {
-            ASSERT_TRUE(screen.start(640, 480, true)) << "Xvfb with openbox did not start";
+            ASSERT_TRUE(screen.start(640, 480, true, dpi)) << "Xvfb with openbox did not start";
         }
         std::vector<std::string> argv{qt::program_path("demo")};
         argv.insert(argv.end(), args.begin(), args.end());
         // The display's client libraries (D-Bus, X) keep allocations to the end, which a
         // sanitized build would report as our leaks.
         demo.pid = qt::spawn_quiet(argv,
-                                   {screen.display(), "W16_VIDEO=sdl", "W16_SCALE=" + std::to_string(scale),
+                                   {screen.display(), "W16_VIDEO=sdl", "W16_SCALE=" + scale,
                                     "W16_RUNTIME_DIR=" + dir.file("rt"), "ASAN_OPTIONS=detect_leaks=0"},
                                    dir.path());
         wid = screen.find_window("^Demo$");
@@ -69,25 +69,30 @@ protected:
     }
 };
 
-class ScaledDesk : public Desk, public ::testing::WithParamInterface<int> {};
+// W16_SCALE, the screen's density, the scale they give.
+struct Scaling {
+    const char* setting;
+    int dpi, k;
+};
+class ScaledDesk : public Desk, public ::testing::WithParamInterface<Scaling> {};
 
 // The first click lands while another program's window is active: it acts as the second
-// does. At scale 2 the window is twice as large, clicks at scaled points hit the same
-// places, and every pixel of the shot is a 2 x 2 square of the headless one (which the
-// setting leaves alone).
+// does. At scale 2 (set, or from a 192 dpi screen) the window is twice as large, clicks at
+// scaled points hit the same places, and every pixel of the shot is a 2 x 2 square of the
+// headless one (which the setting leaves alone).
 TEST_P(ScaledDesk, ClicksLookAsHeadless) {
-    const int k = GetParam();
+    const int k = GetParam().k;
     qt::write_file(dir.file("script.txt"), "click \"Demo\" 30 30\nclick \"Demo\" 150 100\nshot \"Demo\" ref.png\n");
     std::string out;
     ASSERT_EQ(qt::run_program({qt::program_path("demo")},
-                              {"W16_VIDEO=headless", "W16_SCALE=" + std::to_string(k), "W16_SCRIPT=script.txt",
+                              {"W16_VIDEO=headless", "W16_SCALE=2", "W16_SCRIPT=script.txt",
                                "W16_RUNTIME_DIR=" + dir.file("rt1")},
                               dir.path(), &out), 0) << out;
     qt::Image ref;
     ASSERT_TRUE(qt::read_png(dir.file("ref.png"), &ref));
     ASSERT_EQ(ref.w, kDemoW + 8);
 
-    open({}, k);
+    open({}, GetParam().setting, GetParam().dpi);
     ASSERT_EQ(w, kDemoW * k);
     ASSERT_EQ(h, kDemoH * k);
     qt::Child other;  // in the screen's bottom right corner, clear of the demo
@@ -116,12 +121,18 @@ TEST_P(ScaledDesk, ClicksLookAsHeadless) {
     EXPECT_EQ(demo.wait_exit(10000), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, ScaledDesk, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledDesk,
+                         ::testing::Values(Scaling{"", 96, 1}, Scaling{"2", 96, 2}, Scaling{"", 192, 2},
+                                           Scaling{"1", 192, 1}),
+                         [](const ::testing::TestParamInfo<Scaling>& p) {
+                             return std::string(*p.param.setting ? "Set" : "Unset") + p.param.setting + "At" +
+                                    std::to_string(p.param.dpi) + "Dpi";
+                         });
 
 // The message box is a modal dialog of the demo's window: the window manager keeps it above
 // its owner, gives it no maximize, and cannot minimize it away.
 TEST_F(Desk, MessageBoxIsAModalDialogOfItsWindow) {
-    open({}, 1);
+    open({});
     const std::string box = open_box();
     ASSERT_FALSE(box.empty()) << "the message box did not appear";
     EXPECT_NE(screen.xprop({"-id", box, "_NET_WM_WINDOW_TYPE"}).find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos);
@@ -150,7 +161,7 @@ TEST_F(Desk, MessageBoxIsAModalDialogOfItsWindow) {
 TEST_F(Desk, SigtermEndsItInsideTheMessageBox) {
     for (const char* args : {"", "--stubborn"}) {
         SCOPED_TRACE(args);
-        open(*args ? std::vector<std::string>{args} : std::vector<std::string>{}, 1);
+        open(*args ? std::vector<std::string>{args} : std::vector<std::string>{});
         ASSERT_FALSE(open_box().empty()) << "the message box did not appear";
         kill(demo.pid, SIGTERM);
         EXPECT_EQ(demo.wait_exit(10000), 0);

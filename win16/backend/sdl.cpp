@@ -20,6 +20,7 @@
 #include <cctype>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <poll.h>
@@ -37,8 +38,11 @@ struct Host {
     bool shown = false;
 };
 
-// Makes a host window a modal dialog for the window manager (at the end of the file).
+// At the end of the file: makes a host window a modal dialog for the window manager; the
+// density of the X screen from its size in millimetres (0 when there is none), for displays
+// whose monitors SDL cannot measure.
 void mark_modal_dialog(SDL_Window* win);
+float x11_screen_dpi();
 
 // Host pixels to the layer's: floor division, so a point left of or above a window (the
 // capture follows the mouse outside) stays outside.
@@ -77,7 +81,7 @@ class Sdl : public Backend {
 public:
     Sdl() {
         float dpi = 0;
-        if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) != 0) dpi = 0;
+        if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) != 0 || dpi <= 0) dpi = x11_screen_dpi();
         scale_ = screen_scale(std::getenv("W16_SCALE"), dpi);
         SDL_Rect r;
         if (SDL_GetDisplayBounds(0, &r) == 0) {
@@ -440,6 +444,16 @@ void mark_modal_dialog(SDL_Window* win) {
     XChangeProperty(d, xw, motif_hints, motif_hints, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif),
                     5);
     XFlush(d);
+}
+
+float x11_screen_dpi() {
+    if (std::strcmp(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "", "x11") != 0) return 0;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return 0;
+    int screen = DefaultScreen(d), mm = DisplayWidthMM(d, screen);
+    float dpi = mm > 0 ? float(DisplayWidth(d, screen)) * 25.4f / float(mm) : 0;
+    XCloseDisplay(d);
+    return dpi;
 }
 
 }  // namespace
