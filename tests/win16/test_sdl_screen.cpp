@@ -74,6 +74,7 @@ struct Scaling {
     const char* setting;
     int dpi, k;
 };
+void PrintTo(const Scaling& s, std::ostream* os) { *os << "W16_SCALE=" << s.setting << " at " << s.dpi << " dpi"; }
 class ScaledDesk : public Desk, public ::testing::WithParamInterface<Scaling> {};
 
 // The first click lands while another program's window is active: it acts as the second
