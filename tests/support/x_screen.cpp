@@ -171,7 +171,8 @@ int XScreen::xdotool(const std::vector<std::string>& args, std::string* out) {
 std::string XScreen::find_window(const std::string& name_regex) {
     for (int i = 0; i < 200; ++i) {
         std::string o;
-        if (xdotool({"search", "--name", name_regex}, &o) == 0 && !o.empty()) return o.substr(0, o.find('\n'));
+        if (xdotool({"search", "--onlyvisible", "--name", name_regex}, &o) == 0 && !o.empty())
+            return o.substr(0, o.find('\n'));
         pause_ms(50);
     }
     return "";

@@ -40,8 +40,8 @@ public:
     const std::string& display() const { return display_; }  // "DISPLAY=:N"
     // Runs xdotool with these arguments on this screen; its status, its output in *out.
     int xdotool(const std::vector<std::string>& args, std::string* out = nullptr);
-    // The id of the first window whose name matches the regular expression, waiting for it
-    // to appear; empty when it never does.
+    // The id of the first shown window whose name matches the regular expression, waiting
+    // for it to appear (mapped, so a window manager has placed it); empty when it never does.
     std::string find_window(const std::string& name_regex);
     // The window's place and size on the screen (of the window itself, inside any frame a
     // window manager puts round it).

@@ -44,10 +44,10 @@ protected:
                                    dir.path());
         wid = screen.find_window("^Demo$");
         ASSERT_FALSE(wid.empty()) << "the demo's window did not appear";
-        ASSERT_TRUE(screen.geometry(wid, &x, &y, &w, &h));
         qt::Image shot;
-        ASSERT_TRUE(wait_until(&shot, [&](const qt::Image& img) { return shows(img, 5, 5, 0xC0C0C0); }))
-            << "the demo never showed its window";
+        ASSERT_TRUE(wait_until(&shot, [&](const qt::Image& img) {
+            return screen.geometry(wid, &x, &y, &w, &h) && shows(img, 5, 5, 0xC0C0C0);
+        })) << "the demo never showed its window";
     }
     bool shows(const qt::Image& img, int cx, int cy, uint32_t colour) const {
         return img.w >= x + w && img.h >= y + h && img.at(x + cx, y + cy) == colour;

@@ -2,9 +2,8 @@
 // top-level window is a host window as large as its surface times the screen's scale (the
 // host draws caption and frame); the surface is shown through a streaming texture of SDL's
 // software renderer, each pixel a square of scale x scale host pixels. Positions and sizes
-// of the layer are host ones divided by the scale. The bus descriptor is watched by a thread
-// that pushes an SDL event when it becomes readable, so waiting is one SDL_WaitEvent and
-// never a spin.
+// of the layer are host ones divided by the scale. Waiting for input is one poll of the X
+// connection and the bus descriptor together, never a spin.
 //
 // The renderer is the software one: the layer draws every pixel itself and only hands the
 // host a picture, so a GPU driver would add nothing but its start-up and its teardown (which
@@ -16,16 +15,11 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <poll.h>
-#include <thread>
-#include <unistd.h>
 
 namespace w16 {
 namespace {
@@ -40,9 +34,11 @@ struct Host {
 
 // At the end of the file: makes a host window a modal dialog for the window manager; the
 // density of the X screen from its size in millimetres (0 when there is none), for displays
-// whose monitors SDL cannot measure.
+// whose monitors SDL cannot measure; the descriptor of the X connection a window is on (-1
+// on other hosts).
 void mark_modal_dialog(SDL_Window* win);
 float x11_screen_dpi();
+int x11_connection(SDL_Window* win);
 
 // Host pixels to the layer's: floor division, so a point left of or above a window (the
 // capture follows the mouse outside) stays outside.
@@ -88,10 +84,8 @@ public:
             w_ = std::max(r.w / scale_, 1);
             h_ = std::max(r.h / scale_, 1);
         }
-        wake_event_ = SDL_RegisterEvents(1);
     }
     ~Sdl() override {
-        stop_watch();
         for (auto& h : hosts_) destroy(h.second);
         for (SDL_Cursor* c : cursors_)
             if (c) SDL_FreeCursor(c);
@@ -179,7 +173,6 @@ public:
     }
 
     void pump(int wait_ms, int fd) override {
-        watch(fd);
         SDL_Event e;
         bool any = false;
         while (SDL_PollEvent(&e)) {
@@ -187,8 +180,7 @@ public:
             any = true;
         }
         if (any || wait_ms == 0) return;
-        int got = wait_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait_ms);
-        if (got) handle(e);
+        wait_for_input(wait_ms, fd);
         while (SDL_PollEvent(&e)) handle(e);
     }
 
@@ -214,6 +206,7 @@ private:
             SDL_DestroyWindow(host.window);
             return hosts_.end();
         }
+        if (x_fd_ < 0) x_fd_ = x11_connection(host.window);
         if (Window* o = window(w->owner)) {
             auto owner = hosts_.find(top_level(o)->self);
             if (owner != hosts_.end()) SDL_SetWindowModalFor(host.window, owner->second.window);
@@ -249,7 +242,6 @@ private:
     }
 
     void handle(const SDL_Event& e) {
-        if (e.type == wake_event_) return;  // the bus has datagrams: the idle step reads them
         switch (e.type) {
         case SDL_MOUSEMOTION:
             if (HWND h = hwnd_of(e.motion.windowID)) {
@@ -326,69 +318,32 @@ private:
         }
     }
 
-    // The watcher waits for the descriptor, pushes one event, and waits to be armed again
-    // (after the idle step has read the datagrams), so it never floods the event queue.
-    void watch(int fd) {
-        if (fd < 0) return;
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!watcher_.joinable()) {
-            if (pipe(stop_pipe_) != 0) return;
-            watch_fd_ = fd;
-            watcher_ = std::thread([this] { watch_loop(); });
+    // Waits up to wait_ms milliseconds (-1: without limit) for the host's input or for `fd`.
+    // On X11 that is one poll of the X connection (SDL has read and handled everything that
+    // came on it) and `fd`. SDL_WaitEvent is not used there: it remembers the window it
+    // waited on and later sends that window a wake-up message even when it has been
+    // destroyed meanwhile, and the X error ends the program (a dialog or the last window
+    // closing). Other hosts wait in SDL, in slices while `fd` is to be watched too.
+    void wait_for_input(int wait_ms, int fd) {
+        if (x_fd_ >= 0) {
+            pollfd p[2] = {{x_fd_, POLLIN, 0}, {fd, POLLIN, 0}};
+            ::poll(p, 2, wait_ms);
+            return;
         }
-        if (!armed_) {
-            armed_ = true;
-            armed_cv_.notify_one();
+        constexpr int kSlice = 20;
+        for (int waited = 0; wait_ms < 0 || waited < wait_ms; waited += kSlice) {
+            int slice = wait_ms < 0 ? kSlice : std::min(kSlice, wait_ms - waited);
+            if (SDL_WaitEventTimeout(nullptr, fd < 0 ? wait_ms : slice)) return;
+            pollfd p{fd, POLLIN, 0};
+            if (fd < 0 || ::poll(&p, 1, 0) > 0) return;
         }
-    }
-
-    void watch_loop() {
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                armed_cv_.wait(lock, [this] { return armed_ || stopping_; });
-                if (stopping_) return;
-            }
-            pollfd p[2] = {{watch_fd_, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
-            if (::poll(p, 2, -1) < 0) continue;
-            if (p[1].revents) return;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                armed_ = false;
-            }
-            SDL_Event e{};
-            e.type = wake_event_;
-            SDL_PushEvent(&e);
-        }
-    }
-
-    void stop_watch() {
-        if (!watcher_.joinable()) return;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-            armed_cv_.notify_one();
-        }
-        char c = 0;
-        ssize_t n = write(stop_pipe_[1], &c, 1);
-        (void)n;
-        watcher_.join();
-        close(stop_pipe_[0]);
-        close(stop_pipe_[1]);
     }
 
     int w_ = 640, h_ = 480;  // the screen in pixels of the layer
     int scale_ = 1;
-    Uint32 wake_event_ = 0;
     std::map<HWND, Host> hosts_;
     SDL_Cursor* cursors_[2] = {nullptr, nullptr};
-
-    std::thread watcher_;
-    std::mutex mutex_;
-    std::condition_variable armed_cv_;
-    bool armed_ = false, stopping_ = false;
-    int watch_fd_ = -1;
-    int stop_pipe_[2] = {-1, -1};
+    int x_fd_ = -1;  // the X connection, known once a host window exists
 };
 
 }  // namespace
@@ -454,6 +409,13 @@ float x11_screen_dpi() {
     float dpi = mm > 0 ? float(DisplayWidth(d, screen)) * 25.4f / float(mm) : 0;
     XCloseDisplay(d);
     return dpi;
+}
+
+int x11_connection(SDL_Window* win) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+    return ConnectionNumber(info.info.x11.display);
 }
 
 }  // namespace
