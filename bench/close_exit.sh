@@ -3,8 +3,10 @@
 # screen: Xvfb with openbox, the SDL backend. Each round starts the Project Manager (a
 # project of 4 x 4 tiles) and the Terrain Viewer, waits until the window is mapped, closes it
 # through the window manager (Alt+F4, which openbox turns into the close request) and takes
-# the time from that request to the end of the process. Prints median, smallest and largest
-# of ROUNDS runs (default 10) for each program.
+# the time to the end of the process, counted from two points: before xdotool starts sending
+# the key (an upper bound: xdotool's own run, 20 to 35 ms, is in it) and after it has ended
+# (a lower bound). Prints median, smallest and largest of ROUNDS runs (default 10) for each
+# program and each bound.
 #   bench/close_exit.sh BUILD-DIR [ROUNDS]
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -35,9 +37,9 @@ pids=($! "${pids[@]}")  # openbox ends before the server
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do sleep 0.05; done
 
 # One round: the program's start-up to its mapped window, then close to exit in
-# microseconds on standard output.
+# microseconds on standard output, from before and from after xdotool.
 round() {
-    local title=$1 program=$2 pid wid t0 t1
+    local title=$1 program=$2 pid wid t0 t1 t2
     cd "$dir"
     env -i PATH="$PATH" HOME="$dir" DISPLAY="$DISPLAY" ${EXTRA_ENV:-} W16_VIDEO=sdl W16_RUNTIME_DIR="$dir/runtime" \
         TMP="$dir/tmp" "$build/bin/$program" >/dev/null 2>&1 &
@@ -47,9 +49,10 @@ round() {
     sleep 0.3  # let it paint and settle: the close is what is measured
     t0=$(date +%s%N)
     xdotool key --clearmodifiers alt+F4
-    wait "$pid"
     t1=$(date +%s%N)
-    echo $(( (t1 - t0) / 1000 ))
+    wait "$pid"
+    t2=$(date +%s%N)
+    echo "$(( (t2 - t0) / 1000 )) $(( (t2 - t1) / 1000 ))"
 }
 
 report() {
@@ -63,7 +66,12 @@ report() {
 
 for spec in "^QOR - |project|Project Manager" "^QOR Terrain Viewer|landeye|Terrain Viewer"; do
     IFS='|' read -r title program label <<< "$spec"
-    times=()
-    for ((i = 0; i < rounds; i++)); do times+=($(round "$title" "$program")); done
-    report "$label" "${times[@]}"
+    before=() after=()
+    for ((i = 0; i < rounds; i++)); do
+        read -r b a <<< "$(round "$title" "$program")"
+        before+=("$b")
+        after+=("$a")
+    done
+    report "$label, from before the key" "${before[@]}"
+    report "$label, from after the key" "${after[@]}"
 done
