@@ -19,7 +19,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <csignal>
 #include <poll.h>
+#include <pthread.h>
 
 namespace w16 {
 namespace {
@@ -110,7 +112,8 @@ public:
         if (it == hosts_.end()) return;
         Host& host = it->second;
         SDL_SetWindowTitle(host.window, w->title.c_str());
-        int cw = std::max(w->surface ? w->surface->w : 1, 1) * scale_, ch = std::max(w->surface ? w->surface->h : 1, 1) * scale_;
+        int cw = std::max(w->surface ? w->surface->w : 1, 1) * scale_;
+        int ch = std::max(w->surface ? w->surface->h : 1, 1) * scale_;
         int sw, sh;
         SDL_GetWindowSize(host.window, &sw, &sh);
         if (sw != cw || sh != ch) SDL_SetWindowSize(host.window, cw, ch);
@@ -173,15 +176,25 @@ public:
     }
 
     void pump(int wait_ms, int fd) override {
+        // SIGTERM and SIGINT (which SDL turns into SDL_QUIT) are held from the last look at
+        // SDL's events until the wait lets them in, so one that comes in between ends the
+        // wait instead of staying unnoticed until the next input.
+        sigset_t signals, unblocked;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGTERM);
+        sigaddset(&signals, SIGINT);
+        pthread_sigmask(SIG_BLOCK, &signals, &unblocked);
         SDL_Event e;
         bool any = false;
         while (SDL_PollEvent(&e)) {
             handle(e);
             any = true;
         }
-        if (any || wait_ms == 0) return;
-        wait_for_input(wait_ms, fd);
-        while (SDL_PollEvent(&e)) handle(e);
+        bool wait = !any && wait_ms != 0;
+        if (wait) wait_for_input(wait_ms, fd, unblocked);
+        pthread_sigmask(SIG_SETMASK, &unblocked, nullptr);
+        if (wait)
+            while (SDL_PollEvent(&e)) handle(e);
     }
 
 private:
@@ -308,7 +321,8 @@ private:
         case SDL_WINDOWEVENT_MINIMIZED:
             // A modal dialog stays on the screen: some window managers offer minimizing it
             // whatever it asks for, and take its owner along, leaving nothing to answer.
-            if (is_dialog(h) && w->owner) SDL_RestoreWindow(hosts_[h].window);
+            if (auto it = hosts_.find(h); it != hosts_.end() && is_dialog(h) && w->owner)
+                SDL_RestoreWindow(it->second.window);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             if (enabled_path(w) && active_window() != h) activate(h);
@@ -318,18 +332,21 @@ private:
         }
     }
 
-    // Waits up to wait_ms milliseconds (-1: without limit) for the host's input or for `fd`.
+    // Waits up to wait_ms milliseconds (-1: without limit) for the host's input, for `fd` or
+    // for a signal (held until the wait, `unblocked` is the mask to wait with).
     // On X11 that is one poll of the X connection (SDL has read and handled everything that
     // came on it) and `fd`. SDL_WaitEvent is not used there: it remembers the window it
     // waited on and later sends that window a wake-up message even when it has been
     // destroyed meanwhile, and the X error ends the program (a dialog or the last window
     // closing). Other hosts wait in SDL, in slices while `fd` is to be watched too.
-    void wait_for_input(int wait_ms, int fd) {
+    void wait_for_input(int wait_ms, int fd, const sigset_t& unblocked) {
         if (x_fd_ >= 0) {
             pollfd p[2] = {{x_fd_, POLLIN, 0}, {fd, POLLIN, 0}};
-            ::poll(p, 2, wait_ms);
+            const timespec limit{wait_ms / 1000, long(wait_ms % 1000) * 1000000};
+            ::ppoll(p, 2, wait_ms < 0 ? nullptr : &limit, &unblocked);
             return;
         }
+        pthread_sigmask(SIG_SETMASK, &unblocked, nullptr);
         constexpr int kSlice = 20;
         for (int waited = 0; wait_ms < 0 || waited < wait_ms; waited += kSlice) {
             int slice = wait_ms < 0 ? kSlice : std::min(kSlice, wait_ms - waited);
@@ -373,11 +390,10 @@ namespace w16 {
 namespace {
 
 // Tells an X window manager that a host window is a modal dialog of the window it is
-// transient for: the dialog type, the modal state, and (Motif hints, which window managers
-// honour for buttons and actions) moving and closing as its only actions, so it has no
-// minimize or maximize button and cannot be minimized away from its owner. Called while the
-// window is unmapped, when the manager reads these. Other hosts (Wayland) are left as SDL
-// makes them.
+// transient for: the dialog type, the modal state, and (Motif hints, which most window
+// managers honour for buttons and actions) moving and closing as its only actions, so it has
+// no minimize or maximize button. Called while the window is unmapped, when the manager reads
+// these. Other hosts (Wayland) are left as SDL makes them.
 void mark_modal_dialog(SDL_Window* win) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);

@@ -1,7 +1,8 @@
 // font.cpp: the system font. The face is DejaVu Sans Bold by its Debian path, found through
-// fontconfig only when that file is missing (or named by $W16_FONT), sized so that its average character width is 7 pixels, and all 256 character codes are
-// rendered once, monochrome, into a table of cells; FreeType is closed again after that, so
-// measuring and drawing only read the table.
+// fontconfig only when that file is missing (or named by $W16_FONT), sized so that its
+// average character width is 7 pixels, and all 256 character codes are rendered once,
+// monochrome, into a table of cells; FreeType is closed again after that, so measuring and
+// drawing only read the table.
 //
 // Cells: every glyph is placed inside its own cell, advance wide and tmHeight high, its
 // baseline tmAscent rows below the cell top. A glyph whose ink reaches left of its origin or

@@ -1,5 +1,5 @@
-// font.h: the system font, rendered with FreeType from DejaVu Sans Bold (by its Debian path,
-// else found through fontconfig), monochrome, at the pixel size whose average character width is 7 pixels and
+// font.h: the system font, rendered with FreeType from DejaVu Sans Bold (its Debian file,
+// else fontconfig's), monochrome, at the pixel size whose average character width is 7 pixels and
 // whose cell height is about 16. Characters are 8-bit; those above 0x7F are taken as
 // Latin-1. A text cell is tmHeight pixels high, its top at the y given to draw_text; every
 // metric reported is the one the glyphs are really drawn with.
