@@ -1,7 +1,8 @@
-// font.cpp: the system font. The face is found through fontconfig (or named by $W16_FONT),
-// sized so that its average character width is 7 pixels, and all 256 character codes are
-// rendered once, monochrome, into a table of cells; FreeType is closed again after that, so
-// measuring and drawing only read the table.
+// font.cpp: the system font. The face is DejaVu Sans Bold by its Debian path, found through
+// fontconfig only when that file is missing (or named by $W16_FONT), sized so that its
+// average character width is 7 pixels, and all 256 character codes are rendered once,
+// monochrome, into a table of cells; FreeType is closed again after that, so measuring and
+// drawing only read the table.
 //
 // Cells: every glyph is placed inside its own cell, advance wide and tmHeight high, its
 // baseline tmAscent rows below the cell top. A glyph whose ink reaches left of its origin or
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -107,11 +109,15 @@ std::string matched_sans(FcConfig* cfg) {
     return file;
 }
 
-// The font file: $W16_FONT when set, else DejaVu Sans Bold, DejaVu Sans, or any sans-serif
-// face fontconfig knows. Empty, with a message, when there is none.
-std::string font_file() {
+}  // namespace
+
+// Fontconfig is not started at all while the known file is there: its answer depends on the
+// fonts installed and on the state of its cache (another face can come first), and setting
+// it up is a good part of a program's start-up.
+std::string font_file(const char* known) {
     const char* named = std::getenv("W16_FONT");
     if (named && *named) return named;
+    if (known && access(known, R_OK) == 0) return known;
     FcConfig* cfg = FcInitLoadConfigAndFonts();
     if (!cfg) {
         std::fprintf(stderr, "w16: fontconfig could not be set up; text will not be drawn\n");
@@ -132,6 +138,8 @@ std::string font_file() {
     FcConfigDestroy(cfg);
     return file;
 }
+
+namespace {
 
 // ---- rendering ---------------------------------------------------------------------------
 

@@ -254,6 +254,11 @@ HICON icon_by_name(const std::string& n);
 typedef bool (*ModalFilter)(HWND w, const MSG& m);
 int16_t modal_run(HWND w, HWND owner, int16_t gone, ModalFilter filter = nullptr);
 void modal_end(HWND w, int16_t result);
+// The host asks the program to end (a signal: SIGTERM at logout). Every modal loop ends with
+// its `gone` result (as if cancelled) and later ones end at once, every top-level window is
+// asked to close, and WM_QUIT follows those requests, so the program ends even while a
+// dialog is open or when a window refuses to close.
+void quit_program();
 
 // ---- dialogs ----------------------------------------------------------------------------------------
 
