@@ -212,6 +212,9 @@ HWND SetFocus(HWND w);
 HWND GetFocus();
 HWND SetCapture(HWND w);
 void ReleaseCapture();
+// Shift, Ctrl or Alt (VK_SHIFT, VK_CONTROL, VK_MENU) as they were when the input message
+// last taken from the queue was made: negative when held, 0 when not, and 0 for other keys.
+int16_t GetKeyState(int16_t vk);
 void ClientToScreen(HWND w, POINT* p);
 void ScreenToClient(HWND w, POINT* p);
 

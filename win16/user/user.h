@@ -211,6 +211,7 @@ void input_key(WPARAM vk, char ch, int mods, bool down);
 // The deepest visible window whose outer rectangle holds the screen point, null for none.
 Window* window_under(int x, int y);
 HWND active_window();
+void note_taken(const MSG& m);  // the modifiers GetKeyState tells, from a message taken
 void activate(HWND w);
 void window_gone(HWND w);  // focus, capture and activation leave a destroyed window
 // Key message lParam: bits 0-15 repeat count 1, bits 16-23 the character the key produces
