@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <climits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int16_t width = 1, height = 1, latitude = 0, longitude = 0, template_count = 0;
@@ -138,6 +140,19 @@ static void save(const char* path, const std::string& text) {
         MessageBox(main_window, *path ? path : "(a path too long)", "Failed to Save", MB_ICONEXCLAMATION);
 }
 
+// Without romtools.dat an installed program uses the kit's tools installed beside it,
+// ../libexec/qor/tools from its own directory, when that directory is there.
+static bool installed_tools() {
+    const std::string dir = w16::program_dir();
+    char real[PATH_MAX];
+    if (dir.empty() || !realpath((dir + "../libexec/qor/tools").c_str(), real) || strlen(real) >= sizeof tools_dir)
+        return false;
+    struct stat st;
+    if (stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    snprintf(tools_dir, sizeof tools_dir, "%s", real);
+    return true;
+}
+
 static int16_t clamp_tiles(int16_t n) { return n < 1 ? 1 : n > MAX_TILES ? MAX_TILES : n; }
 
 int16_t setup_start() {
@@ -160,7 +175,7 @@ int16_t setup_start() {
     }
     if (open_text(start_filename("romtools.dat"), text, s))
         scan_path(s, tools_dir, sizeof tools_dir);
-    else
+    else if (!installed_tools())
         snprintf(tools_dir, sizeof tools_dir, "%s", start_dir);
     return read_qor_qpj();
 }

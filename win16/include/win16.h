@@ -525,6 +525,9 @@ bool read_host_file(const char* path, size_t limit, std::string& bytes);
 // empty path is refused).
 bool replace_host_file(const char* path, const std::string& bytes);
 
+// The directory of the running program, ending in '/'; empty when it cannot be told.
+std::string program_dir();
+
 // Defined by each program; the layer's main() (target win16_main) passes it to start().
 const Program& program();
 

@@ -117,6 +117,8 @@ bool headless() {
     return !(x && *x) && !(wayland && *wayland);
 }
 
+}  // namespace
+
 std::string program_dir() {
     char buf[4096];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
@@ -124,8 +126,6 @@ std::string program_dir() {
     std::string exe(buf, size_t(n));
     return exe.substr(0, exe.rfind('/') + 1);
 }
-
-}  // namespace
 
 void reap_children() {
     std::vector<pid_t>& pids = children();
