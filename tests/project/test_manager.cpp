@@ -109,6 +109,38 @@ TEST_F(Manager, ScrollingByAnArrowMovesTheMapOneTile) {
     EXPECT_EQ(map(img, 95, 3), kGrid);
 }
 
+// The wheel over the map moves it as the arrows of its bars do; Shift turns it sideways.
+TEST_F(Manager, TheWheelScrollsTheMapAsTheArrowsDo) {
+    world(99, 99);
+    struct Case { const char* wheel; const char* back; int arrow_x, arrow_y; };
+    const Case cases[] = {
+        {"1", "-1", 209, 8},            // the vertical bar's up arrow
+        {"-1", "1", 209, 192},          // its down arrow
+        {"1 Shift", "-1 Shift", 8, 209},    // the horizontal bar's left arrow
+        {"-1 Shift", "1 Shift", 192, 209},  // its right arrow
+    };
+    auto wheel = [](const char* notches) {
+        return "wheel " + std::string(kMain) + " " + std::to_string(kMapInMainX + 100) + " " +
+               std::to_string(kMapInMainY + 100) + " " + notches + "\n";
+    };
+    // Each case scrolls by the wheel, back by the wheel, then by the arrow, and back.
+    std::string steps = shoot("start.png");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string n = std::to_string(i);
+        steps += wheel(c.wheel) + shoot("wheel" + n + ".png") + wheel(c.back) + click_map(c.arrow_x, c.arrow_y) +
+                 shoot("arrow" + n + ".png") + wheel(c.back);
+    }
+    ASSERT_EQ(run(steps), 0);
+    const qt::Image start = shot("start.png");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].wheel);
+        const qt::Image by_wheel = shot("wheel" + std::to_string(i) + ".png");
+        EXPECT_FALSE(same_map(start, by_wheel));
+        EXPECT_TRUE(same_map(by_wheel, shot("arrow" + std::to_string(i) + ".png")));
+    }
+}
+
 TEST_F(Manager, ASecondCopyIsRefused) {
     qt::write_file(ws.file("first"), "sleep 2000\n");
     int first = qt::start_program({qt::program_path("project")}, env("first", "trace1"), ws.path());

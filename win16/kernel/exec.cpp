@@ -169,7 +169,8 @@ UINT WinExec(const char* cmdline, UINT show) {
 
 // NAME.HLP is shown as the document "name.html" (base name in lower case) from beside the
 // program, from the installed documents (../share/qor from the program), or from the working
-// directory, through the desktop's opener.
+// directory, through the desktop's opener. A document that is missing, or an opener that
+// cannot be started, is told in a message box naming the file.
 BOOL WinHelp(HWND w, const char* file, UINT command, DWORD) {
     w16::trace({"WinHelp", file ? file : "", std::to_string(command)});
     if (command == HELP_QUIT) return TRUE;
@@ -203,7 +204,8 @@ BOOL WinHelp(HWND w, const char* file, UINT command, DWORD) {
     }
     std::string opener = w16::resolve_program("xdg-open", false);
     if (opener.empty() || w16::spawn(opener, {"xdg-open", doc}) != 0) {
-        std::fprintf(stderr, "w16: cannot start the desktop opener (xdg-open) for %s\n", doc.c_str());
+        std::string text = "Cannot show the help file " + doc + ": the desktop's opener (xdg-open) cannot be started.";
+        MessageBox(w, text.c_str(), "Help", MB_ICONEXCLAMATION);
         return FALSE;
     }
     return TRUE;

@@ -208,6 +208,9 @@ enum : int { kShift = 1, kCtrl = 2, kAlt = 4 };
 void input_mouse_move(int x, int y);
 void input_mouse_button(int x, int y, bool left, bool down);
 void input_key(WPARAM vk, char ch, int mods, bool down);
+// The wheel: `up` notches away from the person (negative: towards), `right` notches of a
+// sideways wheel; held modifiers in `mods` (Shift turns the wheel sideways).
+void input_mouse_wheel(int x, int y, int up, int right, int mods);
 // The deepest visible window whose outer rectangle holds the screen point, null for none.
 Window* window_under(int x, int y);
 HWND active_window();
