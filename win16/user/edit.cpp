@@ -171,7 +171,7 @@ void paint(HWND h, Edit& e) {
     const std::string& t = text_of(h);
     fill_rect(s, cp.clip, cp.client, kWhite);
     RECT clip = overlap(cp.clip, cp.client);
-    bool enabled = enabled_path(window(h));
+    bool enabled = IsWindowEnabled(h);
     int fh = font_height();
     int y = cp.client.top + (cp.client.bottom - cp.client.top - fh) / 2;
     int x = cp.client.left + kMargin;
