@@ -141,6 +141,23 @@ TEST_F(Manager, TheWheelScrollsTheMapAsTheArrowsDo) {
     }
 }
 
+// The status line shows no pixels of a longer earlier text: in a 99 x 99 world the start
+// tile at the south-west corner, then the origin, shows as the origin chosen at once.
+TEST_F(Manager, TheStatusLineLeavesNothingOfALongerText) {
+    world(99, 99);
+    auto wheel = [](const char* notches) { return "wheel " + std::string(kMain) + " 261 111 " + notches + "\n"; };
+    const std::string origin = click_map(95, 105) + shoot("status.png");
+    ASSERT_EQ(run(origin), 0);
+    const qt::Image at_once = shot("status.png");
+    ASSERT_EQ(run(wheel("-40") + wheel("40 Shift") + click_map(2, 198) + wheel("40") + wheel("-40 Shift") + origin), 0);
+    ASSERT_TRUE(traced("TextOut\tQOR\t200\t235\tx = -2450 Km, z = -2450 Km             ")) << trace();
+    ASSERT_TRUE(traced("TextOut\tQOR\t200\t235\tx = 0 Km, z = 0 Km             ")) << trace();
+    const qt::Image after = shot("status.png");
+    // The status line's rows, client 235 .. 250, across the whole client area.
+    for (int y = 4 + 20 + 18 + 235; y < 4 + 20 + 18 + 251; ++y)
+        for (int x = 4; x < at_once.w - 4; ++x) ASSERT_EQ(after.at(x, y), at_once.at(x, y)) << x << "," << y;
+}
+
 TEST_F(Manager, ASecondCopyIsRefused) {
     qt::write_file(ws.file("first"), "sleep 2000\n");
     int first = qt::start_program({qt::program_path("project")}, env("first", "trace1"), ws.path());

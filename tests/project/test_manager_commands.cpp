@@ -72,10 +72,10 @@ TEST_F(Manager, AToolThatCannotStartIsReported) {
         ASSERT_EQ(run(click_tool(c.button) + "key Return\n" + menu("File", "About") + "key Return\n"), 0);
         EXPECT_TRUE(traced("MessageBox\t" + c.caption + "\t" + c.text + "\t0030")) << trace();
     }
-    // An editor that starts says nothing.
+    // An editor that starts is not reported (the kit's stand-in shows a box of its own).
     qt::write_file(ws.file("romtools.dat"), tools + "\r\n");
     ASSERT_EQ(run(click_tool(1)), 0);
-    EXPECT_EQ(trace().find("MessageBox"), std::string::npos) << trace();
+    EXPECT_EQ(trace().find("MessageBox\tShape Editor\t"), std::string::npos) << trace();
 }
 
 TEST_F(Manager, HelpOpensTheIndexOfTheHelpFile) {
