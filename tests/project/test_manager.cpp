@@ -86,6 +86,19 @@ TEST_F(Manager, DraggingMovesTheOutlineAndTheStatusLineFollows) {
     EXPECT_NE(t.find("TextOut\tQOR\t20\t235\t0 49 W, 51 4 N      \n"), std::string::npos) << t;
 }
 
+// A drag that ends outside the map still ends there: the map is painted whole, as after a
+// click at the world's corner where the release keeps the start tile.
+TEST_F(Manager, ADragReleasedOutsideTheMapEndsAndRepaintsIt) {
+    ASSERT_EQ(run(click_map(5, 195) + shoot("clicked.png")), 0);
+    const std::string outside = "\"QOR - \" 100 200\n";  // on the panel, south-west of the map
+    ASSERT_EQ(run(at_map("press", 130, 70) + at_map("move", 60, 140) + "move " + outside + "release " + outside +
+                  shoot("dragged.png") + at_map("move", 130, 70) + shoot("moved.png")),
+              0);
+    EXPECT_TRUE(same_map(shot("clicked.png"), shot("dragged.png")));
+    EXPECT_TRUE(same_map(shot("clicked.png"), shot("moved.png")));  // no drag goes on
+    EXPECT_TRUE(traced("TextOut\tQOR\t200\t235\tx = -100 Km, z = -100 Km             ")) << trace();
+}
+
 TEST_F(Manager, AShrunkenWorldPullsTheStartTileInside) {
     world(10, 10);
     // 10 x 10: 10-pixel cells around (100, 100), so (140, 130) is (200 km, -150 km); then the
