@@ -1,8 +1,11 @@
-// The Project Manager on a real X screen (Xvfb) through the SDL backend: its main window
-// appears, a click on the map moves the start tile, and the window then shows, pixel for
-// pixel, what the headless backend shows after the same click.
+// The Project Manager on a real X screen (Xvfb) through the SDL backend, driven with
+// xdotool: each test does what a person does there and finds on the screen, pixel for
+// pixel, what the headless backend shows after the same steps: a click and a drag on the
+// map, the mouse wheel, a dialog opened and closed; and Help without a desktop opener says so.
 #include "manager_fixture.h"
 #include "x_screen.h"
+
+#include <thread>
 
 namespace {
 
@@ -13,32 +16,48 @@ using namespace manager;
 constexpr int kShotX = 4, kShotY = 4 + 20;
 constexpr int kMenuBar = 18;
 
-TEST_F(Manager, OnARealScreenAClickMovesTheStartTileAsHeadless) {
-    if (std::string missing = qt::XScreen::missing_tools(); !missing.empty()) GTEST_SKIP() << "needs " << missing;
-    ASSERT_EQ(run(shoot("before.png") + click_map(130, 70) + shoot("after.png")), 0);
-    const qt::Image before = shot("before.png"), after = shot("after.png");
-    ASSERT_FALSE(same_map(before, after));
-
+class OnScreen : public Manager {
+protected:
     qt::XScreen screen;
-    ASSERT_TRUE(screen.start(640, 480)) << "Xvfb did not start";
     qt::Child manager;
-    // The display's client libraries keep allocations to the end, which a sanitized build
-    // would report as leaks of ours.
-    manager.pid = qt::spawn_quiet({qt::program_path("project")},
-                                  {screen.display(), "W16_VIDEO=sdl", "W16_RUNTIME_DIR=" + runtime,
-                                   "W16_TRACE=" + ws.file("xtrace"), "TMP=" + ws.file("tmp"), "HOME=" + ws.path(),
-                                   "ASAN_OPTIONS=detect_leaks=0"},
-                                  ws.path());
-    const std::string wid = screen.find_window("^QOR - ");
-    ASSERT_FALSE(wid.empty()) << "the main window did not appear";
+    std::string wid;
     int x = 0, y = 0, w = 0, h = 0;
-    ASSERT_TRUE(screen.geometry(wid, &x, &y, &w, &h));
-    ASSERT_EQ(w, before.w - 2 * kShotX);
-    ASSERT_EQ(h, before.h - kShotY - kShotX);
 
+    // Starts the program on a fresh screen; false (with the test failed) when it does not
+    // come up.
+    bool start(const std::vector<std::string>& extra_env = {}) {
+        if (!screen.start(640, 480)) {
+            ADD_FAILURE() << "Xvfb did not start";
+            return false;
+        }
+        // The display's client libraries keep allocations to the end, which a sanitized
+        // build would report as leaks of ours.
+        std::vector<std::string> env{screen.display(), "W16_VIDEO=sdl", "W16_RUNTIME_DIR=" + runtime,
+                                     "W16_TRACE=" + ws.file("xtrace"), "TMP=" + ws.file("tmp"), "HOME=" + ws.path(),
+                                     "ASAN_OPTIONS=detect_leaks=0"};
+        env.insert(env.end(), extra_env.begin(), extra_env.end());
+        manager.pid = qt::spawn_quiet({qt::program_path("project")}, env, ws.path());
+        wid = screen.find_window("^QOR - ");
+        if (wid.empty()) {
+            ADD_FAILURE() << "the main window did not appear";
+            return false;
+        }
+        return screen.geometry(wid, &x, &y, &w, &h);
+    }
+    int xdo(const std::vector<std::string>& args) { return screen.xdotool(args); }
+    // A point of the map, in the host window's coordinates.
+    static std::vector<std::string> on_map(int mx, int my) {
+        return {std::to_string(kMapInMainX + mx), std::to_string(kMenuBar + kMapInMainY + my)};
+    }
+    int move_to_map(int mx, int my) {
+        std::vector<std::string> args{"mousemove", "--window", wid};
+        for (const std::string& a : on_map(mx, my)) args.push_back(a);
+        return xdo(args);
+    }
     // Waits until the window shows the headless shot; the first differing pixel otherwise.
-    auto shows = [&](const qt::Image& ref, std::string* diff) {
+    bool shows(const qt::Image& ref, std::string* diff) {
         qt::Image img;
+        *diff = "no capture";
         for (int tries = 0; tries < 100; ++tries) {
             if (!screen.capture(&img) || img.w < x + w || img.h < y + h) continue;
             diff->clear();
@@ -49,19 +68,106 @@ TEST_F(Manager, OnARealScreenAClickMovesTheStartTileAsHeadless) {
             if (diff->empty()) return true;
         }
         return false;
-    };
+    }
+    std::string xtrace() { return qt::read_file(ws.file("xtrace")); }
+    // Alt+F4 closes it through the layer, as on the headless screen.
+    void close() {
+        xdo({"windowfocus", "--sync", wid});
+        xdo({"key", "alt+F4"});
+        EXPECT_EQ(manager.wait_exit(10000), 0);
+    }
+};
+
+#define NEEDS_X_TOOLS()                                                                      \
+    if (std::string missing = qt::XScreen::missing_tools(); !missing.empty()) GTEST_SKIP() \
+        << "needs " << missing
+
+TEST_F(OnScreen, AClickMovesTheStartTileAsHeadless) {
+    NEEDS_X_TOOLS();
+    ASSERT_EQ(run(shoot("before.png") + click_map(130, 70) + shoot("after.png")), 0);
+    const qt::Image before = shot("before.png"), after = shot("after.png");
+    ASSERT_FALSE(same_map(before, after));
+    ASSERT_TRUE(start());
+    ASSERT_EQ(w, before.w - 2 * kShotX);
+    ASSERT_EQ(h, before.h - kShotY - kShotX);
     std::string diff;
     ASSERT_TRUE(shows(before, &diff)) << "before the click, first difference at " << diff;
-    const int cx = kMapInMainX + 130, cy = kMenuBar + kMapInMainY + 70;
-    ASSERT_EQ(screen.xdotool({"mousemove", "--window", wid, std::to_string(cx), std::to_string(cy), "click", "1"}), 0);
+    ASSERT_EQ(move_to_map(130, 70), 0);
+    ASSERT_EQ(xdo({"click", "1"}), 0);
     EXPECT_TRUE(shows(after, &diff)) << "after the click, first difference at " << diff;
-    EXPECT_NE(qt::read_file(ws.file("xtrace")).find("TextOut\tQOR\t200\t235\tx = 37 Km, z = 37 Km             \n"),
-              std::string::npos);
+    EXPECT_NE(xtrace().find("TextOut\tQOR\t200\t235\tx = 37 Km, z = 37 Km             \n"), std::string::npos);
+    close();
+}
 
-    // Alt+F4 closes it through the layer, as on the headless screen.
-    screen.xdotool({"windowfocus", "--sync", wid});
-    screen.xdotool({"key", "alt+F4"});
-    EXPECT_EQ(manager.wait_exit(10000), 0);
+// A drag released beyond the map's edge leaves the map painted whole, with the start tile
+// at the world's corner, as a click there does headless.
+TEST_F(OnScreen, ADragToTheWorldsEdgeLeavesTheMapWhole) {
+    NEEDS_X_TOOLS();
+    ASSERT_EQ(run(click_map(5, 195) + shoot("corner.png")), 0);
+    const qt::Image corner = shot("corner.png");
+    ASSERT_TRUE(start());
+    ASSERT_EQ(move_to_map(42, 126), 0);
+    ASSERT_EQ(xdo({"click", "1"}), 0);
+    ASSERT_EQ(move_to_map(57, 131), 0);
+    ASSERT_EQ(xdo({"mousedown", "1"}), 0);
+    for (auto [mx, my] : {std::pair{40, 160}, {20, 180}, {-10, 205}, {-30, 215}}) {
+        ASSERT_EQ(move_to_map(mx, my), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    ASSERT_EQ(xdo({"mouseup", "1"}), 0);
+    std::string diff;
+    EXPECT_TRUE(shows(corner, &diff)) << "first difference at " << diff;
+    close();
+}
+
+// The wheel scrolls the map as the arrows of its bars do, sideways with Shift.
+TEST_F(OnScreen, TheWheelScrollsTheMapAsHeadless) {
+    NEEDS_X_TOOLS();
+    world(99, 99);
+    const std::string at = std::string(kMain) + " " + std::to_string(kMapInMainX + 100) + " " +
+                           std::to_string(kMapInMainY + 100);
+    ASSERT_EQ(run("wheel " + at + " -2\nwheel " + at + " 1 Shift\n" + shoot("wheeled.png")), 0);
+    const qt::Image wheeled = shot("wheeled.png");
+    ASSERT_TRUE(start());
+    ASSERT_EQ(move_to_map(100, 100), 0);
+    ASSERT_EQ(xdo({"click", "--repeat", "2", "--delay", "50", "5"}), 0);  // towards the person
+    ASSERT_EQ(xdo({"keydown", "shift", "click", "4", "keyup", "shift"}), 0);
+    std::string diff;
+    EXPECT_TRUE(shows(wheeled, &diff)) << "first difference at " << diff;
+    close();
+}
+
+// After the About box the tool buttons are drawn as before it, not grey.
+TEST_F(OnScreen, TheToolButtonsAreAsBeforeAfterADialog) {
+    NEEDS_X_TOOLS();
+    ASSERT_EQ(run(shoot("before.png")), 0);
+    const qt::Image before = shot("before.png");
+    ASSERT_TRUE(start());
+    std::string diff;
+    ASSERT_TRUE(shows(before, &diff)) << "first difference at " << diff;
+    xdo({"windowfocus", "--sync", wid});
+    ASSERT_EQ(xdo({"key", "alt+f", "a"}), 0);
+    ASSERT_FALSE(screen.find_window("^About QOR Project").empty());
+    xdo({"key", "Return"});
+    EXPECT_TRUE(shows(before, &diff)) << "first difference at " << diff;
+    close();
+}
+
+// Help on a desktop without its opener (xdg-open) says so, naming the help file.
+TEST_F(OnScreen, HelpWithoutADesktopOpenerNamesTheHelpFile) {
+    NEEDS_X_TOOLS();
+    mkdir(ws.file("bin").c_str(), 0755);  // a PATH with no programs at all
+    ASSERT_TRUE(start({"PATH=" + ws.file("bin")}));
+    xdo({"windowfocus", "--sync", wid});
+    ASSERT_EQ(xdo({"key", "alt+h"}), 0);
+    const std::string message = "MessageBox\tHelp\tCannot show the help file " + std::string(QOR_BUILD_DIR) +
+                                "/bin/qor.html: the desktop's opener (xdg-open) cannot be started.\t0030\n";
+    for (int i = 0; i < 100 && xtrace().find(message) == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(xtrace().find(message), std::string::npos) << xtrace();
+    ASSERT_FALSE(screen.find_window("^Help").empty());
+    xdo({"key", "Return"});
+    close();
 }
 
 }  // namespace
