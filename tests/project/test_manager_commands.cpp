@@ -69,8 +69,21 @@ TEST_F(Manager, AToolThatCannotStartIsReported) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         qt::write_file(ws.file("romtools.dat"), c.tools + "\r\n");
-        ASSERT_EQ(run(click_tool(c.button) + "key Return\n" + menu("File", "About") + "key Return\n"), 0);
+        ASSERT_EQ(run(click_tool(c.button) + "key Return\n" + shoot("after.png") + menu("File", "About") +
+                      "key Return\n"),
+                  0);
         EXPECT_TRUE(traced("MessageBox\t" + c.caption + "\t" + c.text + "\t0030")) << trace();
+        // The button was painted while the message had its window disabled: its text is
+        // black all the same, not the grey of a disabled button.
+        const qt::Image after = shot("after.png");
+        int black = 0, grey = 0;
+        for (int y = 42 + 40 + 34 * c.button + 4; y < 42 + 40 + 34 * c.button + 26; ++y)
+            for (int x = 4 + 27 + 4; x < 4 + 27 + 105 - 4; ++x) {
+                black += after.at(x, y) == 0x000000;
+                grey += after.at(x, y) == 0x808080;
+            }
+        EXPECT_GT(black, 20);
+        EXPECT_EQ(grey, 0);
     }
     // An editor that starts is not reported (the kit's stand-in shows a box of its own).
     qt::write_file(ws.file("romtools.dat"), tools + "\r\n");

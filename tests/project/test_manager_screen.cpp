@@ -1,7 +1,8 @@
 // The Project Manager on a real X screen (Xvfb) through the SDL backend, driven with
 // xdotool: each test does what a person does there and finds on the screen, pixel for
 // pixel, what the headless backend shows after the same steps: a click and a drag on the
-// map, the mouse wheel, a dialog opened and closed; and Help without a desktop opener says so.
+// map, the mouse wheel, a tool button after its message; and Help without a desktop opener
+// says so.
 #include "manager_fixture.h"
 #include "x_screen.h"
 
@@ -23,9 +24,13 @@ protected:
     std::string wid;
     int x = 0, y = 0, w = 0, h = 0;
 
-    // Starts the program on a fresh screen; false (with the test failed) when it does not
-    // come up.
+    // Starts the program on a fresh screen and waits until it shows what it shows headless
+    // at the start; false (with the test failed) when it does not come up.
     bool start(const std::vector<std::string>& extra_env = {}) {
+        if (run(shoot("start.png")) != 0) {
+            ADD_FAILURE() << "the program did not run headless";
+            return false;
+        }
         if (!screen.start(640, 480)) {
             ADD_FAILURE() << "Xvfb did not start";
             return false;
@@ -42,7 +47,16 @@ protected:
             ADD_FAILURE() << "the main window did not appear";
             return false;
         }
-        return screen.geometry(wid, &x, &y, &w, &h);
+        std::string diff;
+        if (!screen.geometry(wid, &x, &y, &w, &h) || !shows(shot("start.png"), &diff)) {
+            ADD_FAILURE() << "the window does not show its start, first difference at " << diff;
+            return false;
+        }
+        // A first click where it does nothing (below the panel), which activates the window
+        // should the host spend the first click on that.
+        xdo({"windowfocus", "--sync", wid});
+        xdo({"mousemove", "--window", wid, "10", std::to_string(kMenuBar + 262), "click", "1"});
+        return true;
     }
     int xdo(const std::vector<std::string>& args) { return screen.xdotool(args); }
     // A point of the map, in the host window's coordinates.
@@ -91,7 +105,6 @@ TEST_F(OnScreen, AClickMovesTheStartTileAsHeadless) {
     ASSERT_EQ(w, before.w - 2 * kShotX);
     ASSERT_EQ(h, before.h - kShotY - kShotX);
     std::string diff;
-    ASSERT_TRUE(shows(before, &diff)) << "before the click, first difference at " << diff;
     ASSERT_EQ(move_to_map(130, 70), 0);
     ASSERT_EQ(xdo({"click", "1"}), 0);
     EXPECT_TRUE(shows(after, &diff)) << "after the click, first difference at " << diff;
@@ -137,19 +150,32 @@ TEST_F(OnScreen, TheWheelScrollsTheMapAsHeadless) {
     close();
 }
 
-// After the About box the tool buttons are drawn as before it, not grey.
-TEST_F(OnScreen, TheToolButtonsAreAsBeforeAfterADialog) {
+// A tool button pressed for an editor that cannot start is painted while its message has
+// the window disabled; once the message is closed its text is black, not a disabled grey.
+TEST_F(OnScreen, AToolButtonIsNotLeftGreyAfterItsMessage) {
     NEEDS_X_TOOLS();
-    ASSERT_EQ(run(shoot("before.png")), 0);
-    const qt::Image before = shot("before.png");
+    qt::write_file(ws.file("romtools.dat"), ws.file("notools") + "\r\n");
+    ASSERT_EQ(run("click " + std::string(kMain) + " 79 89\nkey Return\n" + shoot("after.png")), 0);
+    const qt::Image after = shot("after.png");
     ASSERT_TRUE(start());
     std::string diff;
-    ASSERT_TRUE(shows(before, &diff)) << "first difference at " << diff;
-    xdo({"windowfocus", "--sync", wid});
-    ASSERT_EQ(xdo({"key", "alt+f", "a"}), 0);
-    ASSERT_FALSE(screen.find_window("^About QOR Project").empty());
+    ASSERT_EQ(xdo({"mousemove", "--window", wid, "79", std::to_string(kMenuBar + 89), "click", "1"}), 0);
+    const std::string box = screen.find_window("^Shape Editor");
+    ASSERT_FALSE(box.empty()) << "no message";
+    xdo({"windowfocus", "--sync", box});
     xdo({"key", "Return"});
-    EXPECT_TRUE(shows(before, &diff)) << "first difference at " << diff;
+    EXPECT_TRUE(shows(after, &diff)) << "first difference at " << diff;
+    // The Shape Editor's face, inside its frame and shadow: black text, no grey.
+    qt::Image img;
+    ASSERT_TRUE(screen.capture(&img));
+    int black = 0, grey = 0;
+    for (int j = kMenuBar + 74 + 4; j < kMenuBar + 74 + 26; ++j)
+        for (int i = 27 + 4; i < 27 + 105 - 4; ++i) {
+            black += img.at(x + i, y + j) == 0x000000;
+            grey += img.at(x + i, y + j) == 0x808080;
+        }
+    EXPECT_GT(black, 20);
+    EXPECT_EQ(grey, 0);
     close();
 }
 
