@@ -160,6 +160,15 @@ TEST_F(Viewer, ArrowKeysTurnTheViewAsClicksNearTheEdges) {
     }
 }
 
+// The menu has no underlined letters: Alt with its first letter opens File, and the first
+// letter of Exit chooses it.
+TEST_F(Viewer, AltFAndEExit) {
+    hand_over(16, 300);
+    ASSERT_EQ(run("key Alt+F\nkey E\nshot \"QOR Terrain Viewer\" late.png\n"), 0);
+    EXPECT_NE(trace().find("Broadcast\tQOR_LANDEYEEXIT\t0\t0"), std::string::npos) << trace();
+    EXPECT_FALSE(qt::file_exists(ws.file("late.png")));  // nothing after Exit runs
+}
+
 TEST_F(Viewer, AMissingOrBrokenHandOverFileLeavesAWhiteWindow) {
     const std::string cases[] = {"", "not a terrain file at all", std::string("SIZE=500") + std::string(200, '\0')};
     for (size_t c = 0; c < std::size(cases); ++c) {
