@@ -1,8 +1,8 @@
 // The Project Manager on a real X screen (Xvfb) through the SDL backend, driven with
 // xdotool: each test does what a person does there and finds on the screen, pixel for
 // pixel, what the headless backend shows after the same steps: a click and a drag on the
-// map, the mouse wheel, a tool button after its message; and Help without a desktop opener
-// says so.
+// map, the mouse wheel, the status line, the Open dialog, a tool button after its message;
+// and Help without a desktop opener says so.
 #include "manager_fixture.h"
 #include "x_screen.h"
 
@@ -68,16 +68,21 @@ protected:
         for (const std::string& a : on_map(mx, my)) args.push_back(a);
         return xdo(args);
     }
-    // Waits until the window shows the headless shot; the first differing pixel otherwise.
-    bool shows(const qt::Image& ref, std::string* diff) {
+    // Waits until the main window shows the headless shot; the first differing pixel
+    // otherwise.
+    bool shows(const qt::Image& ref, std::string* diff) { return shows(x, y, w, h, ref, diff); }
+    // The same for the host window at (wx, wy), ww x wh: the headless shot has the frame
+    // drawn around it and the caption above it.
+    bool shows(int wx, int wy, int ww, int wh, const qt::Image& ref, std::string* diff) {
+        const int frame = (ref.w - ww) / 2, top = ref.h - wh - frame;
         qt::Image img;
         *diff = "no capture";
         for (int tries = 0; tries < 100; ++tries) {
-            if (!screen.capture(&img) || img.w < x + w || img.h < y + h) continue;
+            if (!screen.capture(&img) || img.w < wx + ww || img.h < wy + wh) continue;
             diff->clear();
-            for (int j = 0; j < h && diff->empty(); ++j)
-                for (int i = 0; i < w && diff->empty(); ++i)
-                    if (img.at(x + i, y + j) != ref.at(kShotX + i, kShotY + j))
+            for (int j = 0; j < wh && diff->empty(); ++j)
+                for (int i = 0; i < ww && diff->empty(); ++i)
+                    if (img.at(wx + i, wy + j) != ref.at(frame + i, top + j))
                         *diff = std::to_string(i) + "," + std::to_string(j);
             if (diff->empty()) return true;
         }
@@ -147,6 +152,59 @@ TEST_F(OnScreen, TheWheelScrollsTheMapAsHeadless) {
     ASSERT_EQ(xdo({"keydown", "shift", "click", "4", "keyup", "shift"}), 0);
     std::string diff;
     EXPECT_TRUE(shows(wheeled, &diff)) << "first difference at " << diff;
+    close();
+}
+
+// In a 99 x 99 world the start tile at the south-west corner, then at the origin, leaves
+// the window as choosing the origin at once does: nothing of the longer text stays.
+TEST_F(OnScreen, TheStatusLineLeavesNothingOfALongerText) {
+    NEEDS_X_TOOLS();
+    world(99, 99);
+    ASSERT_EQ(run(click_map(95, 105) + shoot("origin.png")), 0);
+    const qt::Image origin = shot("origin.png");
+    ASSERT_TRUE(start());
+    auto wheel = [&](const char* button, bool shift) {
+        std::vector<std::string> args;
+        if (shift) args = {"keydown", "shift"};
+        for (const char* a : {"click", "--repeat", "40", "--delay", "5"}) args.push_back(a);
+        args.push_back(button);
+        if (shift) args.insert(args.end(), {"keyup", "shift"});
+        return xdo(args);
+    };
+    ASSERT_EQ(move_to_map(100, 100), 0);
+    ASSERT_EQ(wheel("5", false), 0);  // 40 notches towards the person: south
+    ASSERT_EQ(wheel("4", true), 0);   // and away with Shift: west
+    ASSERT_EQ(move_to_map(2, 198), 0);
+    ASSERT_EQ(xdo({"click", "1"}), 0);
+    for (int i = 0; i < 100 && xtrace().find("x = -2450 Km, z = -2450 Km") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(xtrace().find("x = -2450 Km, z = -2450 Km"), std::string::npos) << xtrace();
+    ASSERT_EQ(move_to_map(100, 100), 0);
+    ASSERT_EQ(wheel("4", false), 0);
+    ASSERT_EQ(wheel("5", true), 0);
+    ASSERT_EQ(move_to_map(95, 105), 0);
+    ASSERT_EQ(xdo({"click", "1"}), 0);
+    std::string diff;
+    EXPECT_TRUE(shows(origin, &diff)) << "first difference at " << diff;
+    close();
+}
+
+// The Open Project dialog shows its type, "QOR Project Files (*.QPJ)", as headless, where
+// it is whole.
+TEST_F(OnScreen, TheOpenDialogShowsItsTypeAsHeadless) {
+    NEEDS_X_TOOLS();
+    ASSERT_EQ(run(menu("Project", "Open Project") + "shot \"Open Project\" " + ws.file("open.png") + "\nkey Escape\n"), 0);
+    const qt::Image open = shot("open.png");
+    ASSERT_TRUE(start());
+    ASSERT_EQ(xdo({"key", "alt+p", "o"}), 0);
+    const std::string dialog = screen.find_window("^Open Project");
+    ASSERT_FALSE(dialog.empty()) << "no dialog";
+    int dx = 0, dy = 0, dw = 0, dh = 0;
+    ASSERT_TRUE(screen.geometry(dialog, &dx, &dy, &dw, &dh));
+    std::string diff;
+    EXPECT_TRUE(shows(dx, dy, dw, dh, open, &diff)) << "first difference at " << diff;
+    xdo({"windowfocus", "--sync", dialog});
+    xdo({"key", "Escape"});
     close();
 }
 
