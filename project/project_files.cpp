@@ -15,11 +15,11 @@
 
 #include "tile.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -9,9 +9,9 @@ constexpr COLORREF kGrey = RGB(192, 192, 192);
 constexpr int16_t kGeoX = 20, kPositionX = 200, kStatusY = 235;
 constexpr int16_t kPanelX = 5, kPanelY = 10, kPanelW = 150, kPanelH = 220;
 
-// One text at x, and the rest of its part of the line, up to `end`, cleared: the padding
-// alone leaves pixels of a longer earlier text, as a blank is narrower than a digit.
-// The stock light grey brush is the window's grey.
+// One text at x, and the rest of its part of the line, up to `end`, cleared in the window's
+// grey (the stock light grey brush): the padding alone leaves pixels of a longer earlier
+// text, as a blank is narrower than a digit.
 void draw_text(HDC dc, int16_t x, int16_t end, const char* text, int16_t length) {
     TextOut(dc, x, kStatusY, text, length);
     const DWORD extent = GetTextExtent(dc, text, length);
@@ -28,8 +28,8 @@ void draw_texts(HDC dc, int16_t right, bool padded) {
 
 }  // namespace
 
-// Outside painting, while the user moves the start tile: the padded position text covers
-// what is left of a longer earlier one.
+// Outside painting, while the user moves the start tile: the position text padded, and the
+// rest of the line cleared of a longer earlier one.
 void draw_status() {
     RECT client;
     GetClientRect(main_window, &client);
