@@ -104,6 +104,21 @@ void about(HWND window) {
     FreeProcInstance(proc);
 }
 
+// The arrow keys turn the view as a click near that edge of the window does: Up and Down
+// the pitch, Left and Right the yaw. False for any other key.
+bool turn_by_key(HWND window, WPARAM key) {
+    RECT r;
+    GetClientRect(window, &r);
+    const int16_t cx = int16_t(r.right / 2), cy = int16_t(r.bottom / 2);
+    switch (key) {
+    case VK_UP: mouse_down(window, cx, 0); return true;
+    case VK_DOWN: mouse_down(window, cx, int16_t(r.bottom - 1)); return true;
+    case VK_LEFT: mouse_down(window, 0, cy); return true;
+    case VK_RIGHT: mouse_down(window, int16_t(r.right - 1), cy); return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 const char* temp_path(const char* name) {
@@ -158,6 +173,9 @@ LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
         mouse_up(window, x, y);
         return 0;
+    case WM_KEYDOWN:
+        if (turn_by_key(window, wParam)) return 0;
+        return DefWindowProc(window, message, wParam, lParam);
     default:
         return DefWindowProc(window, message, wParam, lParam);
     }

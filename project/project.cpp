@@ -31,21 +31,45 @@ enum : WPARAM {
     kWorldColours = 106, kCopyItem = 107, kWorldOrigin = 108, kHelp = 998,
 };
 
-// Starts a program of the tools directory. A command line that does not fit is not cut
-// into another one: nothing starts, as when the program cannot be found.
+// What a WinExec result below 32 says about the program.
+const char* exec_failure(UINT result) {
+    switch (result) {
+    case 2: return "the program does not exist";
+    case 3: return "its directory does not exist";
+    case 11: return "it is not a program that can be run";
+    default: return "the system could not start it";
+    }
+}
+
+// Starts tool `id` with its command line, of length n as formatted. When it cannot start,
+// the user is told which program and why; a command line that does not fit is not cut
+// into another one.
+void start_tool(int id, const char* command, int n) {
+    const char* why = "its command line is too long";
+    if (n > 0 && size_t(n) < kCommandSize) {
+        const UINT result = WinExec(command, SW_SHOW);
+        if (result >= 32) return;
+        why = exec_failure(result);
+    }
+    char text[kCommandSize + 80];
+    std::snprintf(text, sizeof text, "Cannot start %s/%s: %s.", tools_dir, tool_programs[id], why);
+    MessageBox(main_window, text, tool_captions[id], MB_ICONEXCLAMATION);
+}
+
+// A program of the tools table, without arguments.
 void exec_tool(const char* name) {
+    int id = 0;
+    while (id + 1 < kTools && std::strcmp(tool_programs[id], name) != 0) ++id;
     char command[kCommandSize];
-    const int n = std::snprintf(command, sizeof command, "%s/%s", tools_dir, name);
-    if (n > 0 && size_t(n) < sizeof command) WinExec(command, SW_SHOW);
+    start_tool(id, command, std::snprintf(command, sizeof command, "%s/%s", tools_dir, name));
 }
 
 // The world editor gets the start tile's west and south edges in metres and the origin's
 // longitude and latitude in minutes, longitude first.
 void exec_world() {
     char command[kCommandSize];
-    const int n = std::snprintf(command, sizeof command, "%s/%s %ld %ld %d %d", tools_dir, "world",
-                                long(x_sel), long(z_sel), int(longitude), int(latitude));
-    if (n > 0 && size_t(n) < sizeof command) WinExec(command, SW_SHOW);
+    start_tool(0, command, std::snprintf(command, sizeof command, "%s/%s %ld %ld %d %d", tools_dir, "world",
+                                         long(x_sel), long(z_sel), int(longitude), int(latitude)));
 }
 
 void force_top_redraw() {
@@ -198,6 +222,32 @@ void command(WPARAM id) {
     }
 }
 
+// The keyboard on the panel: Tab and the arrow keys move the focus along the five tool
+// buttons (Shift+Tab, Up and Left backwards, round at the ends; from the window itself
+// forwards to the first, backwards to the last), Enter presses the focused one. Space
+// presses a button by itself. True when the key was taken here.
+bool tool_key(const MSG& m) {
+    if (m.message != WM_KEYDOWN) return false;
+    int at = -1;
+    for (int i = 0; i < kTools; ++i)
+        if (m.hwnd == tool_buttons[i]) at = i;
+    if (at < 0 && m.hwnd != main_window) return false;
+    int step = 0;
+    switch (m.wParam) {
+    case VK_TAB: step = GetKeyState(VK_SHIFT) < 0 ? -1 : 1; break;
+    case VK_DOWN: case VK_RIGHT: step = 1; break;
+    case VK_UP: case VK_LEFT: step = -1; break;
+    case VK_RETURN:
+        if (at < 0) return false;
+        SendMessage(main_window, WM_COMMAND, WPARAM(at), MAKELONG(tool_buttons[at], BN_CLICKED));
+        return true;
+    default: return false;
+    }
+    const int next = at < 0 ? (step > 0 ? 0 : kTools - 1) : (at + step + kTools) % kTools;
+    SetFocus(tool_buttons[next]);
+    return true;
+}
+
 }  // namespace
 
 LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -261,6 +311,7 @@ int16_t WINMAIN(HINSTANCE instance, HINSTANCE previous, const char*, int16_t sho
 
     MSG msg{};
     while (GetMessage(&msg, 0, 0, 0)) {
+        if (tool_key(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }

@@ -15,10 +15,12 @@
 
 #include "tile.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int16_t width = 1, height = 1, latitude = 0, longitude = 0, template_count = 0;
@@ -138,6 +140,19 @@ static void save(const char* path, const std::string& text) {
         MessageBox(main_window, *path ? path : "(a path too long)", "Failed to Save", MB_ICONEXCLAMATION);
 }
 
+// Without romtools.dat an installed program uses the kit's tools installed beside it,
+// ../libexec/qor/tools from its own directory, when that directory is there.
+static bool installed_tools() {
+    const std::string dir = w16::program_dir();
+    char real[PATH_MAX];
+    if (dir.empty() || !realpath((dir + "../libexec/qor/tools").c_str(), real) || strlen(real) >= sizeof tools_dir)
+        return false;
+    struct stat st;
+    if (stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    snprintf(tools_dir, sizeof tools_dir, "%s", real);
+    return true;
+}
+
 static int16_t clamp_tiles(int16_t n) { return n < 1 ? 1 : n > MAX_TILES ? MAX_TILES : n; }
 
 int16_t setup_start() {
@@ -166,7 +181,7 @@ int16_t setup_start() {
             snprintf(relative, sizeof relative, "%s", tools_dir);
             path_format(tools_dir, "%s/%s", start_dir, relative);
         }
-    } else {
+    } else if (!installed_tools()) {
         snprintf(tools_dir, sizeof tools_dir, "%s", start_dir);
     }
     return read_qor_qpj();

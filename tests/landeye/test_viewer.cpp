@@ -138,6 +138,41 @@ TEST_F(Viewer, ClicksNearTheEdgesTurnTheViewAndExitAnnouncesTheEnd) {
     EXPECT_NE(trace().find("Broadcast\tQOR_LANDEYEEXIT\t0\t0"), std::string::npos) << trace();
 }
 
+// Each arrow key turns the view as a click near its edge does, and not as another edge's.
+TEST_F(Viewer, ArrowKeysTurnTheViewAsClicksNearTheEdges) {
+    hand_over(64, 900);
+    struct Case { const char* key; int x, y; };
+    const Case cases[] = {{"Up", 166, 5}, {"Down", 166, 268}, {"Left", 5, 137}, {"Right", 326, 137}};
+    std::string steps;
+    for (const Case& c : cases) {
+        const std::string k = c.key;
+        steps += "click \"QOR Terrain Viewer\" " + std::to_string(c.x) + " " + std::to_string(c.y) + "\n" +
+                 "shot \"QOR Terrain Viewer\" " + k + "-click.png\n" +
+                 "click \"QOR Terrain Viewer\" " + std::to_string(332 - c.x) + " " + std::to_string(274 - c.y) + "\n" +
+                 "key " + k + "\nshot \"QOR Terrain Viewer\" " + k + "-key.png\n" +
+                 "click \"QOR Terrain Viewer\" " + std::to_string(332 - c.x) + " " + std::to_string(274 - c.y) + "\n";
+    }
+    ASSERT_EQ(run("shot \"QOR Terrain Viewer\" start.png\n" + steps), 0);
+    // Each case clicks its edge, turns back by the opposite edge, then presses its key:
+    // the key's picture is the click's, and both differ from the start.
+    const qt::Image start = shot("start.png");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const qt::Image by_click = shot(std::string(c.key) + "-click.png"), by_key = shot(std::string(c.key) + "-key.png");
+        EXPECT_FALSE(same_client(start, by_click));
+        EXPECT_TRUE(same_client(by_click, by_key));
+    }
+}
+
+// The menu has no underlined letters: Alt with its first letter opens File, and the first
+// letter of Exit chooses it.
+TEST_F(Viewer, AltFAndEExit) {
+    hand_over(16, 300);
+    ASSERT_EQ(run("key Alt+F\nkey E\nshot \"QOR Terrain Viewer\" late.png\n"), 0);
+    EXPECT_NE(trace().find("Broadcast\tQOR_LANDEYEEXIT\t0\t0"), std::string::npos) << trace();
+    EXPECT_FALSE(qt::file_exists(ws.file("late.png")));  // nothing after Exit runs
+}
+
 TEST_F(Viewer, AMissingOrBrokenHandOverFileLeavesAWhiteWindow) {
     const std::string cases[] = {"", "not a terrain file at all", std::string("SIZE=500") + std::string(200, '\0')};
     for (size_t c = 0; c < std::size(cases); ++c) {

@@ -270,6 +270,13 @@ private:
                 input_mouse_button(p.x, p.y, e.button.button == SDL_BUTTON_LEFT, e.type == SDL_MOUSEBUTTONDOWN);
             }
             break;
+        case SDL_MOUSEWHEEL:
+            if (HWND h = hwnd_of(e.wheel.windowID)) {
+                const int flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+                POINT p = to_screen(h, e.wheel.mouseX, e.wheel.mouseY);
+                input_mouse_wheel(p.x, p.y, flip * e.wheel.y, flip * e.wheel.x, mods_now());
+            }
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             char base;

@@ -212,6 +212,9 @@ HWND SetFocus(HWND w);
 HWND GetFocus();
 HWND SetCapture(HWND w);
 void ReleaseCapture();
+// Shift, Ctrl or Alt (VK_SHIFT, VK_CONTROL, VK_MENU) as they were when the input message
+// last taken from the queue was made: negative when held, 0 when not, and 0 for other keys.
+int16_t GetKeyState(int16_t vk);
 void ClientToScreen(HWND w, POINT* p);
 void ScreenToClient(HWND w, POINT* p);
 
@@ -527,6 +530,9 @@ bool read_placed_file(const char* path, size_t limit, std::string& bytes, std::s
 // anything fails. A replaced file keeps its mode. False when the file was not replaced (an
 // empty path is refused).
 bool replace_host_file(const char* path, const std::string& bytes);
+
+// The directory of the running program, ending in '/'; empty when it cannot be told.
+std::string program_dir();
 
 // Defined by each program; the layer's main() (target win16_main) passes it to start().
 const Program& program();

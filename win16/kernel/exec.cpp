@@ -133,6 +133,8 @@ bool headless() {
     return !(x && *x) && !(wayland && *wayland);
 }
 
+}  // namespace
+
 std::string program_dir() {
     char buf[4096];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
@@ -140,8 +142,6 @@ std::string program_dir() {
     std::string exe(buf, size_t(n));
     return exe.substr(0, exe.rfind('/') + 1);
 }
-
-}  // namespace
 
 void reap_children() {
     std::vector<Child>& list = children();
@@ -186,7 +186,8 @@ UINT WinExec(const char* cmdline, UINT show) {
 
 // NAME.HLP is shown as the document "name.html" (base name in lower case) from beside the
 // program, from the installed documents (../share/qor from the program), or from the working
-// directory, through the desktop's opener.
+// directory, through the desktop's opener. A document that is missing, or an opener that
+// cannot be started, is told in a message box naming the file.
 BOOL WinHelp(HWND w, const char* file, UINT command, DWORD) {
     w16::trace({"WinHelp", file ? file : "", std::to_string(command)});
     if (command == HELP_QUIT) return TRUE;
@@ -220,7 +221,8 @@ BOOL WinHelp(HWND w, const char* file, UINT command, DWORD) {
     }
     std::string opener = w16::resolve_program("xdg-open", false);
     if (opener.empty() || w16::spawn(opener, {"xdg-open", doc}) != 0) {
-        std::fprintf(stderr, "w16: cannot start the desktop opener (xdg-open) for %s\n", doc.c_str());
+        std::string text = "Cannot show the help file " + doc + ": the desktop's opener (xdg-open) cannot be started.";
+        MessageBox(w, text.c_str(), "Help", MB_ICONEXCLAMATION);
         return FALSE;
     }
     return TRUE;

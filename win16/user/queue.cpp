@@ -32,7 +32,10 @@ bool take(MSG* m, HWND w, UINT first, UINT last, bool remove) {
     for (auto it = queue.begin(); it != queue.end(); ++it) {
         if ((w && it->hwnd != w) || !in_range(it->message, first, last)) continue;
         *m = *it;
-        if (remove) queue.erase(it);
+        if (remove) {
+            queue.erase(it);
+            note_taken(*m);
+        }
         return true;
     }
     if (quit_pending) {

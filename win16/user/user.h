@@ -207,9 +207,13 @@ enum : int { kShift = 1, kCtrl = 2, kAlt = 4 };
 void input_mouse_move(int x, int y);
 void input_mouse_button(int x, int y, bool left, bool down);
 void input_key(WPARAM vk, char ch, int mods, bool down);
+// The wheel: `up` notches away from the person (negative: towards), `right` notches of a
+// sideways wheel; held modifiers in `mods` (Shift turns the wheel sideways).
+void input_mouse_wheel(int x, int y, int up, int right, int mods);
 // The deepest visible window whose outer rectangle holds the screen point, null for none.
 Window* window_under(int x, int y);
 HWND active_window();
+void note_taken(const MSG& m);  // the modifiers GetKeyState tells, from a message taken
 void activate(HWND w);
 void window_gone(HWND w);  // focus, capture and activation leave a destroyed window
 // Key message lParam: bits 0-15 repeat count 1, bits 16-23 the character the key produces
