@@ -21,7 +21,8 @@ constexpr size_t kPathSize = 1024;
 constexpr size_t kTextLimit = 4096;  // the description is four short lines
 
 // The colour file named by the project description: its fourth token, after the world
-// name, the width and the height. Any other shape of file means the default "cols.qcd".
+// name, the width and the height. Any other shape of file means the default "cols.qcd". The
+// file is one of the project directory: a name that leads elsewhere ('/') is none.
 void colour_file_name(const char* project_dir, char* name, size_t size) {
     std::snprintf(name, size, "%s", "cols.qcd");
     char path[kPathSize];
@@ -34,7 +35,7 @@ void colour_file_name(const char* project_dir, char* name, size_t size) {
     int32_t w, h;
     if (scan_token(s, world, sizeof world) && scan_int(s, w) && scan_int(s, h) &&
         scan_token(s, colours, sizeof colours))
-        std::snprintf(name, size, "%s", colours);
+        std::snprintf(name, size, "%s", std::strchr(colours, '/') ? "" : colours);
 }
 
 }  // namespace
@@ -43,8 +44,10 @@ void load_colours(const char* project_dir) {
     char name[kNameSize];
     colour_file_name(project_dir, name, sizeof name);
     char path[kPathSize];
-    // A path too long for the buffer names no file we could open: the green ramp stands.
-    if (std::snprintf(path, sizeof path, "%s%s", project_dir, name) >= int(sizeof path)) path[0] = '\0';
+    // No name, or a path too long for the buffer, names no file we could open: the green
+    // ramp stands.
+    if (!name[0] || std::snprintf(path, sizeof path, "%s%s", project_dir, name) >= int(sizeof path))
+        path[0] = '\0';
     make_palette(path);
 }
 

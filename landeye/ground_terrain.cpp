@@ -8,13 +8,14 @@
 // 16-bit sample count, so n lies in 1 .. 181.
 //
 // The world editor may rewrite the file in place while it is loaded. The file is read as one
-// state of it (read_host_file reads until two reads agree), so a load never splices one
+// state of it (read_placed_file reads until two reads agree), so a load never splices one
 // terrain to another: it shows the old terrain, the new one, or the new one as the writer had
 // it so far, a file shorter than its header promises whose missing samples are sea level.
 // The writer's notice, sent when it is done, brings the reload that shows all of it.
 #include "ground.h"
 #include "landeye.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -115,9 +116,15 @@ static void measure_terrain() {
     view_offset.y = -(max_height + view_offset.z / 2);
 }
 
+// The file lies where other users may write too (TMP is often /tmp): one that is not a
+// regular file of ours there, or a symbolic link, is passed over like a missing one, and said
+// so on standard error.
 int16_t load_terrain(const char* path) {
-    std::string file;
-    if (!w16::read_host_file(path, HEADER_SIZE + 2 * size_t(MAX_SIDE) * MAX_SIDE, file)) return 0;
+    std::string file, why;
+    if (!w16::read_placed_file(path, HEADER_SIZE + 2 * size_t(MAX_SIDE) * MAX_SIDE, file, &why)) {
+        if (!why.empty()) std::fprintf(stderr, "landeye: terrain passed over: %s\n", why.c_str());
+        return 0;
+    }
     if (file.size() < HEADER_SIZE) return 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
     int16_t n = header_size(bytes);

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -31,14 +32,23 @@ void exit_notice() {
     PostQuitMessage(0);
 }
 
-// The current project directory from project.dat in the working directory: empty, or a
-// directory ending in '/'. A token too long for the buffer is no directory of ours.
-void read_project_dir() {
+// The current project directory from project.dat in the working directory: empty (also
+// when the file is missing), or a directory ending in '/'. A token too long for the buffer is
+// no directory of ours. True when the directory differs from the one held before.
+bool read_project_file() {
+    char dir[kPathSize] = "";
     std::string text;
     if (w16::read_host_file("project.dat", kPathSize + 2, text)) {
         scanner s(text);
-        scan_token(s, project_dir, sizeof project_dir);
+        scan_token(s, dir, sizeof dir);
     }
+    if (std::strcmp(dir, project_dir) == 0) return false;
+    std::snprintf(project_dir, sizeof project_dir, "%s", dir);
+    return true;
+}
+
+void read_project_dir() {
+    read_project_file();
     setup_ground();
 }
 
@@ -61,11 +71,19 @@ HWND create_viewer_window(HINSTANCE instance, const char* title, int16_t w, int1
     return CreateWindow(kClassName, title, WS_OVERLAPPEDWINDOW, x, y, w, h, 0, 0, instance, nullptr);
 }
 
+// The Project Manager may have made another project current since the last load: the world
+// editor then writes beside that project, and its colours are that project's.
 void reload_terrain(HWND window) {
+    HPALETTE old_palette = 0;
+    if (read_project_file()) {
+        old_palette = ground_palette;
+        load_colours(project_dir);
+    }
     load_terrain(temp_path(kHandOverName));
     RECT r;
     GetClientRect(window, &r);
-    resize_client(window, r.right, r.bottom);
+    resize_client(window, r.right, r.bottom);  // selects the new palette in place of the old
+    if (old_palette) DeleteObject(old_palette);
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
     BringWindowToTop(window);
@@ -84,6 +102,21 @@ void about(HWND window) {
     DialogProc proc = MakeProcInstance(about_proc, viewer_instance);
     DialogBox(viewer_instance, "DIALOG_1", window, proc);
     FreeProcInstance(proc);
+}
+
+// The arrow keys turn the view as a click near that edge of the window does: Up and Down
+// the pitch, Left and Right the yaw. False for any other key.
+bool turn_by_key(HWND window, WPARAM key) {
+    RECT r;
+    GetClientRect(window, &r);
+    const int16_t cx = int16_t(r.right / 2), cy = int16_t(r.bottom / 2);
+    switch (key) {
+    case VK_UP: mouse_down(window, cx, 0); return true;
+    case VK_DOWN: mouse_down(window, cx, int16_t(r.bottom - 1)); return true;
+    case VK_LEFT: mouse_down(window, 0, cy); return true;
+    case VK_RIGHT: mouse_down(window, int16_t(r.right - 1), cy); return true;
+    default: return false;
+    }
 }
 
 }  // namespace
@@ -140,6 +173,9 @@ LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
         mouse_up(window, x, y);
         return 0;
+    case WM_KEYDOWN:
+        if (turn_by_key(window, wParam)) return 0;
+        return DefWindowProc(window, message, wParam, lParam);
     default:
         return DefWindowProc(window, message, wParam, lParam);
     }
@@ -149,6 +185,11 @@ int16_t WINMAIN(HINSTANCE instance, HINSTANCE previous, const char*, int16_t sho
     if (!previous && !register_viewer_class(instance)) return 0;
     viewer_instance = instance;
     viewer_window = create_viewer_window(instance, "QOR Terrain Viewer", 340, 320);
+    if (!viewer_window) {
+        // Without its window the viewer could only run on unseen, for ever.
+        MessageBox(0, "The viewer window cannot be created.", "QOR Terrain Viewer", MB_ICONSTOP);
+        return 0;
+    }
     read_project_dir();
     load_terrain(temp_path(kHandOverName));
     load_colours(project_dir);

@@ -7,6 +7,9 @@ extern char open_title[256], open_dir[PATH_SIZE];
 extern char create_path[PATH_SIZE], create_dir[PATH_SIZE];
 extern char copy_path[PATH_SIZE], copy_title[256], copy_dir[PATH_SIZE];
 extern OPENFILENAME ofn;
+// The text of the "Failed to Create New Project" box after create_new failed: the new
+// directory, and the template that could not be copied when that was the failure.
+extern char create_failure[2 * PATH_SIZE];
 
 void FileInitialize(HWND owner);
 BOOL FileOpenDlg(HWND owner, char* file, char* title);

@@ -6,11 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 char open_title[256], open_dir[PATH_SIZE];
 char create_path[PATH_SIZE], create_dir[PATH_SIZE];
 char copy_path[PATH_SIZE], copy_title[256], copy_dir[PATH_SIZE];
+char create_failure[2 * PATH_SIZE];
 OPENFILENAME ofn;
 
 namespace {
@@ -44,6 +48,57 @@ bool plain_name(const char* name) {
 bool same_file(const char* a, const char* b) {
     struct stat sa, sb;
     return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Flushes a finished copy to the disk and gives it the mode the destination should have (a
+// replaced file keeps its own, a new one the usual one for the umask).
+bool settle(const std::string& temp, const std::string& target) {
+    struct stat st;
+    mode_t mode;
+    if (stat(target.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    int fd = open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0) close(fd);
+    return ok && chmod(temp.c_str(), mode) == 0;
+}
+
+// Copies, expanding, from an open source into `destination` through a temporary file beside
+// it that is renamed over the destination only when the whole copy succeeded: a truncated
+// source or a full disk leaves the old file as it was, and no temporary file. The bytes
+// written, or a negative LZ error.
+LONG copy_replacing(int16_t source, const char* destination) {
+    const std::string target = w16::match_case(destination);
+    std::string temp = target + ".XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return LZERROR_BADOUTHANDLE;
+    close(fd);
+    OFSTRUCT info;
+    int16_t dest = LZOpenFile(temp.c_str(), &info, OF_WRITE);
+    LONG copied = dest == -1 ? LONG(LZERROR_BADOUTHANDLE) : CopyLZFile(source, dest);
+    LZClose(dest);
+    if (copied >= 0 && !(settle(temp, target) && rename(temp.c_str(), target.c_str()) == 0))
+        copied = LZERROR_WRITE;
+    if (copied < 0) unlink(temp.c_str());
+    return copied;
+}
+
+// Copies one template into the new project. A template that is missing (or no regular file)
+// gives an empty file of its name; false when the copy failed.
+bool copy_template(const char* name) {
+    const std::string destination = new_filename(name);
+    if (destination.empty()) return false;
+    OFSTRUCT info;
+    int16_t source = LZOpenFile(template_filename(name), &info, OF_READ);
+    if (source == -1) return w16::replace_host_file(destination.c_str(), "");
+    const LONG copied = copy_replacing(source, destination.c_str());
+    LZClose(source);
+    return copied >= 0;
 }
 
 }  // namespace
@@ -106,20 +161,25 @@ BOOL FileCopyDlg(HWND owner, char* file, char* title) {
     return GetOpenFileName(&ofn);
 }
 
+// A template that cannot be copied (a full disk, a damaged compressed file) fails the whole
+// project: what was made of it is removed again, and the current project stays.
 int16_t create_new() {
     read_index();
+    std::snprintf(create_failure, sizeof create_failure, "%s", new_dir);
     if (mkdir(new_dir, 0777) != 0) return 0;
     LZStart();
-    for (int16_t i = 0; i < template_count; ++i) {
-        if (!plain_name(template_names[i])) continue;
-        OFSTRUCT source_info, dest_info;
-        int16_t source = LZOpenFile(template_filename(template_names[i]), &source_info, OF_READ);
-        int16_t dest = LZOpenFile(new_filename(template_names[i]), &dest_info, OF_CREATE);
-        CopyLZFile(source, dest);
-        LZClose(source);
-        LZClose(dest);
-    }
+    int16_t done = 0;
+    while (done < template_count && (!plain_name(template_names[done]) || copy_template(template_names[done])))
+        done++;
     LZDone();
+    if (done < template_count) {
+        std::snprintf(create_failure, sizeof create_failure, "%s\n\nCannot copy %s", new_dir,
+                      template_filename(template_names[done]));
+        for (int16_t i = 0; i <= done; ++i)
+            if (plain_name(template_names[i])) unlink(new_filename(template_names[i]));
+        rmdir(new_dir);
+        return 0;
+    }
     std::snprintf(proj_path, sizeof proj_path, "%s/QOR.QPJ", new_dir);
     set_start();
     return 1;
@@ -127,29 +187,22 @@ int16_t create_new() {
 
 int16_t copy_file(const char* source, const char* name) {
     LZStart();
-    OFSTRUCT source_info, dest_info;
+    OFSTRUCT source_info;
     int16_t src = LZOpenFile(source, &source_info, OF_READ);
     if (src == -1) {
         LZDone();
         return 0;
     }
-    // Creating the destination empties it; when it is the source itself, under whatever
-    // name or link, that would destroy the very file being copied.
+    // The source itself, under whatever name or link, is not copied onto itself; a path too
+    // long for its buffer names no destination.
     const char* destination = proj_filename(name);
-    if (same_file(source, destination)) {
+    if (!*destination || same_file(source, destination)) {
         LZClose(src);
         LZDone();
         return 0;
     }
-    int16_t dst = LZOpenFile(destination, &dest_info, OF_CREATE);
-    if (dst == -1) {
-        LZClose(src);
-        LZDone();
-        return 0;
-    }
-    const LONG copied = CopyLZFile(src, dst);
+    const LONG copied = copy_replacing(src, destination);
     LZClose(src);
-    LZClose(dst);
     LZDone();
     return copied > 0 ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 #include "tile.h"
 
 #include <cstdio>
+#include <cstring>
 
 LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -30,21 +31,45 @@ enum : WPARAM {
     kWorldColours = 106, kCopyItem = 107, kWorldOrigin = 108, kHelp = 998,
 };
 
-// Starts a program of the tools directory. A command line that does not fit is not cut
-// into another one: nothing starts, as when the program cannot be found.
+// What a WinExec result below 32 says about the program.
+const char* exec_failure(UINT result) {
+    switch (result) {
+    case 2: return "the program does not exist";
+    case 3: return "its directory does not exist";
+    case 11: return "it is not a program that can be run";
+    default: return "the system could not start it";
+    }
+}
+
+// Starts tool `id` with its command line, of length n as formatted. When it cannot start,
+// the user is told which program and why; a command line that does not fit is not cut
+// into another one.
+void start_tool(int id, const char* command, int n) {
+    const char* why = "its command line is too long";
+    if (n > 0 && size_t(n) < kCommandSize) {
+        const UINT result = WinExec(command, SW_SHOW);
+        if (result >= 32) return;
+        why = exec_failure(result);
+    }
+    char text[kCommandSize + 80];
+    std::snprintf(text, sizeof text, "Cannot start %s/%s: %s.", tools_dir, tool_programs[id], why);
+    MessageBox(main_window, text, tool_captions[id], MB_ICONEXCLAMATION);
+}
+
+// A program of the tools table, without arguments.
 void exec_tool(const char* name) {
+    int id = 0;
+    while (id + 1 < kTools && std::strcmp(tool_programs[id], name) != 0) ++id;
     char command[kCommandSize];
-    const int n = std::snprintf(command, sizeof command, "%s/%s", tools_dir, name);
-    if (n > 0 && size_t(n) < sizeof command) WinExec(command, SW_SHOW);
+    start_tool(id, command, std::snprintf(command, sizeof command, "%s/%s", tools_dir, name));
 }
 
 // The world editor gets the start tile's west and south edges in metres and the origin's
 // longitude and latitude in minutes, longitude first.
 void exec_world() {
     char command[kCommandSize];
-    const int n = std::snprintf(command, sizeof command, "%s/%s %ld %ld %d %d", tools_dir, "world",
-                                long(x_sel), long(z_sel), int(longitude), int(latitude));
-    if (n > 0 && size_t(n) < sizeof command) WinExec(command, SW_SHOW);
+    start_tool(0, command, std::snprintf(command, sizeof command, "%s/%s %ld %ld %d %d", tools_dir, "world",
+                                         long(x_sel), long(z_sel), int(longitude), int(latitude)));
 }
 
 void force_top_redraw() {
@@ -102,6 +127,35 @@ void destroy_panel(HWND window) {
     tidyup_start();
 }
 
+// The file dialog changes the current directory as the user browses; whatever the answer,
+// the start directory is current again before anything else runs, so that relative paths
+// (project files with an empty project directory, a relative tools directory) still hold.
+BOOL open_dialog(BOOL chosen) {
+    restore_dir();
+    return chosen;
+}
+
+void refuse(const char* path, const char* why, const char* caption) {
+    char text[PATH_SIZE + 256];
+    std::snprintf(text, sizeof text, "%s\n\n%s", path, why);
+    MessageBox(main_window, text, caption, MB_ICONEXCLAMATION);
+}
+
+// True when the directory of the chosen file can be kept as the project directory; else
+// says why not.
+bool keepable(const char* path, const char* caption) {
+    const char* slash = std::strrchr(path, '/');
+    char dir[PATH_SIZE];
+    std::snprintf(dir, sizeof dir, "%.*s", slash ? int(slash - path) : 0, path);
+    const char* why = unstorable_dir(dir);
+    if (why) refuse(dir, why, caption);
+    return !why;
+}
+
+// After a refused or cancelled Open Project the dialog's file buffer names the current
+// project's description again.
+void reset_proj_path() { std::snprintf(proj_path, sizeof proj_path, "%s", proj_filename("qor.qpj")); }
+
 void command(WPARAM id) {
     switch (id) {
     case 0:
@@ -118,18 +172,23 @@ void command(WPARAM id) {
         PostQuitMessage(0);
         break;
     case kOpenProject:
-        if (FileOpenDlg(main_window, proj_path, open_title)) {
+        if (open_dialog(FileOpenDlg(main_window, proj_path, open_title)) && keepable(proj_path, "Open Project")) {
             set_start();
             force_top_redraw();
-            restore_dir();
+        } else {
+            reset_proj_path();
         }
         break;
     case kCreateProject:
-        if (FileCreateDlg(main_window)) {
+        if (open_dialog(FileCreateDlg(main_window))) {
             std::snprintf(new_dir, sizeof new_dir, "%s", create_path);
-            if (create_new()) force_top_redraw();
-            else MessageBox(main_window, new_dir, "Failed to Create New Project", MB_ICONEXCLAMATION);
-            restore_dir();
+            if (const char* why = unstorable_dir(new_dir)) {
+                refuse(new_dir, why, "Create Project");
+            } else if (create_new()) {
+                force_top_redraw();
+            } else {
+                MessageBox(main_window, create_failure, "Failed to Create New Project", MB_ICONEXCLAMATION);
+            }
         }
         break;
     case kWorldSize:
@@ -143,11 +202,10 @@ void command(WPARAM id) {
         if (run_dialog("DIALOG_10", colour_dlg_proc)) write_qor_qpj();
         break;
     case kCopyItem:
-        if (FileCopyDlg(main_window, copy_path, copy_title)) {
+        if (open_dialog(FileCopyDlg(main_window, copy_path, copy_title))) {
             const int16_t copied = copy_file(copy_path, copy_title);
             MessageBox(main_window, copy_path, copied ? "Copied" : "Failed to copy",
                        copied ? MB_ICONINFORMATION : MB_ICONEXCLAMATION);
-            restore_dir();
         }
         break;
     case kWorldOrigin:
@@ -162,6 +220,32 @@ void command(WPARAM id) {
     default:
         break;
     }
+}
+
+// The keyboard on the panel: Tab and the arrow keys move the focus along the five tool
+// buttons (Shift+Tab, Up and Left backwards, round at the ends; from the window itself
+// forwards to the first, backwards to the last), Enter presses the focused one. Space
+// presses a button by itself. True when the key was taken here.
+bool tool_key(const MSG& m) {
+    if (m.message != WM_KEYDOWN) return false;
+    int at = -1;
+    for (int i = 0; i < kTools; ++i)
+        if (m.hwnd == tool_buttons[i]) at = i;
+    if (at < 0 && m.hwnd != main_window) return false;
+    int step = 0;
+    switch (m.wParam) {
+    case VK_TAB: step = GetKeyState(VK_SHIFT) < 0 ? -1 : 1; break;
+    case VK_DOWN: case VK_RIGHT: step = 1; break;
+    case VK_UP: case VK_LEFT: step = -1; break;
+    case VK_RETURN:
+        if (at < 0) return false;
+        SendMessage(main_window, WM_COMMAND, WPARAM(at), MAKELONG(tool_buttons[at], BN_CLICKED));
+        return true;
+    default: return false;
+    }
+    const int next = at < 0 ? (step > 0 ? 0 : kTools - 1) : (at + step + kTools) % kTools;
+    SetFocus(tool_buttons[next]);
+    return true;
 }
 
 }  // namespace
@@ -213,6 +297,11 @@ int16_t WINMAIN(HINSTANCE instance, HINSTANCE previous, const char*, int16_t sho
     setup_tile();
     main_window = CreateWindow("QOR", "QOR", WS_SYSMENU | WS_THICKFRAME, CW_USEDEFAULT, CW_USEDEFAULT,
                                400, 314, 0, 0, hInst, nullptr);
+    if (!main_window) {
+        MessageBox(0, "The main window of QOR Project Manager cannot be created.", "Cannot run program",
+                   MB_ICONSTOP);
+        return 0;
+    }
     set_title();
     create_tile_window(main_window, hInst, 160, 10, 220, 220);
     resize();
@@ -222,6 +311,7 @@ int16_t WINMAIN(HINSTANCE instance, HINSTANCE previous, const char*, int16_t sho
 
     MSG msg{};
     while (GetMessage(&msg, 0, 0, 0)) {
+        if (tool_key(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }

@@ -32,6 +32,11 @@ const char* new_filename(const char* name);
 void read_index();
 void set_title();
 void restore_dir();
+// project.dat and qor.qpj keep white-space-free tokens (and names of at most 31 characters):
+// why a project directory (without its final '/') or a name given by the user cannot be kept
+// there, or null when it can.
+const char* unstorable_dir(const char* dir);
+const char* unstorable_name(const char* name);
 
 // ---- world extent, start tile and status line (world.cpp)
 // Tile boundary indices of a world `tiles` tiles across: lower_edge is the west (south) edge,

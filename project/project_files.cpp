@@ -15,10 +15,12 @@
 
 #include "tile.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int16_t width = 1, height = 1, latitude = 0, longitude = 0, template_count = 0;
@@ -139,6 +141,19 @@ static void save(const char* path, const std::string& text) {
         MessageBox(main_window, *path ? path : "(a path too long)", "Failed to Save", MB_ICONEXCLAMATION);
 }
 
+// Without romtools.dat an installed program uses the kit's tools installed beside it,
+// ../libexec/qor/tools from its own directory, when that directory is there.
+static bool installed_tools() {
+    const std::string dir = w16::program_dir();
+    char real[PATH_MAX];
+    if (dir.empty() || !realpath((dir + "../libexec/qor/tools").c_str(), real) || strlen(real) >= sizeof tools_dir)
+        return false;
+    struct stat st;
+    if (stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    snprintf(tools_dir, sizeof tools_dir, "%s", real);
+    return true;
+}
+
 static int16_t clamp_tiles(int16_t n) { return n < 1 ? 1 : n > MAX_TILES ? MAX_TILES : n; }
 
 int16_t setup_start() {
@@ -159,11 +174,39 @@ int16_t setup_start() {
                 proj_dir[0] = '\0';
         }
     }
-    if (open_text(start_filename("romtools.dat"), text, s))
-        scan_path(s, tools_dir, sizeof tools_dir);
-    else
+    if (open_text(start_filename("romtools.dat"), text, s)) {
+        // A relative tools directory lies in the start directory, wherever the program is
+        // when it starts a tool or reads a template.
+        if (scan_path(s, tools_dir, sizeof tools_dir) && tools_dir[0] != '/') {
+            char relative[PATH_SIZE];
+            snprintf(relative, sizeof relative, "%s", tools_dir);
+            path_format(tools_dir, "%s/%s", start_dir, relative);
+        }
+    } else if (!installed_tools()) {
         snprintf(tools_dir, sizeof tools_dir, "%s", start_dir);
+    }
     return read_qor_qpj();
+}
+
+const char* unstorable_dir(const char* dir) {
+    for (const char* p = dir; *p; p++) {
+        if (is_space(*p))
+            return "A project directory cannot have blanks in its name: project.dat and qor.qpj "
+                   "keep names without blanks, and this one would be read back as another.";
+    }
+    // proj_dir is the directory and a '/', and must leave room for the description's name.
+    if (strlen(dir) + 1 + strlen("qor.qpj") >= size_t(PATH_SIZE))
+        return "The path of this project directory is too long to be kept.";
+    return nullptr;
+}
+
+const char* unstorable_name(const char* name) {
+    for (const char* p = name; *p; p++) {
+        if (is_space(*p))
+            return "A name with blanks cannot be kept in qor.qpj, which keeps names without blanks.";
+    }
+    if (strlen(name) >= sizeof colour_file) return "qor.qpj keeps names of at most 31 characters.";
+    return nullptr;
 }
 
 void set_start() {

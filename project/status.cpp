@@ -9,25 +9,37 @@ constexpr COLORREF kGrey = RGB(192, 192, 192);
 constexpr int16_t kGeoX = 20, kPositionX = 200, kStatusY = 235;
 constexpr int16_t kPanelX = 5, kPanelY = 10, kPanelW = 150, kPanelH = 220;
 
-void draw_texts(HDC dc, bool padded) {
+// One text at x, and the rest of its part of the line, up to `end`, cleared in the window's
+// grey (the stock light grey brush): the padding alone leaves pixels of a longer earlier
+// text, as a blank is narrower than a digit.
+void draw_text(HDC dc, int16_t x, int16_t end, const char* text, int16_t length) {
+    TextOut(dc, x, kStatusY, text, length);
+    const DWORD extent = GetTextExtent(dc, text, length);
+    const RECT rest{int16_t(x + LOWORD(extent)), kStatusY, end, int16_t(kStatusY + HIWORD(extent))};
+    if (rest.left < rest.right) FillRect(dc, &rest, HBRUSH(GetStockObject(LTGRAY_BRUSH)));
+}
+
+void draw_texts(HDC dc, int16_t right, bool padded) {
     char text[STATUS_SIZE];
     SetBkColor(dc, kGrey);
-    TextOut(dc, kPositionX, kStatusY, text, position_text(text, padded));
-    TextOut(dc, kGeoX, kStatusY, text, geographic_text(text));
+    draw_text(dc, kPositionX, right, text, position_text(text, padded));
+    draw_text(dc, kGeoX, kPositionX, text, geographic_text(text));
 }
 
 }  // namespace
 
-// Outside painting, while the user moves the start tile: the padded position text covers
-// what is left of a longer earlier one.
+// Outside painting, while the user moves the start tile: the position text padded, and the
+// rest of the line cleared of a longer earlier one.
 void draw_status() {
+    RECT client;
+    GetClientRect(main_window, &client);
     HDC dc = GetDC(main_window);
-    draw_texts(dc, true);
+    draw_texts(dc, client.right, true);
     ReleaseDC(main_window, dc);
 }
 
 void paint_panel(HDC dc, const RECT& client) {
     BitBlt(dc, int16_t(client.left + kPanelX), int16_t(client.top + kPanelY), kPanelW, kPanelH, panel_dc,
            0, 0, SRCCOPY);
-    draw_texts(dc, false);
+    draw_texts(dc, client.right, false);
 }

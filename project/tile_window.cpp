@@ -1,7 +1,8 @@
 // tile_window.cpp: the start-tile map window. It draws the world's tile grid with the two
 // axes darker, outlines the start tile, scrolls by whole tiles, and moves the start tile with
 // the left mouse button: while the button is held the outline follows the pointer by XOR,
-// and on release the selection is fixed and the map repainted.
+// and on release, wherever the pointer is then, the selection is fixed and the map
+// repainted.
 //
 // Map coordinates: a pixel offset v east or north of the world origin lies at client pixel
 // (origin_x + v, origin_y - v); a tile boundary i has the offset i * cell_size, a world
@@ -204,10 +205,14 @@ LRESULT WNDPROCE(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
         if (dragging == 1) mouse_move(window, px, py);
         return 0;
+    // The drag holds the mouse: a release outside the map still reaches it, ends the drag
+    // and repaints the map, where the outline drawn by XOR would otherwise stay.
     case WM_LBUTTONDOWN:
         dragging = 1;
+        SetCapture(window);
         return 0;
     case WM_LBUTTONUP:
+        if (dragging) ReleaseCapture();
         dragging = 0;
         mouse_click(window, px, py);
         return 0;

@@ -1,6 +1,7 @@
 // world_dialogs.cpp: the World menu's dialogs: the world's size in tiles, its colour file
 // and the geographic origin. Each works on the project state directly; OK ends the dialog
-// with 1 (the caller then rewrites the project description), Cancel with 0.
+// with 1 (the caller then rewrites the project description), Cancel with 0. A value out of
+// its range is refused with a message saying the range, and the dialog stays open.
 #include "dialogs.h"
 
 #include <cstdio>
@@ -14,9 +15,32 @@ enum : int16_t {
     kEastWest = 2001, kNorthSouth = 2002,
 };
 constexpr UINT kMaxTiles = 99;
-constexpr int kColourNameLimit = 16;  // the list's text is read with room for 15 characters
+constexpr int kColourNameLimit = 256;  // room to see a name longer than qor.qpj keeps
 
 int16_t origin_east, origin_north;  // hemisphere flags while the origin dialog is open
+
+constexpr const char* kSizeCaption = "QOR World Size";
+constexpr const char* kOriginCaption = "QOR World Origin";
+
+// A value the dialog cannot take: the user is told what it may be, then the field gets the
+// focus with its text selected, so that the dialog stays open for a correction.
+void refuse(HWND dialog, int16_t id, const char* caption, const char* text) {
+    MessageBox(dialog, text, caption, MB_ICONEXCLAMATION);
+    HWND field = GetDlgItem(dialog, id);
+    SetFocus(field);
+    SendMessage(field, EM_SETSEL, 0, MAKELONG(0, 0x7FFF));
+}
+
+// Reads a field as a whole number from low to high; refuses it otherwise.
+bool read_field(HWND dialog, int16_t id, UINT low, UINT high, const char* what, const char* caption, UINT& out) {
+    BOOL ok = FALSE;
+    out = GetDlgItemInt(dialog, id, &ok, FALSE);
+    if (ok && out >= low && out <= high) return true;
+    char text[96];
+    std::snprintf(text, sizeof text, "%s must be a whole number from %u to %u.", what, low, high);
+    refuse(dialog, id, caption, text);
+    return false;
+}
 
 // Ends the dialog for OK (1) and Cancel (0); false for any other command.
 bool end_on_ok_or_cancel(HWND dialog, WPARAM id) {
@@ -35,16 +59,14 @@ BOOL size_dlg_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     }
     if (message != WM_COMMAND) return FALSE;
     if (wParam == IDOK) {
-        // Both fields must read as tile counts the map can lay out, or neither value changes.
-        BOOL ok = FALSE;
-        UINT w = GetDlgItemInt(dialog, kWidthField, &ok, FALSE);
-        if (ok && w >= 1 && w <= kMaxTiles) {
-            UINT h = GetDlgItemInt(dialog, kHeightField, &ok, FALSE);
-            if (ok && h >= 1 && h <= kMaxTiles) {
-                width = int16_t(w);
-                height = int16_t(h);
-            }
-        }
+        // Both fields must read as tile counts the map can lay out; until they do, the
+        // dialog stays open and neither value changes.
+        UINT w, h;
+        if (!read_field(dialog, kWidthField, 1, kMaxTiles, "The number of tiles wide", kSizeCaption, w) ||
+            !read_field(dialog, kHeightField, 1, kMaxTiles, "The number of tiles high", kSizeCaption, h))
+            return TRUE;
+        width = int16_t(w);
+        height = int16_t(h);
     }
     return end_on_ok_or_cancel(dialog, wParam);
 }
@@ -57,9 +79,18 @@ BOOL colour_dlg_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     }
     if (message != WM_COMMAND) return FALSE;
     if (wParam == IDOK) {
+        // A name qor.qpj cannot keep whole and alone on its line is refused, never cut: a
+        // cut name, or one with a blank, would be read back as another file.
         char name[kColourNameLimit];
-        if (GetDlgItemText(dialog, kColourList, name, sizeof name) > 0)
+        if (GetDlgItemText(dialog, kColourList, name, sizeof name) > 0) {
+            if (const char* why = unstorable_name(name)) {
+                char text[kColourNameLimit + 128];
+                std::snprintf(text, sizeof text, "%s\n\n%s", name, why);
+                MessageBox(dialog, text, "World Colors", MB_ICONEXCLAMATION);
+                return TRUE;
+            }
             std::snprintf(colour_file, sizeof colour_file, "%s", name);
+        }
     }
     return end_on_ok_or_cancel(dialog, wParam);
 }
@@ -88,22 +119,25 @@ BOOL origin_dlg_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         SetDlgItemText(dialog, kNorthSouth, origin_north ? "N" : "S");
         return TRUE;
     case IDOK: {
-        const int16_t ids[4] = {kLatDegrees, kLatMinutes, kLonDegrees, kLonMinutes};
-        UINT v[4];
-        bool all = true;
-        for (int i = 0; i < 4 && all; ++i) {
-            BOOL ok = FALSE;
-            v[i] = GetDlgItemInt(dialog, ids[i], &ok, FALSE);
-            all = ok;
+        // Degrees and minutes of a place on the globe, in the fields' tab order; until all
+        // four are, the dialog stays open and the origin keeps its value.
+        UINT lon_deg, lon_min, lat_deg, lat_min;
+        if (!read_field(dialog, kLonDegrees, 0, 180, "The longitude's degrees", kOriginCaption, lon_deg) ||
+            !read_field(dialog, kLonMinutes, 0, 59, "The longitude's minutes", kOriginCaption, lon_min) ||
+            !read_field(dialog, kLatDegrees, 0, 90, "The latitude's degrees", kOriginCaption, lat_deg) ||
+            !read_field(dialog, kLatMinutes, 0, 59, "The latitude's minutes", kOriginCaption, lat_min))
+            return TRUE;
+        const int lon = int(lon_deg * 60 + lon_min), lat = int(lat_deg * 60 + lat_min);
+        if (lon > 180 * 60) {
+            refuse(dialog, kLonMinutes, kOriginCaption, "The longitude must be at most 180 degrees 0 minutes.");
+            return TRUE;
         }
-        // Minutes beyond the 16-bit field would turn into another place: keep the old origin.
-        if (all) {
-            const long lat = long(v[0]) * 60 + v[1], lon = long(v[2]) * 60 + v[3];
-            if (lat <= 32767 && lon <= 32767) {
-                latitude = int16_t(origin_north ? lat : -lat);
-                longitude = int16_t(origin_east ? lon : -lon);
-            }
+        if (lat > 90 * 60) {
+            refuse(dialog, kLatMinutes, kOriginCaption, "The latitude must be at most 90 degrees 0 minutes.");
+            return TRUE;
         }
+        latitude = int16_t(origin_north ? lat : -lat);
+        longitude = int16_t(origin_east ? lon : -lon);
         EndDialog(dialog, 1);
         return TRUE;
     }

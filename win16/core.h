@@ -148,5 +148,10 @@ std::string registered_message_text(UINT msg);
 // Reaps finished children started by WinExec and WinHelp (no zombies).
 void reap_children();
 
+// The wake set: one descriptor, readable while the bus has a datagram waiting or a started
+// child has ended; the message loop waits on it. wake_on adds a descriptor to it.
+int wake_fd();
+void wake_on(int fd);
+
 
 }  // namespace w16

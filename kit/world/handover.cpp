@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/random.h>
 #include <unistd.h>
 #include <vector>
@@ -18,23 +20,6 @@
 const char HANDOVER_NAME[] = "~LANDEYE.TMP";
 
 namespace {
-
-// The one white-space-free token of ./project.dat into dir (empty when there is no such file
-// or no token). False when the token does not fit.
-bool read_project_dir(char* dir, size_t size) {
-    dir[0] = '\0';
-    FILE* f = std::fopen("project.dat", "r");
-    if (!f) return true;
-    char token[PATH_SIZE + 1] = "";
-    static_assert(PATH_SIZE == 1024, "the scan width below is PATH_SIZE");
-    int got = std::fscanf(f, "%1024s", token);
-    std::fclose(f);
-    if (got != 1) return true;
-    size_t len = std::strlen(token);
-    if (len >= size) return false;
-    std::memcpy(dir, token, len + 1);
-    return true;
-}
 
 int write_all(int fd, const uint8_t* data, size_t size) {
     while (size > 0) {
@@ -51,6 +36,21 @@ int write_all(int fd, const uint8_t* data, size_t size) {
 
 }  // namespace
 
+bool project_directory(char* dir, size_t size) {
+    dir[0] = '\0';
+    FILE* f = std::fopen("project.dat", "r");
+    if (!f) return true;
+    char token[PATH_SIZE + 1] = "";
+    static_assert(PATH_SIZE == 1024, "the scan width below is PATH_SIZE");
+    int got = std::fscanf(f, "%1024s", token);
+    std::fclose(f);
+    if (got != 1) return true;
+    size_t len = std::strlen(token);
+    if (len >= size) return false;
+    std::memcpy(dir, token, len + 1);
+    return true;
+}
+
 bool handover_path(char* out, size_t size) {
     const char* tmp = std::getenv("TMP");
     int len;
@@ -58,7 +58,7 @@ bool handover_path(char* out, size_t size) {
         len = std::snprintf(out, size, "%s/%s", tmp, HANDOVER_NAME);
     } else {
         char dir[PATH_SIZE];
-        if (!read_project_dir(dir, sizeof dir)) return false;
+        if (!project_directory(dir, sizeof dir)) return false;
         len = std::snprintf(out, size, "%s%s", dir, HANDOVER_NAME);
     }
     return len >= 0 && size_t(len) < size;
@@ -105,4 +105,16 @@ int write_handover(const char* path, const int16_t* heights, int n) {
         bytes[HANDOVER_HEADER + 2 * k + 1] = uint8_t(h >> 8);
     }
     return replace_file(path, bytes.data(), bytes.size());
+}
+
+bool held_by_other_user(const char* path, char* owner, size_t size) {
+    struct stat st;
+    if (::lstat(path, &st) != 0 || st.st_uid == ::geteuid()) return false;
+    passwd pw, *found = nullptr;
+    char buf[1024];
+    if (::getpwuid_r(st.st_uid, &pw, buf, sizeof buf, &found) == 0 && found)
+        std::snprintf(owner, size, "%s", found->pw_name);
+    else
+        std::snprintf(owner, size, "user %u", unsigned(st.st_uid));
+    return true;
 }

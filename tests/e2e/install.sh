@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # cmake --install into a fresh prefix: the programs, the kit's tools directory, the help page,
-# a desktop entry and an icon for each program; the installed Project Manager finds its help.
+# a desktop entry and an icon for each program; the installed Project Manager finds its help
+# and, without romtools.dat, the installed tools.
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
@@ -23,9 +24,14 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$prefix" "$work"' EXIT
 mkdir -m 700 "$work/runtime"
-printf 'menu "QOR" "Help"\n' >"$work/script"
+# Without romtools.dat there the World Editor button starts the installed kit's editor.
+mkdir "$work/tmp"
+printf 'menu "QOR" "Help"\nclick "QOR" 79 55\n' >"$work/script"
 (cd "$work" && W16_VIDEO=headless W16_RUNTIME_DIR="$work/runtime" W16_SCRIPT="$work/script" \
-   W16_TRACE="$work/trace" "$prefix/bin/project")
+   W16_TRACE="$work/trace" TMP="$work/tmp" "$prefix/bin/project")
 grep -q $'WinHelp\tQOR.HLP\t3' "$work/trace" || { echo "no help request traced"; exit 1; }
 if grep -q "Cannot find QOR.HLP" "$work/trace"; then echo "installed help not found"; exit 1; fi
+grep -qF "$(printf 'WinExec\t%s/libexec/qor/tools/world 0 0 0 0\t5' "$(realpath "$prefix")")" "$work/trace" ||
+  { echo "the installed tools were not used"; cat "$work/trace"; exit 1; }
+if grep -q "^MessageBox" "$work/trace"; then echo "unexpected message"; cat "$work/trace"; exit 1; fi
 echo "install: ok"

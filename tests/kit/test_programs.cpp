@@ -1,12 +1,18 @@
 // The kit's editors run as the Project Manager starts them: the world editor writes the
 // hand-over file and announces it; the other editors say that they are stand-ins.
+#include "rasters.h"
 #include "test_support.h"
 #include "world.h"
+#include "x_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -28,12 +34,16 @@ struct Launch {
     std::string trace() const { return qt::read_file(dir.file("trace")); }
 };
 
-std::string expected_handover(int32_t x, int32_t z, int16_t longitude, int16_t latitude) {
-    std::vector<int16_t> h(size_t(TILE_SAMPLES) * TILE_SAMPLES);
-    generate_tile(x, z, terrain_seed(latitude, longitude), h.data());
+std::string handover_of(const std::vector<int16_t>& h) {
     qt::TempDir dir;
     EXPECT_EQ(write_handover(dir.file("f").c_str(), h.data(), TILE_SAMPLES), 0);
     return qt::read_file(dir.file("f"));
+}
+
+std::string expected_handover(int32_t x, int32_t z, int16_t longitude, int16_t latitude) {
+    std::vector<int16_t> h(size_t(TILE_SAMPLES) * TILE_SAMPLES);
+    generate_tile(x, z, terrain_seed(latitude, longitude), h.data());
+    return handover_of(h);
 }
 
 TEST(WorldEditor, WritesTheTileToTmpAndAnnouncesIt) {
@@ -55,6 +65,166 @@ TEST(WorldEditor, WritesIntoTheProjectWithoutTmp) {
     ASSERT_EQ(run.start({kTools + "world", "0", "0", "600", "2820"}), 0) << run.output;
     EXPECT_EQ(qt::read_file(project + "/~LANDEYE.TMP"), expected_handover(0, 0, 600, 2820));
     EXPECT_FALSE(qt::file_exists(run.dir.file("~LANDEYE.TMP")));
+}
+
+// A GeoTIFF in degrees over lon0 .. lon0 + 1, lat0 .. lat0 + 1, 30 arc-seconds a pixel.
+kt::RasterSpec degree_square(double lon0, double lat0) {
+    return kt::RasterSpec{"GTiff", 4326, {lon0, 1 / 120.0, 0, lat0 + 1, 0, -1 / 120.0}, 120, 120,
+                          [](double u, double v) { return 20 * u - 7 * v + 300; }};
+}
+
+TEST(WorldEditor, CutsTheTileFromTheProjectsElevationData) {
+    // 47 degrees north, 10 east: the raster covers the tile whole, half of it, or none of it.
+    const struct { const char* what; double lon0, lat0; int covered_min, covered_max; const char* said; } cases[] = {
+        {"whole", 9.9, 46.9, TILE_SAMPLE_COUNT, TILE_SAMPLE_COUNT, nullptr},
+        {"east half", 9.9 + 1 - 0.33, 46.9, 1, TILE_SAMPLE_COUNT - 1,
+         "samples lie outside the elevation data and are sea (0)"},
+        {"elsewhere", 20, 10, 0, 0, "no elevation data covers this tile; writing generated terrain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        unsetenv("TMP");
+        Launch run;
+        std::string project = run.dir.file("ALPS/");
+        ASSERT_EQ(mkdir(project.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((project + "dem").c_str(), 0700), 0);
+        qt::write_file(run.dir.file("project.dat"), project + "\r\n");
+        ASSERT_TRUE(kt::make_raster(project + "dem/alps.tif", degree_square(c.lon0, c.lat0)));
+        ASSERT_EQ(run.start({kTools + "world", "0", "0", "600", "2820"}), 0) << run.output;
+
+        WorldArgs args{0, 0, 600, 2820};
+        int covered = 0;
+        std::vector<int16_t> tile = kt::cut_tile(elevation_files(project.c_str()), args, &covered);
+        EXPECT_GE(covered, c.covered_min);
+        EXPECT_LE(covered, c.covered_max);
+        std::string expected = covered > 0 ? handover_of(tile) : expected_handover(0, 0, 600, 2820);
+        EXPECT_EQ(qt::read_file(project + "~LANDEYE.TMP"), expected);
+        if (c.said)
+            EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+        else
+            EXPECT_EQ(run.output, "");
+        EXPECT_NE(run.trace().find("Broadcast\tQOR_LANDEYELOAD\t0\t0\n"), std::string::npos);
+    }
+}
+
+TEST(WorldEditor, DataThatCannotBeReadLeavesTheHandOverAlone) {
+    Launch run;
+    std::string project = run.dir.file("ALPS/");
+    ASSERT_EQ(mkdir(project.c_str(), 0700), 0);
+    qt::write_file(run.dir.file("project.dat"), project + "\r\n");
+    ASSERT_TRUE(kt::make_raster(project + "alps.tif", degree_square(9.9, 46.9)));
+    std::string bytes = qt::read_file(project + "alps.tif");
+    qt::write_file(project + "alps.tif", bytes.substr(0, bytes.size() * 2 / 3));  // cut short
+    qt::write_file(run.dir.file("~LANDEYE.TMP"), "earlier terrain");
+
+    ASSERT_EQ(run.start({kTools + "world", "0", "0", "600", "2820"}, {"TMP=" + run.dir.path()}), 1);
+    EXPECT_EQ(qt::read_file(run.dir.file("~LANDEYE.TMP")), "earlier terrain");
+    std::string box = "MessageBox\tQOR World Editor\tCannot read the elevation data: " + project + "alps.tif: ";
+    EXPECT_NE(run.trace().find(box), std::string::npos) << run.trace();
+    EXPECT_EQ(run.trace().find("Broadcast"), std::string::npos);
+}
+
+// A shared, sticky directory for TMP where another user (root) holds the hand-over name,
+// and the home of the user (nobody) who runs the world editor there.
+struct StrangersName {
+    static constexpr uid_t kVictim = 65534;
+    qt::TempDir ws;
+    std::string shared = ws.file("tmp"), home = ws.file("home"), name = shared + "/~LANDEYE.TMP";
+
+    static std::string skip_reason() {
+        if (geteuid() != 0) return "needs root, to plant files as one user and run the editor as another";
+        if (access("/usr/bin/setpriv", X_OK) != 0) return "setpriv (util-linux) is missing";
+        return "";
+    }
+    void set_up() {
+        ASSERT_EQ(chmod(ws.path().c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+        ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+        ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((home + "/runtime").c_str(), 0700), 0);
+        qt::write_file(home + "/script", "");
+        for (const std::string& p : {home, home + "/runtime", home + "/script"})
+            ASSERT_EQ(chown(p.c_str(), kVictim, kVictim), 0);
+    }
+    std::vector<std::string> argv() const {
+        return {"/usr/bin/setpriv", "--reuid=" + std::to_string(kVictim), "--regid=" + std::to_string(kVictim),
+                "--clear-groups", kTools + "world", "0", "0", "600", "2820"};
+    }
+    // Headless, with a script that ends at once and so closes the box; on a screen, without.
+    std::vector<std::string> env(const std::string& video) const {
+        std::vector<std::string> e{"W16_VIDEO=" + video, "W16_RUNTIME_DIR=" + home + "/runtime",
+                                   "W16_TRACE=" + home + "/trace", "TMP=" + shared, "W16_SCRIPT"};
+        if (video == "headless") e.back() = "W16_SCRIPT=" + home + "/script";
+        return e;
+    }
+    std::string message() const {
+        return "The terrain hand-over file " + name +
+               " belongs to root and cannot be replaced. Have it removed, or set TMP to a directory of your own.";
+    }
+    size_t entries() const {
+        return size_t(std::distance(std::filesystem::directory_iterator(shared), std::filesystem::directory_iterator{}));
+    }
+};
+
+TEST(WorldEditor, NamesTheOwnerOfAHandOverNameHeldByAnotherUser) {
+    if (std::string why = StrangersName::skip_reason(); !why.empty()) GTEST_SKIP() << why;
+    // What another user can leave under the name in a shared directory.
+    const struct { const char* what; std::function<void(const std::string&)> plant; } cases[] = {
+        {"file", [](const std::string& p) { qt::write_file(p, "stranger's terrain"); }},
+        {"link", [](const std::string& p) { ASSERT_EQ(symlink("/etc/shadow", p.c_str()), 0); }},
+        {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); }},
+        {"directory", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0777), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StrangersName s;
+        s.set_up();
+        c.plant(s.name);
+        struct stat before;
+        ASSERT_EQ(lstat(s.name.c_str(), &before), 0);
+
+        std::string output;
+        EXPECT_EQ(qt::run_program(s.argv(), s.env("headless"), s.home, &output), 1) << output;
+        std::string trace = qt::read_file(s.home + "/trace");
+        EXPECT_NE(trace.find("MessageBox\tQOR World Editor\t" + s.message() + "\t"), std::string::npos) << trace;
+        EXPECT_NE(output.find(s.message()), std::string::npos) << output;
+        struct stat after;
+        ASSERT_EQ(lstat(s.name.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(s.entries(), 1u) << "no temporary file is left behind";
+    }
+}
+
+TEST(WorldEditor, TheOwnersNameShowsInABoxOnARealScreen) {
+    if (std::string why = StrangersName::skip_reason(); !why.empty()) GTEST_SKIP() << why;
+    if (std::string missing = qt::XScreen::missing_tools(); !missing.empty()) GTEST_SKIP() << "needs " << missing;
+    StrangersName s;
+    s.set_up();
+    qt::write_file(s.name, "stranger's terrain");
+    qt::XScreen screen;
+    ASSERT_TRUE(screen.start(640, 480)) << "Xvfb did not start";
+    std::vector<std::string> env = s.env("sdl");
+    env.push_back(screen.display());
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");  // the display's libraries keep allocations
+    qt::Child editor;
+    editor.pid = qt::spawn_quiet(s.argv(), env, s.home);
+    const std::string wid = screen.find_window("^QOR World Editor$");
+    ASSERT_FALSE(wid.empty()) << "the message box did not appear";
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(screen.geometry(wid, &x, &y, &w, &h));
+    std::set<uint32_t> colours;  // a drawn box: its face, its text, its icon, once painted
+    for (int tries = 0; tries < 100 && colours.size() < 3; ++tries) {
+        qt::Image img;
+        colours.clear();
+        if (!screen.capture(&img)) continue;
+        for (int j = y; j < y + h && j < img.h; ++j)
+            for (int i = x; i < x + w && i < img.w; ++i) colours.insert(img.at(i, j));
+    }
+    EXPECT_GE(colours.size(), 3u);
+    screen.xdotool({"windowfocus", "--sync", wid});
+    screen.xdotool({"key", "Return"});
+    EXPECT_EQ(editor.wait_exit(10000), 1);
+    EXPECT_EQ(qt::read_file(s.name), "stranger's terrain");
 }
 
 TEST(WorldEditor, BadArgumentsGiveUsageAndStatus2) {

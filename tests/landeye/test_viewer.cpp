@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <fcntl.h>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -42,7 +46,7 @@ protected:
     }
 
     // An n x n terrain: sea in the west half, a hill in the east.
-    void hand_over(int n, int peak) {
+    void hand_over(int n, int peak, const std::string& dir = "") {
         std::string bytes(128, '\0');
         std::string header = "SIZE=" + std::to_string(n);
         bytes.replace(0, header.size(), header);
@@ -53,7 +57,7 @@ protected:
                 bytes += char(h & 0xFF);
                 bytes += char(h >> 8);
             }
-        qt::write_file(tmp + "/~LANDEYE.TMP", bytes);
+        qt::write_file((dir.empty() ? tmp : dir) + "/~LANDEYE.TMP", bytes);
     }
 
     std::vector<std::string> env(const std::string& script) {
@@ -134,6 +138,41 @@ TEST_F(Viewer, ClicksNearTheEdgesTurnTheViewAndExitAnnouncesTheEnd) {
     EXPECT_NE(trace().find("Broadcast\tQOR_LANDEYEEXIT\t0\t0"), std::string::npos) << trace();
 }
 
+// Each arrow key turns the view as a click near its edge does, and not as another edge's.
+TEST_F(Viewer, ArrowKeysTurnTheViewAsClicksNearTheEdges) {
+    hand_over(64, 900);
+    struct Case { const char* key; int x, y; };
+    const Case cases[] = {{"Up", 166, 5}, {"Down", 166, 268}, {"Left", 5, 137}, {"Right", 326, 137}};
+    std::string steps;
+    for (const Case& c : cases) {
+        const std::string k = c.key;
+        steps += "click \"QOR Terrain Viewer\" " + std::to_string(c.x) + " " + std::to_string(c.y) + "\n" +
+                 "shot \"QOR Terrain Viewer\" " + k + "-click.png\n" +
+                 "click \"QOR Terrain Viewer\" " + std::to_string(332 - c.x) + " " + std::to_string(274 - c.y) + "\n" +
+                 "key " + k + "\nshot \"QOR Terrain Viewer\" " + k + "-key.png\n" +
+                 "click \"QOR Terrain Viewer\" " + std::to_string(332 - c.x) + " " + std::to_string(274 - c.y) + "\n";
+    }
+    ASSERT_EQ(run("shot \"QOR Terrain Viewer\" start.png\n" + steps), 0);
+    // Each case clicks its edge, turns back by the opposite edge, then presses its key:
+    // the key's picture is the click's, and both differ from the start.
+    const qt::Image start = shot("start.png");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const qt::Image by_click = shot(std::string(c.key) + "-click.png"), by_key = shot(std::string(c.key) + "-key.png");
+        EXPECT_FALSE(same_client(start, by_click));
+        EXPECT_TRUE(same_client(by_click, by_key));
+    }
+}
+
+// The menu has no underlined letters: Alt with its first letter opens File, and the first
+// letter of Exit chooses it.
+TEST_F(Viewer, AltFAndEExit) {
+    hand_over(16, 300);
+    ASSERT_EQ(run("key Alt+F\nkey E\nshot \"QOR Terrain Viewer\" late.png\n"), 0);
+    EXPECT_NE(trace().find("Broadcast\tQOR_LANDEYEEXIT\t0\t0"), std::string::npos) << trace();
+    EXPECT_FALSE(qt::file_exists(ws.file("late.png")));  // nothing after Exit runs
+}
+
 TEST_F(Viewer, AMissingOrBrokenHandOverFileLeavesAWhiteWindow) {
     const std::string cases[] = {"", "not a terrain file at all", std::string("SIZE=500") + std::string(200, '\0')};
     for (size_t c = 0; c < std::size(cases); ++c) {
@@ -143,6 +182,126 @@ TEST_F(Viewer, AMissingOrBrokenHandOverFileLeavesAWhiteWindow) {
         ASSERT_EQ(run("shot \"QOR Terrain Viewer\" w.png\n"), 0);
         EXPECT_EQ(client_colours(shot("w.png")), std::set<uint32_t>{kWhite});
     }
+}
+
+// In a shared TMP another user can put a file of their own, a link to one of ours, or a FIFO
+// under the hand-over name first. None of them is taken (the window stays white) and the
+// viewer says on standard error which file it passed over and why; none makes it hang.
+TEST_F(Viewer, PassesOverHandOverFilesThatAreNotSafelyTheUsers) {
+    // A terrain of the user's own, outside TMP, that a link may point to.
+    hand_over(64, 900, ws.path());
+    const std::string secret = ws.file("~LANDEYE.TMP");
+    // Puts a terrain file under `name` in TMP and gives it away.
+    auto theirs = [&](const std::string& name) {
+        hand_over(64, 900);
+        std::rename((tmp + "/~LANDEYE.TMP").c_str(), (tmp + "/" + name).c_str());
+        ASSERT_EQ(chown((tmp + "/" + name).c_str(), 65534, 65534), 0);
+    };
+    const struct {
+        const char* what;
+        const char* name;  // what stands under it in TMP
+        std::function<void(const std::string& path)> make;
+        const char* why;
+        bool needs_root;  // to give a file away
+    } cases[] = {
+        {"link to a private file", "~LANDEYE.TMP",
+         [&](const std::string& p) { ASSERT_EQ(symlink(secret.c_str(), p.c_str()), 0); }, "symbolic link", false},
+        {"FIFO", "~LANDEYE.TMP", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); },
+         "not a regular file", false},
+        {"another user's file", "~LANDEYE.TMP", [&](const std::string&) { theirs("~LANDEYE.TMP"); }, "another user",
+         true},
+        {"another user's file in other case", "~landeye.tmp", [&](const std::string&) { theirs("~landeye.tmp"); },
+         "another user", true},
+    };
+    chmod(tmp.c_str(), 01777);  // like /tmp
+    qt::write_file(ws.file("script"), "shot \"QOR Terrain Viewer\" w.png\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needs_root && geteuid() != 0) continue;
+        const std::string path = tmp + "/" + c.name;
+        c.make(path);
+        std::string out;
+        ASSERT_EQ(qt::run_program({qt::program_path("landeye")}, env("script"), ws.path(), &out), 0);
+        EXPECT_EQ(client_colours(shot("w.png")), std::set<uint32_t>{kWhite});
+        EXPECT_NE(out.find(path), std::string::npos) << out;
+        EXPECT_NE(out.find(c.why), std::string::npos) << out;
+        std::remove(path.c_str());
+    }
+    // The user's own file there is taken.
+    hand_over(64, 900);
+    ASSERT_EQ(run("shot \"QOR Terrain Viewer\" own.png\n"), 0);
+    EXPECT_TRUE(client_colours(shot("own.png")).count(kSea));
+}
+
+// Colour files are files of the project directory: a FIFO there is a missing file, and a
+// name in qor.qpj that leads out of the directory is none; the ground stays in the default
+// greens instead of hanging or showing a file from elsewhere.
+TEST_F(Viewer, ColourFilesComeOnlyFromTheProjectDirectory) {
+    hand_over(64, 900);
+    qt::write_file(ws.file("outside.qcd"), qt::read_file(project + "shades.qcd"));
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"FIFO", [&] {
+             std::remove((project + "shades.qcd").c_str());
+             ASSERT_EQ(mkfifo((project + "shades.qcd").c_str(), 0600), 0);
+         }},
+        {"name out of the project", [&] { qt::write_file(project + "qor.qpj", "Test\r\n4 4\r\n../outside.qcd\r\n0 0\r\n"); }},
+        {"project.dat a FIFO", [&] {
+             std::remove(ws.file("project.dat").c_str());
+             ASSERT_EQ(mkfifo(ws.file("project.dat").c_str(), 0600), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        ASSERT_EQ(run("shot \"QOR Terrain Viewer\" g.png\n"), 0);
+        auto colours = client_colours(shot("g.png"));
+        EXPECT_GT(colours.size(), 3u);  // the terrain is drawn
+        for (uint32_t colour : colours)  // sky, outlines and the green ramp 128 + 8k
+            EXPECT_TRUE(colour == kWhite || colour == 0 || (colour & 0xFF00FF) == 0) << std::hex << colour;
+    }
+}
+
+// With TMP unset the hand-over file lies in the project directory, and the current project
+// is the one project.dat names when the notice comes, in its own colours.
+TEST_F(Viewer, FollowsTheCurrentProjectOnEachLoadNotice) {
+    const std::string other = ws.file("other") + "/";
+    mkdir(other.c_str(), 0755);
+    constexpr uint32_t kOtherSea = 0x30C040;
+    std::string colours = "256\r\n";
+    for (int r = 0; r < 256; ++r) colours += std::to_string(r) + (r == 32 ? " 30,c0,40\r\n" : " 0,0,ff\r\n");
+    qt::write_file(other + "night.qcd", colours);
+    qt::write_file(other + "qor.qpj", "Other\r\n4 4\r\nnight.qcd\r\n0 0\r\n");
+    hand_over(64, 900, other);
+
+    auto environment = env("script");
+    environment.back() = "TMP";  // unset
+    qt::write_file(ws.file("script"), "shot \"QOR Terrain Viewer\" before.png\nsleep 1500\n"
+                                      "post QOR_LANDEYELOAD\nshot \"QOR Terrain Viewer\" after.png\n");
+    int viewer = qt::start_program({qt::program_path("landeye")}, environment, ws.path());
+    for (int i = 0; i < 400 && !qt::file_exists(ws.file("before.png")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    qt::write_file(ws.file("project.dat"), other + "\r\n");  // the Project Manager's Open Project
+    ASSERT_EQ(qt::wait_program(viewer), 0);
+    EXPECT_EQ(client_colours(shot("before.png")), std::set<uint32_t>{kWhite});  // nothing in proj/
+    auto after = client_colours(shot("after.png"));
+    EXPECT_TRUE(after.count(kOtherSea));
+    EXPECT_FALSE(after.count(kSea));
+}
+
+// A later copy that finds no window class (the first copy has not registered it yet) says so
+// and ends, instead of running on with no window.
+TEST_F(Viewer, ALaterCopyWithoutItsWindowSaysSoAndEnds) {
+    int lock = ::open((runtime + "/landeye.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);  // as the first copy holds it
+    ASSERT_EQ(run(""), 0);
+    close(lock);
+    EXPECT_NE(trace().find("MessageBox\tQOR Terrain Viewer\tThe viewer window cannot be created."),
+              std::string::npos)
+        << trace();
 }
 
 TEST_F(Viewer, TwoCopiesEachReloadOnOneNotice) {

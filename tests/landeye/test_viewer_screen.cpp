@@ -14,23 +14,46 @@ namespace {
 // In a headless shot they begin below the drawn frame and caption.
 constexpr int kShotX = 4, kShotY = 4 + 20;
 
-TEST(ViewerScreen, ShowsTheTerrainAsHeadless) {
-    if (std::string missing = qt::XScreen::missing_tools(); !missing.empty()) GTEST_SKIP() << "needs " << missing;
+// A project whose world editor has handed over a tile of its terrain: the kit's world editor
+// writes it and tells a running viewer (on the bus of `runtime`) to load it.
+class ViewerScreen : public ::testing::Test {
+protected:
     qt::TempDir ws;
     const std::string project = ws.file("proj") + "/", tmp = ws.file("tmp");
-    mkdir(project.c_str(), 0755);
-    mkdir(tmp.c_str(), 0755);
-    mkdir(ws.file("rt1").c_str(), 0700);
-    mkdir(ws.file("rt2").c_str(), 0700);
-    qt::write_file(ws.file("project.dat"), project + "\r\n");
-    qt::write_file(project + "qor.qpj", "Test\r\n4 4\r\ncols.qcd\r\n0 0\r\n");
-    qt::write_file(project + "cols.qcd", qt::read_file(std::string(QOR_BUILD_DIR) + "/kit/tools/TEMPLATE/cols.qcd"));
-    // The kit's world editor hands over a tile of its terrain.
-    std::string out;
-    ASSERT_EQ(qt::run_program({std::string(QOR_BUILD_DIR) + "/kit/tools/world", "50000", "-100000", "-7", "3090"},
-                              {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + ws.file("rt1"), "TMP=" + tmp}, ws.path(), &out),
-              0) << out;
 
+    void SetUp() override {
+        if (std::string missing = qt::XScreen::missing_tools(true); !missing.empty())
+            GTEST_SKIP() << "needs " << missing;
+        mkdir(project.c_str(), 0755);
+        mkdir(tmp.c_str(), 0755);
+        mkdir(ws.file("rt1").c_str(), 0700);
+        mkdir(ws.file("rt2").c_str(), 0700);
+        qt::write_file(ws.file("project.dat"), project + "\r\n");
+        qt::write_file(project + "qor.qpj", "Test\r\n4 4\r\ncols.qcd\r\n0 0\r\n");
+        qt::write_file(project + "cols.qcd",
+                       qt::read_file(std::string(QOR_BUILD_DIR) + "/kit/tools/TEMPLATE/cols.qcd"));
+        ASSERT_EQ(edit_world("rt1"), 0);
+    }
+    int edit_world(const std::string& runtime) {
+        std::string out;
+        int status = qt::run_program({std::string(QOR_BUILD_DIR) + "/kit/tools/world", "50000", "-100000", "-7", "3090"},
+                                     {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + ws.file(runtime), "TMP=" + tmp},
+                                     ws.path(), &out);
+        EXPECT_EQ(status, 0) << out;
+        return status;
+    }
+    // The viewer on a real screen, on the bus of rt2.
+    pid_t start_viewer(qt::XScreen& screen) {
+        // The display's client libraries keep allocations to the end, which a sanitized build
+        // would report as leaks of ours.
+        return qt::spawn_quiet({qt::program_path("landeye")},
+                               {screen.display(), "W16_VIDEO=sdl", "W16_RUNTIME_DIR=" + ws.file("rt2"), "TMP=" + tmp,
+                                "ASAN_OPTIONS=detect_leaks=0"},
+                               ws.path());
+    }
+};
+
+TEST_F(ViewerScreen, ShowsTheTerrainAsHeadless) {
     qt::write_file(ws.file("script"), "shot \"QOR Terrain Viewer\" " + ws.file("ref.png") + "\n");
     ASSERT_EQ(qt::run_program({qt::program_path("landeye")},
                               {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + ws.file("rt1"), "W16_SCRIPT=" + ws.file("script"),
@@ -45,14 +68,9 @@ TEST(ViewerScreen, ShowsTheTerrainAsHeadless) {
     ASSERT_GT(colours.size(), 4u);
 
     qt::XScreen screen;
-    ASSERT_TRUE(screen.start(640, 480)) << "Xvfb did not start";
+    ASSERT_TRUE(screen.start(640, 480, true)) << "Xvfb with openbox did not start";
     qt::Child viewer;
-    // The display's client libraries keep allocations to the end, which a sanitized build
-    // would report as leaks of ours.
-    viewer.pid = qt::spawn_quiet({qt::program_path("landeye")},
-                                 {screen.display(), "W16_VIDEO=sdl", "W16_RUNTIME_DIR=" + ws.file("rt2"), "TMP=" + tmp,
-                                  "ASAN_OPTIONS=detect_leaks=0"},
-                                 ws.path());
+    viewer.pid = start_viewer(screen);
     const std::string wid = screen.find_window("^QOR Terrain Viewer");
     ASSERT_FALSE(wid.empty()) << "the viewer's window did not appear";
     int x = 0, y = 0, w = 0, h = 0;
@@ -71,9 +89,30 @@ TEST(ViewerScreen, ShowsTheTerrainAsHeadless) {
     }
     EXPECT_TRUE(diff.empty()) << "first difference at " << diff;
 
-    screen.xdotool({"windowfocus", "--sync", wid});
+    screen.xdotool({"windowactivate", "--sync", wid});
     screen.xdotool({"key", "alt+F4"});
     EXPECT_EQ(viewer.wait_exit(10000), 0);
+}
+
+// Each load notice brings the viewer above the window that covers it, not only the first.
+TEST_F(ViewerScreen, ComesToTheTopOnEveryLoadNotice) {
+    qt::XScreen screen;
+    ASSERT_TRUE(screen.start(640, 480, true)) << "Xvfb with openbox did not start";
+    qt::Child viewer, other;
+    viewer.pid = start_viewer(screen);
+    const std::string wid = screen.find_window("^QOR Terrain Viewer");
+    ASSERT_FALSE(wid.empty()) << "the viewer's window did not appear";
+    other.pid = qt::spawn_quiet({"/usr/bin/xmessage", "-geometry", "640x480+0+0", "covering"}, {screen.display()},
+                                ws.path());
+    const std::string cover = screen.find_window("^xmessage$");
+    ASSERT_FALSE(cover.empty()) << "the covering window did not appear";
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        screen.xdotool({"windowactivate", cover});
+        ASSERT_TRUE(screen.wait_for([&] { return screen.above(cover, wid); })) << "the viewer was not covered";
+        ASSERT_EQ(edit_world("rt2"), 0);
+        EXPECT_TRUE(screen.wait_for([&] { return screen.above(wid, cover); })) << "the viewer stayed behind";
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // inside a shrunken world, the refusal of a second copy.
 #include "manager_fixture.h"
 
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -86,6 +87,19 @@ TEST_F(Manager, DraggingMovesTheOutlineAndTheStatusLineFollows) {
     EXPECT_NE(t.find("TextOut\tQOR\t20\t235\t0 49 W, 51 4 N      \n"), std::string::npos) << t;
 }
 
+// A drag that ends outside the map still ends there: the map is painted whole, as after a
+// click at the world's corner where the release keeps the start tile.
+TEST_F(Manager, ADragReleasedOutsideTheMapEndsAndRepaintsIt) {
+    ASSERT_EQ(run(click_map(5, 195) + shoot("clicked.png")), 0);
+    const std::string outside = "\"QOR - \" 100 200\n";  // on the panel, south-west of the map
+    ASSERT_EQ(run(at_map("press", 130, 70) + at_map("move", 60, 140) + "move " + outside + "release " + outside +
+                  shoot("dragged.png") + at_map("move", 130, 70) + shoot("moved.png")),
+              0);
+    EXPECT_TRUE(same_map(shot("clicked.png"), shot("dragged.png")));
+    EXPECT_TRUE(same_map(shot("clicked.png"), shot("moved.png")));  // no drag goes on
+    EXPECT_TRUE(traced("TextOut\tQOR\t200\t235\tx = -100 Km, z = -100 Km             ")) << trace();
+}
+
 TEST_F(Manager, AShrunkenWorldPullsTheStartTileInside) {
     world(10, 10);
     // 10 x 10: 10-pixel cells around (100, 100), so (140, 130) is (200 km, -150 km); then the
@@ -107,6 +121,70 @@ TEST_F(Manager, ScrollingByAnArrowMovesTheMapOneTile) {
     qt::Image img = shot("map.png");
     EXPECT_EQ(map(img, 85, 3), kAxis);
     EXPECT_EQ(map(img, 95, 3), kGrid);
+}
+
+// A FIFO where one of the start files or the description should be is passed over like a
+// missing file: the program starts and runs, and a later start does too.
+TEST_F(Manager, FilesThatAreNotFilesAreMissingFiles) {
+    for (const std::string& name : {ws.file("project.dat"), ws.file("romtools.dat"), project + "qor.qpj"}) {
+        SCOPED_TRACE(name);
+        const std::string kept = qt::read_file(name);
+        std::remove(name.c_str());
+        ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+        ASSERT_EQ(run(shoot("a.png")), 0);
+        EXPECT_TRUE(qt::file_exists(ws.file("a.png")));
+        std::remove(name.c_str());
+        qt::write_file(name, kept);
+    }
+}
+
+// The wheel over the map moves it as the arrows of its bars do; Shift turns it sideways.
+TEST_F(Manager, TheWheelScrollsTheMapAsTheArrowsDo) {
+    world(99, 99);
+    struct Case { const char* wheel; const char* back; int arrow_x, arrow_y; };
+    const Case cases[] = {
+        {"1", "-1", 209, 8},            // the vertical bar's up arrow
+        {"-1", "1", 209, 192},          // its down arrow
+        {"1 Shift", "-1 Shift", 8, 209},    // the horizontal bar's left arrow
+        {"-1 Shift", "1 Shift", 192, 209},  // its right arrow
+    };
+    auto wheel = [](const char* notches) {
+        return "wheel " + std::string(kMain) + " " + std::to_string(kMapInMainX + 100) + " " +
+               std::to_string(kMapInMainY + 100) + " " + notches + "\n";
+    };
+    // Each case scrolls by the wheel, back by the wheel, then by the arrow, and back.
+    std::string steps = shoot("start.png");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string n = std::to_string(i);
+        steps += wheel(c.wheel) + shoot("wheel" + n + ".png") + wheel(c.back) + click_map(c.arrow_x, c.arrow_y) +
+                 shoot("arrow" + n + ".png") + wheel(c.back);
+    }
+    ASSERT_EQ(run(steps), 0);
+    const qt::Image start = shot("start.png");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].wheel);
+        const qt::Image by_wheel = shot("wheel" + std::to_string(i) + ".png");
+        EXPECT_FALSE(same_map(start, by_wheel));
+        EXPECT_TRUE(same_map(by_wheel, shot("arrow" + std::to_string(i) + ".png")));
+    }
+}
+
+// The status line shows no pixels of a longer earlier text: in a 99 x 99 world the start
+// tile at the south-west corner, then the origin, shows as the origin chosen at once.
+TEST_F(Manager, TheStatusLineLeavesNothingOfALongerText) {
+    world(99, 99);
+    auto wheel = [](const char* notches) { return "wheel " + std::string(kMain) + " 261 111 " + notches + "\n"; };
+    const std::string origin = click_map(95, 105) + shoot("status.png");
+    ASSERT_EQ(run(origin), 0);
+    const qt::Image at_once = shot("status.png");
+    ASSERT_EQ(run(wheel("-40") + wheel("40 Shift") + click_map(2, 198) + wheel("40") + wheel("-40 Shift") + origin), 0);
+    ASSERT_TRUE(traced("TextOut\tQOR\t200\t235\tx = -2450 Km, z = -2450 Km             ")) << trace();
+    ASSERT_TRUE(traced("TextOut\tQOR\t200\t235\tx = 0 Km, z = 0 Km             ")) << trace();
+    const qt::Image after = shot("status.png");
+    // The status line's rows, client 235 .. 250, across the whole client area.
+    for (int y = 4 + 20 + 18 + 235; y < 4 + 20 + 18 + 251; ++y)
+        for (int x = 4; x < at_once.w - 4; ++x) ASSERT_EQ(after.at(x, y), at_once.at(x, y)) << x << "," << y;
 }
 
 TEST_F(Manager, ASecondCopyIsRefused) {

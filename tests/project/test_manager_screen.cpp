@@ -1,13 +1,17 @@
-// The Project Manager on a real X screen (Xvfb) through the SDL backend: its main window
-// appears, a click on the map moves the start tile, and the window then shows, pixel for
-// pixel, what the headless backend shows after the same click; and a German user makes a
-// project named in German with the keyboard alone.
+// The Project Manager on a real X screen (Xvfb) through the SDL backend, driven with
+// xdotool: each test does what a person does there and finds on the screen, pixel for
+// pixel, what the headless backend shows after the same steps: a click and a drag on the
+// map, the mouse wheel, the status line, the Open dialog, a tool button after its message;
+// Help without a desktop opener says so; and a German user makes a project named in German
+// with the keyboard alone.
 #include "manager_fixture.h"
 #include "x_screen.h"
 
 #include <chrono>
-#include <thread>
+#include <filesystem>
+#include <sstream>
 #include <unistd.h>
+#include <thread>
 
 namespace {
 
@@ -18,68 +22,319 @@ using namespace manager;
 constexpr int kShotX = 4, kShotY = 4 + 20;
 constexpr int kMenuBar = 18;
 
-TEST_F(Manager, OnARealScreenAClickMovesTheStartTileAsHeadless) {
-    if (std::string missing = qt::XScreen::missing_tools(); !missing.empty()) GTEST_SKIP() << "needs " << missing;
-    ASSERT_EQ(run(shoot("before.png") + click_map(130, 70) + shoot("after.png")), 0);
-    const qt::Image before = shot("before.png"), after = shot("after.png");
-    ASSERT_FALSE(same_map(before, after));
-
+class OnScreen : public Manager {
+protected:
     qt::XScreen screen;
-    ASSERT_TRUE(screen.start(640, 480)) << "Xvfb did not start";
     qt::Child manager;
-    // The display's client libraries keep allocations to the end, which a sanitized build
-    // would report as leaks of ours.
-    manager.pid = qt::spawn_quiet({qt::program_path("project")},
-                                  {screen.display(), "W16_VIDEO=sdl", "W16_RUNTIME_DIR=" + runtime,
-                                   "W16_TRACE=" + ws.file("xtrace"), "TMP=" + ws.file("tmp"), "HOME=" + ws.path(),
-                                   "ASAN_OPTIONS=detect_leaks=0"},
-                                  ws.path());
-    const std::string wid = screen.find_window("^QOR - ");
-    ASSERT_FALSE(wid.empty()) << "the main window did not appear";
+    std::string wid;
     int x = 0, y = 0, w = 0, h = 0;
-    ASSERT_TRUE(screen.geometry(wid, &x, &y, &w, &h));
-    ASSERT_EQ(w, before.w - 2 * kShotX);
-    ASSERT_EQ(h, before.h - kShotY - kShotX);
 
-    // Waits until the window shows the headless shot; the first differing pixel otherwise.
-    auto shows = [&](const qt::Image& ref, std::string* diff) {
+    // Starts the program on a fresh screen and waits until it shows what it shows headless
+    // at the start; false (with the test failed) when it does not come up.
+    bool start(const std::vector<std::string>& extra_env = {}) {
+        if (run(shoot("start.png")) != 0) {
+            ADD_FAILURE() << "the program did not run headless";
+            return false;
+        }
+        if (!screen.start(640, 480)) {
+            ADD_FAILURE() << "Xvfb did not start";
+            return false;
+        }
+        // The display's client libraries keep allocations to the end, which a sanitized
+        // build would report as leaks of ours.
+        std::vector<std::string> env{screen.display(), "W16_VIDEO=sdl", "W16_RUNTIME_DIR=" + runtime,
+                                     "W16_TRACE=" + ws.file("xtrace"), "TMP=" + ws.file("tmp"), "HOME=" + ws.path(),
+                                     "ASAN_OPTIONS=detect_leaks=0"};
+        env.insert(env.end(), extra_env.begin(), extra_env.end());
+        manager.pid = qt::spawn_quiet({qt::program_path("project")}, env, ws.path());
+        wid = screen.find_window("^QOR - ");
+        if (wid.empty()) {
+            ADD_FAILURE() << "the main window did not appear";
+            return false;
+        }
+        std::string diff;
+        if (!screen.geometry(wid, &x, &y, &w, &h) || !shows(shot("start.png"), &diff)) {
+            ADD_FAILURE() << "the window does not show its start, first difference at " << diff;
+            return false;
+        }
+        // A first click where it does nothing (below the panel), which activates the window
+        // should the host spend the first click on that.
+        xdo({"windowfocus", "--sync", wid});
+        xdo({"mousemove", "--window", wid, "10", std::to_string(kMenuBar + 262), "click", "1"});
+        return true;
+    }
+    int xdo(const std::vector<std::string>& args) { return screen.xdotool(args); }
+    // A point of the map, in the host window's coordinates.
+    static std::vector<std::string> on_map(int mx, int my) {
+        return {std::to_string(kMapInMainX + mx), std::to_string(kMenuBar + kMapInMainY + my)};
+    }
+    int move_to_map(int mx, int my) {
+        std::vector<std::string> args{"mousemove", "--window", wid};
+        for (const std::string& a : on_map(mx, my)) args.push_back(a);
+        return xdo(args);
+    }
+    // Waits until the main window shows the headless shot; the first differing pixel
+    // otherwise.
+    bool shows(const qt::Image& ref, std::string* diff) { return shows(x, y, w, h, ref, diff); }
+    // The same for the host window at (wx, wy), ww x wh: the headless shot has the frame
+    // drawn around it and the caption above it.
+    bool shows(int wx, int wy, int ww, int wh, const qt::Image& ref, std::string* diff) {
+        const int frame = (ref.w - ww) / 2, top = ref.h - wh - frame;
         qt::Image img;
+        *diff = "no capture";
         for (int tries = 0; tries < 100; ++tries) {
-            if (!screen.capture(&img) || img.w < x + w || img.h < y + h) continue;
+            if (!screen.capture(&img) || img.w < wx + ww || img.h < wy + wh) continue;
             diff->clear();
-            for (int j = 0; j < h && diff->empty(); ++j)
-                for (int i = 0; i < w && diff->empty(); ++i)
-                    if (img.at(x + i, y + j) != ref.at(kShotX + i, kShotY + j))
+            for (int j = 0; j < wh && diff->empty(); ++j)
+                for (int i = 0; i < ww && diff->empty(); ++i)
+                    if (img.at(wx + i, wy + j) != ref.at(frame + i, top + j))
                         *diff = std::to_string(i) + "," + std::to_string(j);
             if (diff->empty()) return true;
         }
         return false;
-    };
-    std::string diff;
-    ASSERT_TRUE(shows(before, &diff)) << "before the click, first difference at " << diff;
-    const int cx = kMapInMainX + 130, cy = kMenuBar + kMapInMainY + 70;
-    ASSERT_EQ(screen.xdotool({"mousemove", "--window", wid, std::to_string(cx), std::to_string(cy), "click", "1"}), 0);
-    EXPECT_TRUE(shows(after, &diff)) << "after the click, first difference at " << diff;
-    EXPECT_NE(qt::read_file(ws.file("xtrace")).find("TextOut\tQOR\t200\t235\tx = 37 Km, z = 37 Km             \n"),
-              std::string::npos);
-
+    }
+    std::string xtrace() { return qt::read_file(ws.file("xtrace")); }
     // Alt+F4 closes it through the layer, as on the headless screen.
-    screen.xdotool({"windowfocus", "--sync", wid});
-    screen.xdotool({"key", "alt+F4"});
-    EXPECT_EQ(manager.wait_exit(10000), 0);
+    void close() {
+        xdo({"windowfocus", "--sync", wid});
+        xdo({"key", "alt+F4"});
+        EXPECT_EQ(manager.wait_exit(10000), 0);
+    }
+};
+
+#define NEEDS_X_TOOLS()                                                                      \
+    if (std::string missing = qt::XScreen::missing_tools(); !missing.empty()) GTEST_SKIP() \
+        << "needs " << missing
+
+TEST_F(OnScreen, AClickMovesTheStartTileAsHeadless) {
+    NEEDS_X_TOOLS();
+    ASSERT_EQ(run(shoot("before.png") + click_map(130, 70) + shoot("after.png")), 0);
+    const qt::Image before = shot("before.png"), after = shot("after.png");
+    ASSERT_FALSE(same_map(before, after));
+    ASSERT_TRUE(start());
+    ASSERT_EQ(w, before.w - 2 * kShotX);
+    ASSERT_EQ(h, before.h - kShotY - kShotX);
+    std::string diff;
+    ASSERT_EQ(move_to_map(130, 70), 0);
+    ASSERT_EQ(xdo({"click", "1"}), 0);
+    EXPECT_TRUE(shows(after, &diff)) << "after the click, first difference at " << diff;
+    EXPECT_NE(xtrace().find("TextOut\tQOR\t200\t235\tx = 37 Km, z = 37 Km             \n"), std::string::npos);
+    close();
+}
+
+// A drag released beyond the map's edge leaves the map painted whole, with the start tile
+// at the world's corner, as a click there does headless.
+TEST_F(OnScreen, ADragToTheWorldsEdgeLeavesTheMapWhole) {
+    NEEDS_X_TOOLS();
+    ASSERT_EQ(run(click_map(5, 195) + shoot("corner.png")), 0);
+    const qt::Image corner = shot("corner.png");
+    ASSERT_TRUE(start());
+    ASSERT_EQ(move_to_map(42, 126), 0);
+    ASSERT_EQ(xdo({"click", "1"}), 0);
+    ASSERT_EQ(move_to_map(57, 131), 0);
+    ASSERT_EQ(xdo({"mousedown", "1"}), 0);
+    for (auto [mx, my] : {std::pair{40, 160}, {20, 180}, {-10, 205}, {-30, 215}}) {
+        ASSERT_EQ(move_to_map(mx, my), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    ASSERT_EQ(xdo({"mouseup", "1"}), 0);
+    std::string diff;
+    EXPECT_TRUE(shows(corner, &diff)) << "first difference at " << diff;
+    close();
+}
+
+// The wheel scrolls the map as the arrows of its bars do, sideways with Shift.
+TEST_F(OnScreen, TheWheelScrollsTheMapAsHeadless) {
+    NEEDS_X_TOOLS();
+    world(99, 99);
+    const std::string at = std::string(kMain) + " " + std::to_string(kMapInMainX + 100) + " " +
+                           std::to_string(kMapInMainY + 100);
+    ASSERT_EQ(run("wheel " + at + " -2\nwheel " + at + " 1 Shift\n" + shoot("wheeled.png")), 0);
+    const qt::Image wheeled = shot("wheeled.png");
+    ASSERT_TRUE(start());
+    ASSERT_EQ(move_to_map(100, 100), 0);
+    ASSERT_EQ(xdo({"click", "--repeat", "2", "--delay", "50", "5"}), 0);  // towards the person
+    ASSERT_EQ(xdo({"keydown", "shift", "click", "4", "keyup", "shift"}), 0);
+    std::string diff;
+    EXPECT_TRUE(shows(wheeled, &diff)) << "first difference at " << diff;
+    close();
+}
+
+// In a 99 x 99 world the start tile at the south-west corner, then at the origin, leaves
+// the window as choosing the origin at once does: nothing of the longer text stays.
+TEST_F(OnScreen, TheStatusLineLeavesNothingOfALongerText) {
+    NEEDS_X_TOOLS();
+    world(99, 99);
+    ASSERT_EQ(run(click_map(95, 105) + shoot("origin.png")), 0);
+    const qt::Image origin = shot("origin.png");
+    ASSERT_TRUE(start());
+    auto wheel = [&](const char* button, bool shift) {
+        std::vector<std::string> args;
+        if (shift) args = {"keydown", "shift"};
+        for (const char* a : {"click", "--repeat", "40", "--delay", "5"}) args.push_back(a);
+        args.push_back(button);
+        if (shift) args.insert(args.end(), {"keyup", "shift"});
+        return xdo(args);
+    };
+    ASSERT_EQ(move_to_map(100, 100), 0);
+    ASSERT_EQ(wheel("5", false), 0);  // 40 notches towards the person: south
+    ASSERT_EQ(wheel("4", true), 0);   // and away with Shift: west
+    ASSERT_EQ(move_to_map(2, 198), 0);
+    ASSERT_EQ(xdo({"click", "1"}), 0);
+    for (int i = 0; i < 100 && xtrace().find("x = -2450 Km, z = -2450 Km") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(xtrace().find("x = -2450 Km, z = -2450 Km"), std::string::npos) << xtrace();
+    ASSERT_EQ(move_to_map(100, 100), 0);
+    ASSERT_EQ(wheel("4", false), 0);
+    ASSERT_EQ(wheel("5", true), 0);
+    ASSERT_EQ(move_to_map(95, 105), 0);
+    ASSERT_EQ(xdo({"click", "1"}), 0);
+    std::string diff;
+    EXPECT_TRUE(shows(origin, &diff)) << "first difference at " << diff;
+    close();
+}
+
+// The Open Project dialog shows its type, "QOR Project Files (*.QPJ)", as headless, where
+// it is whole.
+TEST_F(OnScreen, TheOpenDialogShowsItsTypeAsHeadless) {
+    NEEDS_X_TOOLS();
+    ASSERT_EQ(run(menu("Project", "Open Project") + "shot \"Open Project\" " + ws.file("open.png") + "\nkey Escape\n"), 0);
+    const qt::Image open = shot("open.png");
+    ASSERT_TRUE(start());
+    ASSERT_EQ(xdo({"key", "alt+p", "o"}), 0);
+    const std::string dialog = screen.find_window("^Open Project");
+    ASSERT_FALSE(dialog.empty()) << "no dialog";
+    int dx = 0, dy = 0, dw = 0, dh = 0;
+    ASSERT_TRUE(screen.geometry(dialog, &dx, &dy, &dw, &dh));
+    std::string diff;
+    EXPECT_TRUE(shows(dx, dy, dw, dh, open, &diff)) << "first difference at " << diff;
+    xdo({"windowfocus", "--sync", dialog});
+    xdo({"key", "Escape"});
+    close();
+}
+
+// A tool button pressed for an editor that cannot start is painted while its message has
+// the window disabled; once the message is closed its text is black, not a disabled grey.
+TEST_F(OnScreen, AToolButtonIsNotLeftGreyAfterItsMessage) {
+    NEEDS_X_TOOLS();
+    qt::write_file(ws.file("romtools.dat"), ws.file("notools") + "\r\n");
+    ASSERT_EQ(run("click " + std::string(kMain) + " 79 89\nkey Return\n" + shoot("after.png")), 0);
+    const qt::Image after = shot("after.png");
+    ASSERT_TRUE(start());
+    std::string diff;
+    ASSERT_EQ(xdo({"mousemove", "--window", wid, "79", std::to_string(kMenuBar + 89), "click", "1"}), 0);
+    const std::string box = screen.find_window("^Shape Editor");
+    ASSERT_FALSE(box.empty()) << "no message";
+    xdo({"windowfocus", "--sync", box});
+    xdo({"key", "Return"});
+    EXPECT_TRUE(shows(after, &diff)) << "first difference at " << diff;
+    // The Shape Editor's face, inside its frame and shadow: black text, no grey.
+    qt::Image img;
+    ASSERT_TRUE(screen.capture(&img));
+    int black = 0, grey = 0;
+    for (int j = kMenuBar + 74 + 4; j < kMenuBar + 74 + 26; ++j)
+        for (int i = 27 + 4; i < 27 + 105 - 4; ++i) {
+            black += img.at(x + i, y + j) == 0x000000;
+            grey += img.at(x + i, y + j) == 0x808080;
+        }
+    EXPECT_GT(black, 20);
+    EXPECT_EQ(grey, 0);
+    close();
+}
+
+// Help on a desktop without its opener (xdg-open) says so, naming the help file.
+TEST_F(OnScreen, HelpWithoutADesktopOpenerNamesTheHelpFile) {
+    NEEDS_X_TOOLS();
+    mkdir(ws.file("bin").c_str(), 0755);  // a PATH with no programs at all
+    ASSERT_TRUE(start({"PATH=" + ws.file("bin")}));
+    xdo({"windowfocus", "--sync", wid});
+    ASSERT_EQ(xdo({"key", "alt+h"}), 0);
+    const std::string message = "MessageBox\tHelp\tCannot show the help file " + std::string(QOR_BUILD_DIR) +
+                                "/bin/qor.html: the desktop's opener (xdg-open) cannot be started.\t0030\n";
+    for (int i = 0; i < 100 && xtrace().find(message) == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(xtrace().find(message), std::string::npos) << xtrace();
+    ASSERT_FALSE(screen.find_window("^Help").empty());
+    xdo({"key", "Return"});
+    close();
+}
+
+// The states of a process's children, from /proc.
+std::string child_states(pid_t parent) {
+    std::string states;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        std::string stat = qt::read_file(e.path().string() + "/stat");
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 4 > stat.size()) continue;
+        if (std::strtol(stat.c_str() + close + 4, nullptr, 10) == parent) states += stat[close + 2];
+    }
+    return states;
+}
+
+// On the real screen an editor started by its button gets no descriptor of the program's
+// beyond the standard three (the screen's own pipes included), and once it has ended the
+// waiting program reaps it: no defunct editor stays behind while nothing else happens.
+TEST_F(Manager, OnARealScreenAnEditorGetsNoDescriptorsAndIsReaped) {
+    if (std::string missing = qt::XScreen::missing_tools(); !missing.empty()) GTEST_SKIP() << "needs " << missing;
+    const std::string kit = ws.file("kit");
+    std::filesystem::create_directory(kit);
+    // The editor records its descriptors, then ends only when the test lets it, long after
+    // every event of the click is over.
+    qt::write_file(kit + "/shape", "#!/bin/sh\nls -l /proc/self/fd > \"$QOR_TEST_RECORD.part\"\n"
+                                   "read go < \"$QOR_TEST_RECORD.go\"\n");
+    ASSERT_EQ(mkfifo(ws.file("fds.go").c_str(), 0600), 0);
+    chmod((kit + "/shape").c_str(), 0755);
+    qt::write_file(ws.file("romtools.dat"), kit + "\r\n");
+    qt::XScreen screen;
+    ASSERT_TRUE(screen.start(640, 480)) << "Xvfb did not start";
+    qt::Child manager;
+    manager.pid = qt::spawn_quiet({qt::program_path("project")},
+                                  {screen.display(), "W16_VIDEO=sdl", "W16_RUNTIME_DIR=" + runtime,
+                                   "TMP=" + ws.file("tmp"), "HOME=" + ws.path(), "QOR_TEST_RECORD=" + ws.file("fds"),
+                                   "ASAN_OPTIONS=detect_leaks=0"},
+                                  ws.path());
+    const std::string wid = screen.find_window("^QOR - ");
+    ASSERT_FALSE(wid.empty()) << "the main window did not appear";
+    // The Shape Editor button, the second of the panel: 105 x 30 at (27, 74) of the client,
+    // clicked once the window shows its grey face.
+    const int bx = 80, by = kMenuBar + 89;
+    int x = 0, y = 0, w = 0, h = 0;
+    qt::Image img;
+    bool drawn = false;
+    for (int tries = 0; tries < 100 && !drawn; ++tries)
+        drawn = screen.geometry(wid, &x, &y, &w, &h) && screen.capture(&img) && img.w > x + bx && img.h > y + by &&
+                img.at(x + bx, y + by) == 0xC0C0C0;
+    ASSERT_TRUE(drawn) << "the button was never drawn";
+    ASSERT_EQ(screen.xdotool({"mousemove", "--window", wid, std::to_string(bx), std::to_string(by), "click", "1"}), 0);
+    // The bounds only stop a broken run.
+    for (int i = 0; i < 500 && qt::read_file(ws.file("fds.part")).empty(); ++i) usleep(20000);
+    usleep(200000);  // the program is waiting again
+    qt::write_file(ws.file("fds.go"), "\n");
+    std::string states = child_states(manager.pid);
+    for (int i = 0; i < 500 && !states.empty(); ++i, states = child_states(manager.pid)) usleep(20000);
+    EXPECT_EQ(states, "") << "the editor was not reaped";
+    std::istringstream lines(qt::read_file(ws.file("fds.part")));
+    std::string line, extra;
+    while (std::getline(lines, line)) {
+        size_t arrow = line.find(" -> ");
+        if (arrow == std::string::npos) continue;
+        size_t start = line.rfind(' ', arrow - 1) + 1;
+        std::string fd = line.substr(start, arrow - start);
+        if (fd != "0" && fd != "1" && fd != "2" && line.find("/fd", arrow) == std::string::npos) extra += line + "\n";
+    }
+    EXPECT_FALSE(qt::read_file(ws.file("fds.part")).empty());
+    EXPECT_EQ(extra, "");
 }
 
 TEST_F(Manager, OnARealScreenAGermanKeyboardCreatesAProjectByKeysAlone) {
-    std::string missing = qt::XScreen::missing_tools();
-    for (const char* t : {"/usr/bin/openbox", "/usr/bin/setxkbmap"})
-        if (access(t, X_OK) != 0) missing += std::string(missing.empty() ? "" : ", ") + t;
+    std::string missing = qt::XScreen::missing_tools(true);
+    if (access("/usr/bin/setxkbmap", X_OK) != 0) missing += std::string(missing.empty() ? "" : ", ") + "setxkbmap";
     if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
     qt::XScreen screen;
-    ASSERT_TRUE(screen.start(640, 480)) << "Xvfb did not start";
-    qt::Child wm, manager;
+    ASSERT_TRUE(screen.start(640, 480, true)) << "Xvfb or its window manager did not start";
+    qt::Child manager;
     // The layout is set before the program starts, as a user's would be.
     ASSERT_EQ(qt::run_program({"/usr/bin/setxkbmap", "-layout", "de"}, {screen.display()}, ws.path()), 0);
-    wm.pid = qt::spawn_quiet({"/usr/bin/openbox"}, {screen.display()}, ws.path());
     manager.pid = qt::spawn_quiet({qt::program_path("project")},
                                   {screen.display(), "W16_VIDEO=sdl", "W16_RUNTIME_DIR=" + runtime,
                                    "W16_TRACE=" + ws.file("xtrace"), "TMP=" + ws.file("tmp"), "HOME=" + ws.path(),

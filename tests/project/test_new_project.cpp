@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -110,6 +113,64 @@ TEST_F(CopyItem, AnEmptyFileIsAFailureThatLeavesAnEmptyCopy) {
 TEST_F(CopyItem, AMissingSourceIsAFailure) {
     EXPECT_EQ(copy_file(elsewhere.file("none.qcd").c_str(), "none.qcd"), 0);
     EXPECT_FALSE(qt::file_exists(in_project("none.qcd")));
+}
+
+// A copy that fails part way leaves the project's file of that name byte for byte as it was,
+// and no temporary file beside it; a source that is no regular file is not even opened so
+// as to wait.
+TEST_F(CopyItem, AFailedCopyLeavesTheOldFileWhole) {
+    const std::string whole = qt::read_file(kKitTools + "/TEMPLATE/readme.txt");
+    qt::write_file(elsewhere.file("cut.txt"), whole.substr(0, whole.size() / 2));
+    qt::write_file(elsewhere.file("big.txt"), std::string(100000, 'b'));
+    ASSERT_EQ(mkfifo(elsewhere.file("fifo.txt").c_str(), 0600), 0);
+    const struct {
+        const char* what;
+        std::string source;
+        rlim_t file_limit;  // a full disk, as far as the writer can tell
+    } cases[] = {
+        {"compressed file cut short", elsewhere.file("cut.txt"), RLIM_INFINITY},
+        {"device", "/dev/zero", RLIM_INFINITY},
+        {"FIFO", elsewhere.file("fifo.txt"), RLIM_INFINITY},
+        {"full disk", elsewhere.file("big.txt"), 4096},
+    };
+    signal(SIGXFSZ, SIG_IGN);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qt::write_file(in_project("item.txt"), "the project's own item");
+        const auto before = names_in(proj_dir);
+        rlimit old, limit;
+        getrlimit(RLIMIT_FSIZE, &old);
+        limit = {c.file_limit, old.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const int16_t copied = copy_file(c.source.c_str(), "item.txt");
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_EQ(copied, 0);
+        EXPECT_EQ(qt::read_file(in_project("item.txt")), "the project's own item");
+        EXPECT_EQ(names_in(proj_dir), before);
+    }
+    signal(SIGXFSZ, SIG_DFL);
+}
+
+// A template that cannot be copied fails the new project: nothing of it stays, and the
+// current project and project.dat are as they were.
+TEST_F(ProjectFiles, ANewProjectWhoseTemplateCannotBeCopiedIsNotMade) {
+    qt::write_file(start.file("project.dat"), "/somewhere/else/\r\n");
+    setup_start();
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old, limit;
+    getrlimit(RLIMIT_FSIZE, &old);
+    limit = {64, old.rlim_max};  // the expanded readme does not fit
+    const std::string dir = start.file("Alps");
+    std::snprintf(new_dir, sizeof new_dir, "%s", dir.c_str());
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const int16_t made = create_new();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(fs::exists(dir));
+    EXPECT_STREQ(proj_dir, "/somewhere/else/");
+    EXPECT_EQ(qt::read_file(start.file("project.dat")), "/somewhere/else/\r\n");
+    EXPECT_NE(std::string(create_failure).find("Cannot copy "), std::string::npos) << create_failure;
 }
 
 TEST_F(CopyItem, CopyingAFileOntoItselfLeavesItWhole) {

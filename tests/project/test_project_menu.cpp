@@ -79,6 +79,56 @@ TEST_F(Manager, CreateProjectThatCannotBeMadeIsReportedAndChangesNothing) {
     }
 }
 
+// project.dat and qor.qpj keep names without blanks: a directory with one is refused where
+// the user gives it, with a box that says why, and nothing changes.
+TEST_F(Manager, ProjectDirectoriesWithBlanksAreRefused) {
+    const std::string spaced = ws.file("My World");
+    fs::create_directory(spaced);
+    qt::write_file(spaced + "/qor.qpj", "Spaced\r\n3 2\r\ncols.qcd\r\n0 0\r\n");
+    const struct {
+        const char* what;
+        std::string steps;
+        const char* caption;
+        std::string refused;
+    } cases[] = {
+        {"Create Project", menu("Project", "Create Project") + choose(ws.file("New World")) + "key Return\n",
+         "Create Project", ws.file("New World")},
+        {"Open Project", menu("Project", "Open Project") + choose(spaced + "/qor.qpj") + "key Return\n",
+         "Open Project", spaced},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(run(c.steps), 0);
+        EXPECT_NE(trace().find(std::string("MessageBox\t") + c.caption + "\t" + c.refused + "  A project directory cannot have blanks"),
+                  std::string::npos)
+            << trace();
+        EXPECT_EQ(qt::read_file(ws.file("project.dat")), project + "\r\n");
+        EXPECT_FALSE(fs::exists(ws.file("New World")));
+        EXPECT_EQ(qpj(), "Test\n4 4\ncols.qcd\n3090 -7\n");
+    }
+}
+
+// A template that cannot be copied (here a compressed one cut short) fails the new project:
+// the box names the template, and the half-made directory is neither kept nor made current.
+TEST_F(Manager, CreateProjectWithATemplateThatCannotBeCopiedChangesNothing) {
+    const std::string kit = ws.file("kit");
+    fs::create_directories(kit + "/TEMPLATE");
+    const std::string whole = qt::read_file(tools + "/TEMPLATE/readme.txt");
+    qt::write_file(kit + "/TEMPLATE/readme.txt", whole.substr(0, whole.size() / 2));
+    qt::write_file(kit + "/TEMPLATE/qor.qpj", qt::read_file(tools + "/TEMPLATE/qor.qpj"));
+    qt::write_file(kit + "/TEMPLATE/index.dat", "2\r\nqor.qpj\r\nreadme.txt\r\n");
+    qt::write_file(ws.file("romtools.dat"), kit + "\r\n");
+    const std::string dir = ws.file("Alps");
+    ASSERT_EQ(run(menu("Project", "Create Project") + choose(dir) + "key Return\n"), 0);
+    EXPECT_NE(trace().find("MessageBox\tFailed to Create New Project\t" + dir + "  Cannot copy " + kit +
+                           "/TEMPLATE/readme.txt\t0030"),
+              std::string::npos)
+        << trace();
+    EXPECT_FALSE(fs::exists(dir));
+    EXPECT_EQ(qt::read_file(ws.file("project.dat")), project + "\r\n");
+    EXPECT_FALSE(traced("TextOut\tQOR\t20\t235\t10 0 E, 47 0 N      ")) << trace();
+}
+
 TEST_F(Manager, OpenProjectOnAnyFileOpensItsDirectory) {
     const std::string other = ws.file("other");
     fs::create_directory(other);
@@ -133,18 +183,39 @@ TEST_F(Copy, AFileOfTheProjectIsNotCopiedOntoItself) {
 }
 
 // Without project.dat the project is the current directory. Copy Item browses into another
-// one, where the copy would be the source itself; afterwards the current directory is the
-// start directory again, so World Size rewrites the description there.
+// one; the start directory is current again before the copy runs, so the item lands in the
+// project, and World Size rewrites the description there.
 TEST_F(Copy, TheCurrentDirectoryIsGivenBackAfterTheDialog) {
     std::remove(ws.file("project.dat").c_str());
     qt::write_file(ws.file("qor.qpj"), "Here\n3 2\ncols.qcd\n0 0\n");
     ASSERT_EQ(run(menu("Project", "Copy Item") + choose("other") + choose("ship.qsd") + "key Return\n" +
                   menu("World", "Size") + "key Return\n"),
               0);
-    EXPECT_TRUE(traced("MessageBox\tFailed to copy\t" + other + "/ship.qsd\t0030")) << trace();
+    EXPECT_TRUE(traced("MessageBox\tCopied\t" + other + "/ship.qsd\t0040")) << trace();
+    EXPECT_EQ(qt::read_file(ws.file("ship.qsd")), "shape data");
     EXPECT_EQ(qt::read_file(other + "/ship.qsd"), "shape data");
     EXPECT_EQ(qt::read_file(ws.file("qor.qpj")), "Here\r\n3 2\r\ncols.qcd\r\n0 0\r\n");
     EXPECT_FALSE(qt::file_exists(other + "/qor.qpj"));
+}
+
+// A cancelled dialog gives the start directory back too: with a relative tools directory,
+// and no project.dat (the project is the current directory), Create Project after a
+// cancelled browse still finds the templates, and World Size still writes the project's
+// own description.
+TEST_F(Copy, ACancelledDialogGivesTheStartDirectoryBackToo) {
+    std::remove(ws.file("project.dat").c_str());
+    const std::string relative = fs::relative(tools, ws.path()).string();
+    qt::write_file(ws.file("romtools.dat"), relative + "\r\n");
+    qt::write_file(ws.file("qor.qpj"), "Here\n3 2\ncols.qcd\n0 0\n");
+    const std::string dir = ws.file("Alps");
+    ASSERT_EQ(run(menu("Project", "Copy Item") + choose("other") + "key Escape\n" + menu("World", "Size") +
+                  "key Return\n" + menu("Project", "Open Project") + choose(other) + "key Escape\n" +
+                  menu("Project", "Create Project") + choose(dir)),
+              0);
+    EXPECT_EQ(qt::read_file(ws.file("qor.qpj")), "Here\r\n3 2\r\ncols.qcd\r\n0 0\r\n");
+    EXPECT_FALSE(qt::file_exists(other + "/qor.qpj"));
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"cols.qcd", "qor.qpj", "readme.txt"}));
+    EXPECT_EQ(qt::read_file(ws.file("project.dat")), dir + "/\r\n");
 }
 
 }  // namespace

@@ -41,10 +41,12 @@ protected:
         qt::write_file(ws.file("project.dat"), project + "\r\n");
         qt::write_file(project + "qor.qpj", "Test\r\n4 4\r\ncols.qcd\r\n3090 -7\r\n");
     }
-    // Clicks the World Editor and the Shape Editor buttons with this tools directory.
-    int click_both(const std::string& tools) {
+    // Clicks the World Editor and the Shape Editor buttons with this tools directory; when
+    // it is `missing`, each click is answered by a message that Enter closes.
+    int click_both(const std::string& tools, bool missing) {
         qt::write_file(ws.file("romtools.dat"), tools + "\r\n");
-        qt::write_file(ws.file("script"), "click \"QOR\" 79 55\nclick \"QOR\" 79 89\nsleep 300\n");
+        const std::string close = missing ? "key Return\n" : "";
+        qt::write_file(ws.file("script"), "click \"QOR\" 79 55\n" + close + "click \"QOR\" 79 89\n" + close + "sleep 300\n");
         std::remove(ws.file("trace").c_str());
         return qt::run_program({qt::program_path("project")},
                                {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + ws.file("runtime"),
@@ -55,7 +57,8 @@ protected:
 };
 
 TEST_F(ToolCommands, ShellSyntaxInAMissingToolsDirectoryStartsNothing) {
-    // romtools.dat holds one token, so a blank ends the directory there.
+    // romtools.dat holds one token, so a blank ends the directory there; a relative one lies
+    // in the start directory.
     const struct { const char* written; const char* tools; } cases[] = {
         {"/tmp/x;touch${IFS}pwned", "/tmp/x;touch${IFS}pwned"},
         {"$(touch${IFS}pwned)", "$(touch${IFS}pwned)"},
@@ -66,10 +69,12 @@ TEST_F(ToolCommands, ShellSyntaxInAMissingToolsDirectoryStartsNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.written);
-        ASSERT_EQ(click_both(c.written), 0);
+        ASSERT_EQ(click_both(c.written, true), 0);
         const std::string t = qt::read_file(ws.file("trace"));
-        EXPECT_NE(t.find(std::string("WinExec\t") + c.tools + "/world 0 0 -7 3090\t"), std::string::npos) << t;
-        EXPECT_NE(t.find(std::string("WinExec\t") + c.tools + "/shape\t"), std::string::npos) << t;
+        const std::string tools = c.tools[0] == '/' ? c.tools : ws.file(c.tools);
+        EXPECT_NE(t.find("WinExec\t" + tools + "/world 0 0 -7 3090\t"), std::string::npos) << t;
+        EXPECT_NE(t.find("WinExec\t" + tools + "/shape\t"), std::string::npos) << t;
+        EXPECT_NE(t.find("MessageBox\tShape Editor\tCannot start " + tools + "/shape: "), std::string::npos) << t;
         EXPECT_EQ(pwned_under(ws.path()), std::vector<std::string>{});
         EXPECT_FALSE(qt::file_exists("/tmp/pwned"));
         EXPECT_FALSE(qt::file_exists(ws.file("record")));
@@ -81,7 +86,7 @@ TEST_F(ToolCommands, AToolsDirectoryNamedInShellSyntaxRunsItsOwnEditors) {
     ASSERT_TRUE(fs::create_directory(tools));
     make_editor(tools + "/world");
     make_editor(tools + "/shape");
-    ASSERT_EQ(click_both(tools), 0);
+    ASSERT_EQ(click_both(tools, false), 0);
     // The editors end on their own; give them the time the script's sleep did not.
     for (int i = 0; i < 50 && qt::read_file(ws.file("record")).size() < 2 * tools.size(); ++i)
         usleep(100000);

@@ -35,27 +35,40 @@ TEST_F(Manager, WorldSizeShowsTheSizeAndTakesANewOne) {
     EXPECT_EQ(map(after, 85, 145), kAxis);
 }
 
-TEST_F(Manager, WorldSizeKeepsBothValuesUnlessBothAreTileCounts) {
-    // Field 201 (width), then field 202 (height); each typed over what the dialog shows, or
-    // both left as shown (nullptr).
-    const std::pair<const char*, const char*> cases[] = {
-        {nullptr, nullptr}, {"ab", "4"}, {"5", "xy"}, {"0", "4"}, {"100", "4"}, {"5", "0"}, {"5", "100"}, {"", "4"},
+// A value that is no tile count of 1 to 99 is refused with a message saying so; the dialog
+// stays open with that field's text selected, so typing replaces it and OK takes both.
+TEST_F(Manager, WorldSizeRefusesAnythingButTileCounts) {
+    const std::string wide = "The number of tiles wide must be a whole number from 1 to 99.";
+    const std::string high = "The number of tiles high must be a whole number from 1 to 99.";
+    // Field 201 (width), then field 202 (height), each typed over what the dialog shows
+    // ("" empties it); the message, and what is stored once 7 replaces the refused value.
+    struct Case { const char* w; const char* h; std::string message; const char* stored; };
+    const Case cases[] = {
+        {"ab", "4", wide, "7 4"}, {"5", "xy", high, "5 7"}, {"0", "4", wide, "7 4"},
+        {"100", "4", wide, "7 4"}, {"150", "4", wide, "7 4"}, {"5", "0", high, "5 7"},
+        {"5", "100", high, "5 7"}, {"", "4", wide, "7 4"}, {"99", "", high, "99 7"},
     };
-    for (const auto& [w, h] : cases) {
-        SCOPED_TRACE(w ? std::string(w) + " x " + h : "as shown");
+    auto typed = [](const char* text) { return *text ? std::string("type \"") + text + "\"\n" : "key Delete\n"; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.w) + " x " + c.h);
         world(3, 2);
-        const std::string typed = !w ? "" : (*w ? std::string("type \"") + w + "\"\n" : "key Delete\n") +
-                                                "key Tab\ntype \"" + h + "\"\n";
-        ASSERT_EQ(run(menu("World", "Size") + typed + "key Return\n"), 0);
-        // Accepted all the same: rewritten with the old values.
-        EXPECT_EQ(qpj(), crlf("Test\n3 2\ncols.qcd\n3090 -7\n"));
+        ASSERT_EQ(run(menu("World", "Size") + typed(c.w) + "key Tab\n" + typed(c.h) + "key Return\n" +
+                      "key Return\ntype \"7\"\nkey Return\n"),
+                  0);
+        EXPECT_TRUE(traced("MessageBox\tQOR World Size\t" + c.message + "\t0030")) << trace();
+        EXPECT_EQ(qpj(), crlf("Test\n" + std::string(c.stored) + "\ncols.qcd\n3090 -7\n"));
     }
+    // Tile counts as shown are taken at once.
+    world(3, 2);
+    ASSERT_EQ(run(menu("World", "Size") + "key Return\n"), 0);
+    EXPECT_EQ(trace().find("MessageBox"), std::string::npos) << trace();
+    EXPECT_EQ(qpj(), crlf("Test\n3 2\ncols.qcd\n3090 -7\n"));
 }
 
 TEST_F(Manager, WorldSizeReLaysTheMapEvenWhenNothingChanges) {
     world(3, 2);
     ASSERT_EQ(run(shoot("centred.png") + scroll_east() + shoot("scrolled.png") + menu("World", "Size") +
-                  "type \"ab\"\nkey Return\n" + shoot("after.png")),
+                  "key Return\n" + shoot("after.png")),
               0);
     EXPECT_FALSE(same_map(shot("centred.png"), shot("scrolled.png")));
     EXPECT_TRUE(same_map(shot("centred.png"), shot("after.png")));
@@ -90,6 +103,36 @@ TEST_F(Colours, AColourFileNotInTheListIsKept) {
     EXPECT_EQ(qpj(), "Test\r\n4 4\r\nsea.qcd\r\n3090 -7\r\n");
 }
 
+// qor.qpj keeps the colour file as one token of at most 31 characters: a longer name is kept
+// whole up to that, and one it cannot keep (longer, or with a blank) is refused with a box
+// that says why; the dialog stays open, and Cancel then writes nothing.
+TEST_F(Colours, NamesAreKeptWholeOrRefused) {
+    const struct {
+        const char* name;
+        bool kept;
+    } cases[] = {
+        {"mountain_night.qcd", true},
+        {"the_31_characters_of_a_name.qcd", true},
+        {"the_32_characters_of_a_names.qcd", false},
+        {"a b.qcd", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world(4, 4, "zzz.qcd");  // selects nothing, so Down picks the first name
+        std::remove((project + "cols.qcd").c_str());
+        std::remove((project + "night.qcd").c_str());
+        qt::write_file(project + c.name, "1\n0 0,0,0\n");
+        ASSERT_EQ(run(open_colours() + "key Down\nkey Return\n" + (c.kept ? "" : "key Return\nkey Escape\n")), 0);
+        if (c.kept) {
+            EXPECT_EQ(qpj(), std::string("Test\r\n4 4\r\n") + c.name + "\r\n3090 -7\r\n");
+        } else {
+            EXPECT_EQ(qpj(), "Test\n4 4\nzzz.qcd\n3090 -7\n");
+            EXPECT_NE(trace().find(std::string("MessageBox\tWorld Colors\t") + c.name), std::string::npos) << trace();
+        }
+        std::remove((project + c.name).c_str());
+    }
+}
+
 TEST_F(Colours, CancelWritesNothing) {
     ASSERT_EQ(run(open_colours() + "key Down\nkey Escape\n"), 0);
     EXPECT_EQ(qpj(), "Test\n4 4\ncols.qcd\n3090 -7\n");
@@ -110,13 +153,8 @@ TEST_F(Manager, WorldOriginInDegreesMinutesAndHemispheres) {
          "0 7 E, 51 30 S"},
         {"a hemisphere turned twice", to_east_west + "key Space\nkey Space\nkey Tab\nkey Tab\nkey Return\n", "3090 -7",
          "0 7 W, 51 30 N"},
-        {"minutes beyond 60", "type \"10\"\nkey Tab\ntype \"75\"\nkey Tab\ntype \"45\"\nkey Tab\ntype \"0\"\nkey Return\n",
-         "2700 -675", "11 15 W, 45 0 N"},
-        {"a minutes field emptied", "type \"10\"\nkey Tab\nkey Delete\nkey Return\n", "3090 -7", "0 7 W, 51 30 N"},
-        {"letters", "type \"10\"\nkey Tab\nkey Tab\ntype \"x\"\nkey Return\n", "3090 -7", "0 7 W, 51 30 N"},
-        {"a minus sign", "type \"-1\"\nkey Return\n", "3090 -7", "0 7 W, 51 30 N"},
-        {"beyond 32767 minutes", "type \"546\"\nkey Tab\ntype \"8\"\nkey Return\n", "3090 -7", "0 7 W, 51 30 N"},
-        {"32767 minutes", "type \"546\"\nkey Tab\ntype \"7\"\nkey Return\n", "3090 -32767", "546 7 W, 51 30 N"},
+        {"the far corners", "type \"180\"\nkey Tab\ntype \"0\"\nkey Tab\ntype \"90\"\nkey Tab\ntype \"0\"\nkey Return\n",
+         "5400 -10800", "180 0 W, 90 0 N"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,6 +167,41 @@ TEST_F(Manager, WorldOriginInDegreesMinutesAndHemispheres) {
         ASSERT_NE(last, std::string::npos) << t;
         EXPECT_NE(first, last) << t;
         EXPECT_EQ(t.substr(last + geo.size(), t.find('\n', last) - last - geo.size()), std::string(c.shown) + "      ");
+    }
+}
+
+// Degrees beyond 180 or 90, minutes beyond 59, more than 180 or 90 degrees in all, and
+// fields that hold no whole number are refused with a message saying what they may be; the
+// dialog stays open with that field's text selected, so typing replaces it.
+TEST_F(Manager, WorldOriginRefusesPlacesOffTheGlobe) {
+    const std::string lon_deg = "The longitude's degrees must be a whole number from 0 to 180.";
+    const std::string lon_min = "The longitude's minutes must be a whole number from 0 to 59.";
+    const std::string lat_deg = "The latitude's degrees must be a whole number from 0 to 90.";
+    const struct {
+        const char* name;
+        std::string steps, message;
+        const char* fix;     // typed over the refused field
+        const char* stored;  // latitude and longitude in qor.qpj after the fix
+    } cases[] = {
+        {"minutes beyond 59", "type \"10\"\nkey Tab\ntype \"75\"\n", lon_min, "15", "3090 -615"},
+        {"a minutes field emptied", "type \"10\"\nkey Tab\nkey Delete\n", lon_min, "0", "3090 -600"},
+        {"letters", "type \"10\"\nkey Tab\nkey Tab\ntype \"x\"\n", lat_deg, "45", "2730 -607"},
+        {"a minus sign", "type \"-1\"\n", lon_deg, "1", "3090 -67"},
+        {"beyond 180 degrees", "type \"181\"\n", lon_deg, "179", "3090 -10747"},
+        {"beyond 90 degrees", "key Tab\nkey Tab\ntype \"91\"\n", lat_deg, "89", "5370 -7"},
+        {"more than 180 degrees in all", "type \"180\"\nkey Tab\ntype \"1\"\n",
+         "The longitude must be at most 180 degrees 0 minutes.", "0", "3090 -10800"},
+        {"more than 90 degrees in all", "key Tab\nkey Tab\ntype \"90\"\n",
+         "The latitude must be at most 90 degrees 0 minutes.", "0", "5400 -7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world(4, 4);
+        ASSERT_EQ(run(menu("World", "Origin") + c.steps + "key Return\nkey Return\ntype \"" + c.fix +
+                      "\"\nkey Return\n"),
+                  0);
+        EXPECT_TRUE(traced("MessageBox\tQOR World Origin\t" + c.message + "\t0030")) << trace();
+        EXPECT_EQ(qpj(), "Test\r\n4 4\r\ncols.qcd\r\n" + std::string(c.stored) + "\r\n");
     }
 }
 

@@ -13,6 +13,21 @@
 
 namespace qt {
 
+// Directories of this process still to be removed. A test that ends its process with exit()
+// (as a death test's child does) skips the destructors of its locals; these are removed then.
+// A forked child leaves its parent's directories alone.
+static std::vector<std::pair<pid_t, std::string>>& live_dirs() {
+    static std::vector<std::pair<pid_t, std::string>> dirs;
+    return dirs;
+}
+
+static void remove_live_dirs() {
+    for (const auto& [pid, path] : live_dirs()) {
+        std::error_code ec;
+        if (pid == getpid()) std::filesystem::remove_all(path, ec);
+    }
+}
+
 TempDir::TempDir() {
     const char* base = std::getenv("TMPDIR");
     std::string tmpl = std::string(base && *base ? base : "/tmp") + "/qor-test-XXXXXX";
@@ -20,11 +35,16 @@ TempDir::TempDir() {
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) std::abort();
     path_ = buf.data();
+    auto& dirs = live_dirs();  // made before the handler is registered, so it outlives it
+    static const bool registered = std::atexit(remove_live_dirs) == 0;
+    (void)registered;
+    dirs.emplace_back(getpid(), path_);
 }
 
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+    std::erase_if(live_dirs(), [this](const auto& d) { return d.second == path_; });
 }
 
 std::string read_file(const std::string& path) {

@@ -1,6 +1,8 @@
-// x_screen.cpp: Xvfb started with -displayfd, so it picks a free display itself.
+// x_screen.cpp: Xvfb started with -displayfd, so it picks a free display itself; openbox
+// on it when a test asks for a window manager.
 #include "x_screen.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -28,6 +30,11 @@ void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms
 void Child::stop() {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
+    // A process that does not end on SIGTERM (the fault a test may be looking for) must not
+    // hang the test.
+    wait_exit(5000);
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     pid = -1;
 }
@@ -60,14 +67,16 @@ pid_t spawn_quiet(const std::vector<std::string>& argv, const std::vector<std::s
     _exit(127);
 }
 
-std::string XScreen::missing_tools() {
+std::string XScreen::missing_tools(bool window_manager) {
+    std::vector<const char*> tools{"Xvfb", "xvfb-run", "xdotool", "xwininfo", "import"};
+    if (window_manager) tools.insert(tools.end(), {"openbox", "xprop", "xmessage"});
     std::string missing;
-    for (const char* t : {"Xvfb", "xvfb-run", "xdotool", "import"})
+    for (const char* t : tools)
         if (find_tool(t).empty()) missing += std::string(missing.empty() ? "" : ", ") + t;
     return missing;
 }
 
-bool XScreen::start(int width, int height) {
+bool XScreen::start(int width, int height, bool window_manager, int dpi) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     const std::string xvfb = find_tool("Xvfb");
@@ -79,8 +88,9 @@ bool XScreen::start(int width, int height) {
         dup2(devnull, 2);
         const std::string fd = std::to_string(fds[1]);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-              (char*)nullptr);
+        const std::string density = std::to_string(dpi > 0 ? dpi : 96);
+        execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-dpi", density.c_str(),
+              "-nolisten", "tcp", (char*)nullptr);
         _exit(127);
     }
     close(fds[1]);
@@ -90,7 +100,63 @@ bool XScreen::start(int width, int height) {
     close(fds[0]);
     if (number.empty()) return false;
     display_ = "DISPLAY=:" + number;
-    return true;
+    return !window_manager || start_window_manager();
+}
+
+bool XScreen::start_window_manager() {
+    // Its configuration and cache directories are the screen's own, empty: openbox then
+    // runs with the system's default configuration whatever the user running the tests has.
+    window_manager_.pid = spawn_quiet({find_tool("openbox"), "--sm-disable"},
+                                      {display_, "XDG_CONFIG_HOME=" + dir_.file("config"),
+                                       "XDG_CACHE_HOME=" + dir_.file("cache")},
+                                      dir_.path());
+    if (window_manager_.pid < 0) return false;
+    // A window manager that follows the desktop conventions names its check window on the
+    // root window once it manages the screen.
+    for (int i = 0; i < 200; ++i) {
+        if (xprop({"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id #") != std::string::npos) return true;
+        if (waitpid(window_manager_.pid, nullptr, WNOHANG) == window_manager_.pid) {
+            window_manager_.pid = -1;
+            return false;
+        }
+        pause_ms(50);
+    }
+    return false;
+}
+
+bool XScreen::viewable(const std::string& wid) {
+    std::string o;
+    return run_program({find_tool("xwininfo"), "-id", wid}, {display_}, dir_.path(), &o) == 0 &&
+           o.find("Map State: IsViewable") != std::string::npos;
+}
+
+bool XScreen::above(const std::string& upper, const std::string& lower) {
+    std::vector<std::string> s = root_windows("_NET_CLIENT_LIST_STACKING");
+    auto u = std::find(s.begin(), s.end(), upper), l = std::find(s.begin(), s.end(), lower);
+    return u != s.end() && l != s.end() && u > l;
+}
+
+bool XScreen::wait_for(const std::function<bool()>& test) {
+    for (int i = 0; i < 100; ++i) {
+        if (test()) return true;
+        pause_ms(50);
+    }
+    return false;
+}
+
+std::vector<std::string> XScreen::root_windows(const std::string& property) {
+    std::vector<std::string> ids;
+    const std::string o = xprop({"-root", property});
+    for (size_t at = o.find("0x"); at != std::string::npos; at = o.find("0x", at + 2))
+        ids.push_back(std::to_string(std::strtoul(o.c_str() + at, nullptr, 16)));
+    return ids;
+}
+
+std::string XScreen::xprop(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{find_tool("xprop")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string out;
+    return run_program(argv, {display_}, dir_.path(), &out) == 0 ? out : "";
 }
 
 int XScreen::xdotool(const std::vector<std::string>& args, std::string* out) {
@@ -105,22 +171,25 @@ int XScreen::xdotool(const std::vector<std::string>& args, std::string* out) {
 std::string XScreen::find_window(const std::string& name_regex) {
     for (int i = 0; i < 200; ++i) {
         std::string o;
-        if (xdotool({"search", "--name", name_regex}, &o) == 0 && !o.empty()) return o.substr(0, o.find('\n'));
+        if (xdotool({"search", "--onlyvisible", "--name", name_regex}, &o) == 0 && !o.empty())
+            return o.substr(0, o.find('\n'));
         pause_ms(50);
     }
     return "";
 }
 
 bool XScreen::geometry(const std::string& wid, int* x, int* y, int* w, int* h) {
+    // xwininfo, not xdotool: xdotool counts a window manager's frame twice.
     std::string o;
-    if (xdotool({"getwindowgeometry", "--shell", wid}, &o) != 0) return false;
+    if (run_program({find_tool("xwininfo"), "-id", wid}, {display_}, dir_.path(), &o) != 0) return false;
     auto value = [&](const char* key, int* v) {
-        size_t at = o.find(std::string(key) + "=");
+        size_t at = o.find(key);
         if (at == std::string::npos) return false;
-        *v = std::atoi(o.c_str() + at + std::strlen(key) + 1);
+        *v = std::atoi(o.c_str() + at + std::strlen(key));
         return true;
     };
-    return value("X", x) && value("Y", y) && value("WIDTH", w) && value("HEIGHT", h);
+    return value("Absolute upper-left X:", x) && value("Absolute upper-left Y:", y) && value("Width:", w) &&
+           value("Height:", h);
 }
 
 bool XScreen::capture(Image* out) {

@@ -1,16 +1,19 @@
 // x_screen.h: a private X screen (Xvfb) for tests of programs on the SDL backend, with the
-// tools that drive it (xdotool) and capture it (ImageMagick's import).
+// tools that drive it (xdotool) and capture it (ImageMagick's import), and when asked a
+// window manager (openbox) that frames, focuses and stacks windows as a desktop does.
 #pragma once
 
 #include "test_support.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 #include <sys/types.h>
 
 namespace qt {
 
-// A process of the test's own, ended by its id when the test is done with it.
+// A process of the test's own, ended by its id when the test is done with it (SIGTERM, then
+// SIGKILL when it is still there 5 s later).
 struct Child {
     pid_t pid = -1;
     ~Child() { stop(); }
@@ -26,23 +29,42 @@ pid_t spawn_quiet(const std::vector<std::string>& argv, const std::vector<std::s
 
 class XScreen {
 public:
-    // The names of the tools missing on this host, empty when all are there.
-    static std::string missing_tools();
-    // Starts Xvfb on a free display with a 24-bit screen; false when it did not come up.
-    bool start(int width, int height);
+    // The names of the tools missing on this host, empty when all are there; with
+    // `window_manager` also the window manager and the tools that look at and beside it
+    // (openbox, xprop, xmessage as another program's window).
+    static std::string missing_tools(bool window_manager = false);
+    // Starts Xvfb on a free display with a 24-bit screen of 96 dots per inch (of `dpi` when
+    // that is not 0), and with `window_manager` openbox on it (its default configuration, nothing
+    // of the user's), waiting until it manages the screen; false when either did not come up.
+    bool start(int width, int height, bool window_manager = false, int dpi = 0);
     const std::string& display() const { return display_; }  // "DISPLAY=:N"
     // Runs xdotool with these arguments on this screen; its status, its output in *out.
     int xdotool(const std::vector<std::string>& args, std::string* out = nullptr);
-    // The id of the first window whose name matches the regular expression, waiting for it
-    // to appear; empty when it never does.
+    // The id of the first shown window whose name matches the regular expression, waiting
+    // for it to appear (mapped, so a window manager has placed it); empty when it never does.
     std::string find_window(const std::string& name_regex);
-    // The window's place and size on the screen.
+    // The window's place and size on the screen (of the window itself, inside any frame a
+    // window manager puts round it).
     bool geometry(const std::string& wid, int* x, int* y, int* w, int* h);
     // The whole screen, through import.
     bool capture(Image* out);
+    // The window is mapped and every ancestor too (xwininfo's "IsViewable").
+    bool viewable(const std::string& wid);
+    // The window manager stacks `upper` above `lower` (both are among its windows).
+    bool above(const std::string& upper, const std::string& lower);
+    // Waits up to 5 s for the screen to pass the test.
+    bool wait_for(const std::function<bool()>& test);
+    // Runs xprop on this screen with these arguments; its output, empty on failure.
+    std::string xprop(const std::vector<std::string>& args);
+    // The windows a property of the root window lists, as ids like find_window's: the
+    // window manager's _NET_CLIENT_LIST_STACKING (bottom to top), _NET_ACTIVE_WINDOW.
+    std::vector<std::string> root_windows(const std::string& property);
 
 private:
+    bool start_window_manager();
+
     Child server_;
+    Child window_manager_;  // declared after the server: it ends first
     std::string display_;
     TempDir dir_;
 };

@@ -137,6 +137,41 @@ TEST_F(Buttons, PushButtonFaces) {
     EXPECT_LE(dots, (ok_text.bottom - ok_text.top + 1) / 2);
 }
 
+// A control is drawn disabled when it is disabled itself, not when only its parent is
+// (as a dialog's owner is while the dialog runs).
+TEST_F(Buttons, ControlsOfADisabledWindowAreDrawnAsEnabled) {
+    static bool registered = [this] {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = DefWindowProc;
+        wc.hInstance = inst;
+        wc.hbrBackground = HBRUSH(GetStockObject(LTGRAY_BRUSH));
+        wc.lpszClassName = "Owner";
+        return RegisterClass(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    HWND owner = CreateWindow("Owner", "", WS_POPUP | WS_VISIBLE, 10, 10, 300, 100, 0, 0, inst, nullptr);
+    ASSERT_NE(owner, 0);
+    for (const char* cls : {"button", "static", "edit"}) {
+        SCOPED_TRACE(cls);
+        HWND c = CreateWindow(cls, "Go on", WS_CHILD | WS_VISIBLE | (cls[0] == 'e' ? DWORD(WS_BORDER) : DWORD(0)), 10, 10, 100, 24,
+                              owner, HMENU(1), inst, nullptr);
+        ASSERT_NE(c, 0);
+        const RECT inner{3, 3, 97, 21};
+        EnableWindow(owner, FALSE);
+        InvalidateRect(c, nullptr, TRUE);
+        const Pixels owner_off = pixels_of(c);
+        EXPECT_NE(ink(owner_off, w16::kBlack, inner).right, INT16_MIN);
+        EnableWindow(owner, TRUE);
+        EnableWindow(c, FALSE);
+        InvalidateRect(c, nullptr, TRUE);
+        const Pixels off = pixels_of(c);
+        EXPECT_EQ(ink(off, w16::kBlack, inner).right, INT16_MIN);
+        EXPECT_NE(ink(off, w16::kGrey, inner).right, INT16_MIN);
+        DestroyWindow(c);
+    }
+    DestroyWindow(owner);
+}
+
 TEST_F(Buttons, TheFocusedPushButtonTakesTheThickFrame) {
     bool ok_thick = false, cancel_thick = false, ok_thick_after = true;
     dd::will_run({[&] { SetFocus(GetDlgItem(dd::dialog(), IDCANCEL)); },

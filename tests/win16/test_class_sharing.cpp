@@ -22,12 +22,15 @@ LRESULT local_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowPro
 
 const w16::Resources resources;
 
-// The first copy: registers three classes, says so through `ready`, and keeps running (and
-// holding the instance lock) until `done` is closed.
+// The first copy: says through `ready` that it has started, waits for a byte on `done`,
+// registers two classes, says so through `ready`, and keeps running (and holding the instance
+// lock) until `done` is closed.
 [[noreturn]] void first_copy(int ready, int done) {
     static const w16::Program prog{"sharing", &resources, {{"SharedProc", first_proc}, {"OnlyFirst", local_proc}}};
     HINSTANCE prev = 0;
     HINSTANCE inst = w16::start(prog, &prev);
+    char c = 's';
+    if (write(ready, &c, 1) != 1 || read(done, &c, 1) != 1) _exit(1);
     WNDCLASS wc{};
     wc.style = CS_HREDRAW | CS_DBLCLKS;
     wc.lpfnWndProc = first_proc;
@@ -40,7 +43,7 @@ const w16::Resources resources;
     wc.lpfnWndProc = local_proc;
     wc.lpszClassName = "Unshared";  // exported here as "OnlyFirst", which the later copy lacks
     ok = ok && RegisterClass(&wc);
-    char c = ok ? 'y' : 'n';
+    c = ok ? 'y' : 'n';
     if (write(ready, &c, 1) != 1) _exit(1);
     while (read(done, &c, 1) > 0) {
     }
@@ -52,6 +55,8 @@ TEST(ClassSharing, ALaterCopyUsesTheFirstCopysClassesByExportedName) {
     setenv("W16_RUNTIME_DIR", runtime.path().c_str(), 1);
     setenv("W16_VIDEO", "headless", 1);
     unsetenv("W16_SCRIPT");
+    const std::string earlier = "Earlier\t0003\tSharedProc\t\tarrow\t\t\n";
+    qt::write_file(runtime.file("sharing.classes"), earlier);
     int ready[2], done[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(done), 0);
@@ -65,8 +70,15 @@ TEST(ClassSharing, ALaterCopyUsesTheFirstCopysClassesByExportedName) {
     close(ready[1]);
     close(done[0]);
     char c = 0;
+    // A copy that starts before the first one has registered still finds the descriptions
+    // of an earlier run: they are replaced, never removed.
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 's');
+    EXPECT_EQ(qt::read_file(runtime.file("sharing.classes")), earlier);
+    ASSERT_EQ(write(done[1], "g", 1), 1);
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     ASSERT_EQ(c, 'y');
+    EXPECT_EQ(qt::read_file(runtime.file("sharing.classes")).find("Earlier"), std::string::npos);
 
     static const w16::Program prog{"sharing", &resources, {{"SharedProc", later_proc}}};
     HINSTANCE prev = 0;

@@ -25,7 +25,7 @@ protected:
         return {LOWORD(s), HIWORD(s)};
     }
     // Steps, blank-separated: key names (Left, Right, Home, End, Backspace, Delete, with
-    // Shift+ or Ctrl+ in front, Ctrl+C/X/V) or "'text" to type.
+    // Shift+ or Ctrl+ in front, Ctrl+A/C/X/V) or "'text" to type.
     static void run(const std::string& steps) {
         std::istringstream in(steps);
         std::string s;
@@ -70,6 +70,9 @@ TEST_F(Edit, KeysEditTheTextAndSelection) {
         {"abcd", "Home Shift+Right Shift+Right Shift+Left", "abcd", 0, 1},
         {"ab", "Home Right Right Right Left Left Left Left", "ab", 0, 0},
         {"a b", "End 'Z!", "a bZ!", 5, 5},
+        {"abcd", "Home Ctrl+A", "abcd", 0, 4},  // Ctrl+A selects all, typing nothing
+        {"abcd", "Home Right Ctrl+A 'x", "x", 1, 1},
+        {"", "Ctrl+A", "", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.initial) + " / " + c.steps);

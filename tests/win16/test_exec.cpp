@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -94,6 +97,51 @@ TEST(WinExec, StartsAProgramWithoutAShellAndReapsIt) {
     EXPECT_TRUE(qt::file_exists(tmp.file("two$(id)|x>y")));
     EXPECT_FALSE(qt::file_exists(tmp.file("one")));
     EXPECT_NE(env().trace().find("WinExec\t" + cmd + "\t5\n"), std::string::npos);
+}
+
+// A started editor gets standard input, output and error and nothing else: not the bus, not
+// the layer's files, not a descriptor some library opened without close-on-exec.
+TEST(WinExec, PassesOnNoDescriptorBeyondTheStandardThree) {
+    env();
+    ASSERT_TRUE(w16::bus_open());
+    qt::TempDir tmp;
+    qt::write_file(tmp.file("item"), "x");
+    OFSTRUCT of;
+    int16_t lz = LZOpenFile(tmp.file("item").c_str(), &of, OF_READ);
+    ASSERT_NE(lz, -1);
+    int plain = ::open(tmp.file("item").c_str(), O_RDONLY);  // as a library might
+    ASSERT_GE(plain, 0);
+    // ls lists its own descriptors, the directory it reads among them.
+    write_script(tmp.file("fds"), "exec ls -l /proc/self/fd > \"$(dirname \"$0\")/fds.txt\"\n");
+    EXPECT_EQ(WinExec(tmp.file("fds").c_str(), SW_SHOW), 33);
+    ASSERT_TRUE(children_ended());
+    w16::reap_children();
+    LZClose(lz);
+    ::close(plain);
+    std::istringstream lines(qt::read_file(tmp.file("fds.txt")));
+    std::string line;
+    std::vector<std::string> extra;
+    while (std::getline(lines, line)) {
+        size_t arrow = line.find(" -> ");
+        if (arrow == std::string::npos) continue;
+        std::string fd = line.substr(line.rfind(' ', arrow - 1) + 1, arrow - line.rfind(' ', arrow - 1) - 1);
+        if (fd != "0" && fd != "1" && fd != "2" && line.find("/fd", arrow) == std::string::npos)
+            extra.push_back(line);
+    }
+    EXPECT_TRUE(extra.empty()) << extra.front();
+}
+
+// A program that waits for input wakes when a program it started ends, and reaps it then:
+// no defunct editor waits for the next launch or the next key.
+TEST(WinExec, TheWaitingLoopReapsAnEndedProgram) {
+    env();
+    EXPECT_EQ(WinExec("/bin/true", SW_SHOW), 33);
+    ASSERT_TRUE(children_ended());
+    pollfd p{w16::wake_fd(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, -1), 1);  // without the wake the loop would sleep on
+    w16::reap_children();
+    EXPECT_TRUE(child_states().empty());
+    EXPECT_EQ(poll(&p, 1, 0), 0);  // and nothing more to wake for
 }
 
 TEST(WinExec, FindsProgramsByNameAndWithoutRegardToCase) {

@@ -293,7 +293,8 @@ TEST(FontFile, IsChosenByW16Font) {
         ::testing::ExitedWithCode(0), "");
 }
 
-// Without W16_FONT, the face comes from fontconfig, here given a font directory of its own.
+// Without W16_FONT and without the file at the known path, the face comes from fontconfig,
+// here given a font directory of its own.
 TEST(FontFile, FallsBackToWhatFontconfigFinds) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const char* regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -308,19 +309,51 @@ TEST(FontFile, FallsBackToWhatFontconfigFinds) {
     };
     std::string only_regular = config("regular"), empty = config("empty");
     std::filesystem::create_symlink(regular, dir.file("regular/DejaVuSans.ttf"));
+    const std::string missing = dir.file("DejaVuSans-Bold.ttf");
 
     EXPECT_EXIT(
         {
             unsetenv("W16_FONT");
             setenv("FONTCONFIG_FILE", only_regular.c_str(), 1);
-            std::exit(w16::font_ready() && metrics().tmAveCharWidth == 7 ? 0 : 1);
+            std::exit(w16::font_file(missing.c_str()) == dir.file("regular/DejaVuSans.ttf") ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "DejaVu Sans Bold not found; the system font is .*DejaVuSans.ttf");
     EXPECT_EXIT(
         {
             unsetenv("W16_FONT");
             setenv("FONTCONFIG_FILE", empty.c_str(), 1);
-            std::exit(!w16::font_ready() && w16::text_width("abc", 3) == 0 ? 0 : 1);
+            std::exit(w16::font_file(missing.c_str()).empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "no sans-serif font found");
+}
+
+// With the file at its Debian path, fontconfig's configuration does not matter: neither one
+// that knows no fonts nor one it cannot even read (it would complain on standard error)
+// changes a single pixel of text.
+TEST(FontFile, IsTakenByItsPathWhateverFontconfigSays) {
+    if (!qt::file_exists(w16::kDebianFont)) GTEST_SKIP() << w16::kDebianFont << " is not installed";
+    qt::TempDir dir;
+    qt::write_file(dir.file("empty.conf"), "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+    qt::write_file(dir.file("broken.conf"), "<fontconfig><dir>unclosed\n");
+    qt::write_file(dir.file("script"), "type \"Wide glyphs: WMQ @ 0123456789\"\nkey Return\nshot \"Typed\" " +
+                                           dir.file("shot.png") + "\n");
+    auto shot = [&](const std::string& fontconfig_file, qt::Image* img, std::string* err) {
+        std::remove(dir.file("shot.png").c_str());
+        int status = qt::run_program({qt::program_path("demo")},
+                                     {"W16_VIDEO=headless", "W16_SCRIPT=" + dir.file("script"), "W16_FONT",
+                                      "W16_RUNTIME_DIR=" + dir.file("rt"), fontconfig_file},
+                                     dir.path(), err);
+        return status == 0 && qt::read_png(dir.file("shot.png"), img);
+    };
+    qt::Image normal;
+    std::string err;
+    ASSERT_TRUE(shot("FONTCONFIG_FILE", &normal, &err)) << err;
+    for (const char* conf : {"empty.conf", "broken.conf"}) {
+        qt::Image img;
+        ASSERT_TRUE(shot("FONTCONFIG_FILE=" + dir.file(conf), &img, &err)) << conf << ": " << err;
+        EXPECT_EQ(err, "") << conf;
+        ASSERT_EQ(img.w, normal.w) << conf;
+        ASSERT_EQ(img.h, normal.h) << conf;
+        EXPECT_TRUE(img.rgb == normal.rgb) << conf;
+    }
 }

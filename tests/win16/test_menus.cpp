@@ -15,6 +15,7 @@ const w16::Resources kResources{
     {{"MAIN",
       {{{"&File", 0, {{"&About", 101, {}}, {"", 0, {}}, {"E&xit", 102, {}}}},
         {"&Edit", 0, {{"&Copy", 201, {}}, {"&&Amp C&hips", 202, {}}}},
+        {"View", 0, {{"&Zoom", 302, {}}, {"Tiles", 301, {}}}},
         {"&Help", 998, {}}}}}},
     {}, {}, {}};
 
@@ -233,6 +234,11 @@ const KeyCase kKeyCases[] = {
     {"LiteralAmpersandIsNoMnemonic", {{0x100 | 'e', 'e'}, {'A', 'a'}, {VK_ESCAPE, 0}, {VK_ESCAPE, 0}}, 0, 0},
     {"AltAgainCloses", {{VK_F10, 0}, {VK_MENU, 0}, {VK_RETURN, 0}}, 0, 1},
     {"AltWithNoMnemonicIsTheWindows", {{0x100 | 'q', 'q'}}, 0, 0},
+    {"AltFirstLetterOfABarItemWithoutMnemonic", {{0x100 | 'v', 'v'}, {VK_RETURN, 0}}, 302, 0},
+    {"FirstLetterOfAnItemWithoutMnemonic", {{0x100 | 'v', 'v'}, {'T', 't'}}, 301, 0},
+    {"RightPastAnItemWithoutPopupKeepsTheMenusDown",
+     {{0x100 | 'f', 'f'}, {VK_RIGHT, 0}, {VK_RIGHT, 0}, {VK_RIGHT, 0}, {VK_RIGHT, 0}, {VK_RETURN, 0}}, 101, 0},
+    {"LeftPastAnItemWithoutPopupKeepsTheMenusDown", {{0x100 | 'f', 'f'}, {VK_LEFT, 0}, {VK_LEFT, 0}, {VK_RETURN, 0}}, 302, 0},
 };
 
 TEST_F(Menus, Keyboard) {

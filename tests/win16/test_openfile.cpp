@@ -418,6 +418,35 @@ TEST_F(OpenFile, BadRecordsFailWithoutADialog) {
 // The Open dialog's look: grey face, white name field and lists with black frames, the
 // labels, and the default OK button above Cancel at the right. With OPENFILE_SHOT=FILE.png
 // set, the shot is also written there for a person to look at.
+// The type list shows a long filter text whole, with room between it and the button.
+TEST_F(OpenFile, TheTypeListShowsALongFilterWhole) {
+    const std::string description = "QOR Project Files (*.QPJ)";
+    const std::string filters = description + '\0' + "*.qpj" + '\0' + '\0';
+    ofn.lpstrFilter = filters.c_str();
+    w16::Surface shot;
+    RECT combo{};
+    run(&ofn, {[&] {
+        UpdateWindow(dialog());
+        for (HWND c : w16::window(dialog())->children) UpdateWindow(c);
+        ASSERT_TRUE(w16::compose_window(dialog(), shot));
+        RECT d;
+        GetWindowRect(dialog(), &d);
+        GetWindowRect(types(), &combo);
+        combo = RECT{int16_t(combo.left - d.left), int16_t(combo.top - d.top), int16_t(combo.right - d.left),
+                     int16_t(combo.bottom - d.top)};
+        key(VK_ESCAPE);
+    }});
+    ASSERT_GT(shot.w, 0);
+    // The field: inside the frame, left of the 17-pixel button.
+    const int button = combo.right - 17;
+    int first = INT_MAX, last = INT_MIN;
+    for (int y = combo.top + 2; y < combo.bottom - 2; ++y)
+        for (int x = combo.left + 1; x < button; ++x)
+            if (shot.row(y)[x] == w16::kBlack) first = std::min(first, x), last = std::max(last, x);
+    ASSERT_LE(first, last);
+    EXPECT_LE(first + w16::label_width(description) + 2, button);
+}
+
 TEST_F(OpenFile, LooksLikeTheOpenDialog) {
     w16::Surface shot;
     RECT edit{}, list{}, ok{};

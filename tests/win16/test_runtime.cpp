@@ -110,6 +110,58 @@ TEST(RuntimeDir, RefusesUnsafeDirectories) {
     }
 }
 
+// When the shared runtime directory is not safely ours (someone else made it first, or left
+// it open), a private one under the home directory keeps the lock and the bus working.
+TEST(RuntimeDir, FallsBackToAPrivateStateDirectory) {
+    struct Case {
+        const char* what;
+        bool state_home;       // XDG_STATE_HOME set, else only HOME
+        bool give_away;        // the shared directory belongs to another user (needs root)
+    };
+    const Case cases[] = {
+        {"open shared directory, XDG_STATE_HOME", true, false},
+        {"open shared directory, HOME only", false, false},
+        {"another user's shared directory", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.give_away && geteuid() != 0) continue;
+        qt::TempDir tmp;
+        std::string shared = tmp.file("run/w16");
+        mkdir(tmp.file("run").c_str(), 0700);
+        mkdir(shared.c_str(), 0700);
+        if (c.give_away) ASSERT_EQ(chown(shared.c_str(), 65534, 65534), 0);
+        else chmod(shared.c_str(), 0777);
+        Outcome o = runtime_in_child(tmp, [&] {
+            setenv("XDG_RUNTIME_DIR", tmp.file("run").c_str(), 1);
+            setenv("HOME", tmp.file("home").c_str(), 1);
+            mkdir(tmp.file("home").c_str(), 0755);
+            if (c.state_home) setenv("XDG_STATE_HOME", tmp.file("state").c_str(), 1);
+            else unsetenv("XDG_STATE_HOME");
+        });
+        std::string expected = c.state_home ? tmp.file("state/w16") : tmp.file("home/.local/state/w16");
+        EXPECT_EQ(o.dir, expected);
+        EXPECT_EQ(o.errors, "");
+        EXPECT_EQ(mode_of(expected) & 0777, 0700u);
+    }
+}
+
+// A directory asked for by name that is refused is not replaced by another; the message
+// says how to make it acceptable.
+TEST(RuntimeDir, RefusalSaysHowToMendIt) {
+    qt::TempDir tmp;
+    std::string p = tmp.file("wide");
+    mkdir(p.c_str(), 0700);
+    chmod(p.c_str(), 0777);
+    Outcome o = runtime_in_child(tmp, [&] {
+        setenv("W16_RUNTIME_DIR", p.c_str(), 1);
+        setenv("XDG_STATE_HOME", tmp.file("state").c_str(), 1);
+    });
+    EXPECT_EQ(o.dir, "");
+    EXPECT_NE(o.errors.find("chmod 700"), std::string::npos) << o.errors;
+    EXPECT_FALSE(qt::file_exists(tmp.file("state/w16")));
+}
+
 TEST(RuntimeDir, RefusesAnotherUsersDirectory) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to give a directory away";
     qt::TempDir tmp;

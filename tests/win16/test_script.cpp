@@ -119,6 +119,9 @@ TEST(Script, MalformedStepsStopTheProgram) {
         {"sleep -5\n", "script.txt:1: bad MS \"-5\""},
         {"post X 70000 0\n", "script.txt:1: bad WPARAM \"70000\""},
         {"jump 1 2\n", "script.txt:1: unknown step \"jump\""},
+        {"wheel \"Demo\" 5 5\n", "script.txt:1: malformed \"wheel\" step"},
+        {"wheel \"Demo\" 5 5 1 Ctrl\n", "script.txt:1: malformed \"wheel\" step"},
+        {"wheel \"Demo\" 5 5 up\n", "script.txt:1: bad notches \"up\""},
     };
     for (const Case& c : cases) {
         qt::TempDir dir;

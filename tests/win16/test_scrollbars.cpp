@@ -1,5 +1,5 @@
 // The scroll bars of windows under the mouse: which part sends which code, thumb drags and
-// their positions, the 16-bit packing.
+// their positions, the 16-bit packing, the mouse wheel.
 #include "test_support.h"
 #include "user/user.h"
 
@@ -12,13 +12,14 @@ struct Scroll {
     WPARAM code;
     int16_t pos;
     WORD control;
+    HWND to;
 };
 std::vector<Scroll> scrolls;
 size_t clicks = 0;
 
 LRESULT scroll_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_HSCROLL || msg == WM_VSCROLL)
-        scrolls.push_back(Scroll{msg, wp, int16_t(LOWORD(DWORD(lp))), HIWORD(DWORD(lp))});
+        scrolls.push_back(Scroll{msg, wp, int16_t(LOWORD(DWORD(lp))), HIWORD(DWORD(lp)), w});
     if (msg == WM_LBUTTONDOWN) ++clicks;
     return DefWindowProc(w, msg, wp, lp);
 }
@@ -31,8 +32,8 @@ protected:
     void SetUp() override {
         static w16::Resources res;
         static w16::Program p{"test_scrollbars", &res, {}};
-        HINSTANCE inst = qt::start_headless(p);
-        static bool registered = [inst] {
+        inst = qt::start_headless(p);
+        static bool registered = [this] {
             WNDCLASS wc{};
             wc.lpfnWndProc = scroll_proc;
             wc.hInstance = inst;
@@ -80,6 +81,7 @@ protected:
         scrolls.clear();
         return v;
     }
+    HINSTANCE inst = 0;
     HWND w = 0;
 };
 
@@ -182,6 +184,50 @@ TEST_F(ScrollBars, DisabledWindowsBarsDoNothing) {
     EnableWindow(w, FALSE);
     press(on(true, 5));
     release(on(true, 5));
+    drain();
+    EXPECT_TRUE(scrolls.empty());
+    EnableWindow(w, TRUE);
+}
+
+// The wheel over the window, its bar or a child without bars scrolls the window as its
+// arrows do; Shift turns it sideways; a disabled window or an open drag takes none.
+TEST_F(ScrollBars, TheWheelScrollsAsTheArrowsDo) {
+    HWND child = CreateWindow("Scrolled", "", WS_CHILD | WS_VISIBLE, 10, 10, 40, 40, w, HMENU(1), inst, nullptr);
+    ASSERT_NE(child, 0);
+    drain();
+    scrolls.clear();
+    using Sent = std::vector<std::pair<UINT, WPARAM>>;
+    struct Case { POINT at; int up, right, mods; Sent want; };
+    const Case cases[] = {
+        {{150, 150}, 1, 0, 0, {{WM_VSCROLL, SB_LINEUP}, {WM_VSCROLL, SB_ENDSCROLL}}},
+        {{150, 150}, -2, 0, 0, {{WM_VSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_ENDSCROLL}}},
+        {{150, 150}, 1, 0, w16::kShift, {{WM_HSCROLL, SB_LINEUP}, {WM_HSCROLL, SB_ENDSCROLL}}},
+        {{150, 150}, -1, 0, w16::kShift, {{WM_HSCROLL, SB_LINEDOWN}, {WM_HSCROLL, SB_ENDSCROLL}}},
+        {{150, 150}, 0, 1, 0, {{WM_HSCROLL, SB_LINEDOWN}, {WM_HSCROLL, SB_ENDSCROLL}}},
+        {{150, 150}, 1, -1, 0, {{WM_VSCROLL, SB_LINEUP}, {WM_VSCROLL, SB_ENDSCROLL},
+                                {WM_HSCROLL, SB_LINEUP}, {WM_HSCROLL, SB_ENDSCROLL}}},
+        {{120, 120}, -1, 0, 0, {{WM_VSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_ENDSCROLL}}},  // over the child
+        {on(true, 50), 1, 0, 0, {{WM_VSCROLL, SB_LINEUP}, {WM_VSCROLL, SB_ENDSCROLL}}},   // over the bar
+        {{300, 300}, 1, 0, 0, {}},                                                         // over no window
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y << " up " << c.up << " right " << c.right);
+        w16::input_mouse_wheel(c.at.x, c.at.y, c.up, c.right, c.mods);
+        drain();
+        Sent got;
+        for (const Scroll& s : scrolls) {
+            EXPECT_EQ(s.to, w);
+            got.emplace_back(s.msg, s.code);
+        }
+        scrolls.clear();
+        EXPECT_EQ(got, c.want);
+    }
+    press(on(true, 25));  // while the thumb is held the wheel waits
+    w16::input_mouse_wheel(150, 150, 1, 0, 0);
+    release(on(true, 25));
+    EXPECT_EQ(taken(WM_VSCROLL), (Codes{{SB_THUMBPOSITION, 0}, {SB_ENDSCROLL, 0}}));
+    EnableWindow(w, FALSE);
+    w16::input_mouse_wheel(150, 150, 1, 0, 0);
     drain();
     EXPECT_TRUE(scrolls.empty());
     EnableWindow(w, TRUE);

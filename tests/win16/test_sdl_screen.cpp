@@ -1,64 +1,184 @@
-// The demo on a real X screen (Xvfb) through the SDL backend, clicked with xdotool and
-// captured with import: its client area must match, pixel for pixel, the headless shot of
-// the same clicks.
+// The demo on a real X screen (Xvfb with openbox) through the SDL backend, clicked and typed
+// at with xdotool and captured with import: its client area matches, pixel for pixel, the
+// headless shot of the same clicks, at every scale; its message box is a modal dialog of its
+// window for the window manager; a signal ends it even while the box is open.
+#include "backend/backend.h"
 #include "test_support.h"
 #include "x_screen.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+
 namespace {
 
-TEST(SdlScreen, ClickedUnderXvfbLooksLikeTheHeadlessShot) {
-    if (std::string missing = qt::XScreen::missing_tools(); !missing.empty()) GTEST_SKIP() << "needs " << missing;
-    qt::TempDir dir;
+// The demo's main window: the host window is its client area (no menu), 192 x 122.
+constexpr int kDemoW = 192, kDemoH = 122;
 
-    // The reference: the same clicks, headless.
+// The demo on a fresh screen with a window manager, its window mapped and painted.
+class Desk : public ::testing::Test {
+protected:
+    qt::TempDir dir;
+    qt::XScreen screen;
+    qt::Child demo;
+    std::string wid;
+    int x = 0, y = 0, w = 0, h = 0;
+
+    void SetUp() override {
+        if (std::string missing = qt::XScreen::missing_tools(true); !missing.empty())
+            GTEST_SKIP() << "needs " << missing;
+    }
+    // Starts the screen (once) and the demo on it, and waits until the demo shows.
+    void open(const std::vector<std::string>& args, const std::string& scale = "", int dpi = 0) {
+        if (screen.display().empty()) {
+            ASSERT_TRUE(screen.start(640, 480, true, dpi)) << "Xvfb with openbox did not start";
+        }
+        std::vector<std::string> argv{qt::program_path("demo")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        // The display's client libraries (D-Bus, X) keep allocations to the end, which a
+        // sanitized build would report as our leaks.
+        demo.pid = qt::spawn_quiet(argv,
+                                   {screen.display(), "W16_VIDEO=sdl", "W16_SCALE=" + scale,
+                                    "W16_RUNTIME_DIR=" + dir.file("rt"), "ASAN_OPTIONS=detect_leaks=0"},
+                                   dir.path());
+        wid = screen.find_window("^Demo$");
+        ASSERT_FALSE(wid.empty()) << "the demo's window did not appear";
+        qt::Image shot;
+        ASSERT_TRUE(wait_until(&shot, [&](const qt::Image& img) {
+            return screen.geometry(wid, &x, &y, &w, &h) && shows(img, 5, 5, 0xC0C0C0);
+        })) << "the demo never showed its window";
+    }
+    bool shows(const qt::Image& img, int cx, int cy, uint32_t colour) const {
+        return img.w >= x + w && img.h >= y + h && img.at(x + cx, y + cy) == colour;
+    }
+    template <class Test> bool wait_until(qt::Image* shot, Test test) {
+        for (int i = 0; i < 100; ++i)
+            if (screen.capture(shot) && test(*shot)) return true;
+        return false;
+    }
+    bool active(const std::string& id) {
+        return screen.wait_for([&] { return screen.root_windows("_NET_ACTIVE_WINDOW") == std::vector<std::string>{id}; });
+    }
+    // Types a line into the demo, which shows it in its "Typed" message box; the box's id.
+    std::string open_box() {
+        screen.xdotool({"windowactivate", "--sync", wid});
+        screen.xdotool({"type", "hi"});
+        screen.xdotool({"key", "Return"});
+        return screen.find_window("^Typed$");
+    }
+};
+
+// W16_SCALE, the screen's density, the scale they give.
+struct Scaling {
+    const char* setting;
+    int dpi, k;
+};
+void PrintTo(const Scaling& s, std::ostream* os) { *os << "W16_SCALE=" << s.setting << " at " << s.dpi << " dpi"; }
+class ScaledDesk : public Desk, public ::testing::WithParamInterface<Scaling> {};
+
+// The first click lands while another program's window is active: it acts as the second
+// does. At scale 2 (set, or from a 192 dpi screen) the window is twice as large, clicks at
+// scaled points hit the same places, and every pixel of the shot is a 2 x 2 square of the
+// headless one (which the setting leaves alone).
+TEST_P(ScaledDesk, ClicksLookAsHeadless) {
+    const int k = GetParam().k;
     qt::write_file(dir.file("script.txt"), "click \"Demo\" 30 30\nclick \"Demo\" 150 100\nshot \"Demo\" ref.png\n");
     std::string out;
     ASSERT_EQ(qt::run_program({qt::program_path("demo")},
-                              {"W16_VIDEO=headless", "W16_SCRIPT=script.txt", "W16_RUNTIME_DIR=" + dir.file("rt1")},
+                              {"W16_VIDEO=headless", "W16_SCALE=2", "W16_SCRIPT=script.txt",
+                               "W16_RUNTIME_DIR=" + dir.file("rt1")},
                               dir.path(), &out), 0) << out;
     qt::Image ref;
     ASSERT_TRUE(qt::read_png(dir.file("ref.png"), &ref));
+    ASSERT_EQ(ref.w, kDemoW + 8);
 
-    qt::XScreen screen;
-    ASSERT_TRUE(screen.start(640, 480)) << "Xvfb did not start";
-    qt::Child demo;
-    // The display's client libraries (D-Bus, GL drivers) keep allocations to the end, which
-    // a sanitized build would report as our leaks.
-    demo.pid = qt::spawn_quiet({qt::program_path("demo")},
-                               {screen.display(), "W16_VIDEO=sdl", "W16_RUNTIME_DIR=" + dir.file("rt2"),
-                                "ASAN_OPTIONS=detect_leaks=0"},
-                               dir.path());
-    const std::string wid = screen.find_window("^Demo$");
-    ASSERT_FALSE(wid.empty()) << "the demo's window did not appear";
-    int x = 0, y = 0, w = 0, h = 0;
-    ASSERT_TRUE(screen.geometry(wid, &x, &y, &w, &h));
-    ASSERT_EQ(w, 192);  // the host window is the client area here (no menu)
-    ASSERT_EQ(h, 122);
+    open({}, GetParam().setting, GetParam().dpi);
+    ASSERT_EQ(w, kDemoW * k);
+    ASSERT_EQ(h, kDemoH * k);
+    qt::Child other;  // in the screen's bottom right corner, clear of the demo
+    other.pid = qt::spawn_quiet({"/usr/bin/xmessage", "-geometry", "-0-0", "other"}, {screen.display()}, dir.path());
+    const std::string other_id = screen.find_window("^xmessage$");
+    ASSERT_FALSE(other_id.empty());
+    ASSERT_TRUE(active(other_id)) << "the other window never became active";
 
-    auto shows = [&](const qt::Image& img, int cx, int cy, uint32_t colour) {
-        return img.w >= x + w && img.h >= y + h && img.at(x + cx, y + cy) == colour;
-    };
     qt::Image shot;
-    bool painted = false;
-    for (int i = 0; i < 100 && !painted; ++i)
-        painted = screen.capture(&shot) && shows(shot, 5, 5, 0xC0C0C0) && shows(shot, 50, 50, 0xFFFFFF);
-    ASSERT_TRUE(painted) << "the demo never showed its window";
-
-    ASSERT_EQ(screen.xdotool({"mousemove", "--window", wid, "30", "30", "click", "1"}), 0);
-    ASSERT_EQ(screen.xdotool({"mousemove", "--window", wid, "150", "100", "click", "1"}), 0);
-    bool marked = false;
-    for (int i = 0; i < 100 && !marked; ++i)
-        marked = screen.capture(&shot) && shows(shot, 30, 30, 0xFF0000) && shows(shot, 150, 100, 0x0000FF);
-    ASSERT_TRUE(marked) << "the clicks did not draw";
+    auto click = [&](int cx, int cy) {
+        return screen.xdotool({"mousemove", "--window", wid, std::to_string(cx * k), std::to_string(cy * k), "click", "1"});
+    };
+    ASSERT_EQ(click(30, 30), 0);
+    EXPECT_TRUE(wait_until(&shot, [&](const qt::Image& img) { return shows(img, 30 * k, 30 * k, 0xFF0000); }))
+        << "the click that activated the window did not draw";
+    ASSERT_EQ(click(150, 100), 0);
+    ASSERT_TRUE(wait_until(&shot, [&](const qt::Image& img) {
+        return shows(img, 30 * k, 30 * k, 0xFF0000) && shows(img, 150 * k, 100 * k, 0x0000FF);
+    })) << "the clicks did not draw";
     for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i) ASSERT_EQ(shot.at(x + i, y + j), ref.at(4 + i, 24 + j)) << i << "," << j;
+        for (int i = 0; i < w; ++i) ASSERT_EQ(shot.at(x + i, y + j), ref.at(4 + i / k, 24 + j / k)) << i << "," << j;
 
-    // Alt+F4 closes it through the layer, as on the headless screen.
-    screen.xdotool({"windowfocus", "--sync", wid});
+    // Alt+F4 (the window manager's close) closes it through the layer.
+    screen.xdotool({"windowactivate", "--sync", wid});
     screen.xdotool({"key", "alt+F4"});
     EXPECT_EQ(demo.wait_exit(10000), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledDesk,
+                         ::testing::Values(Scaling{"", 96, 1}, Scaling{"2", 96, 2}, Scaling{"", 192, 2},
+                                           Scaling{"1", 192, 1}),
+                         [](const ::testing::TestParamInfo<Scaling>& p) {
+                             return std::string(*p.param.setting ? "Set" : "Unset") + p.param.setting + "At" +
+                                    std::to_string(p.param.dpi) + "Dpi";
+                         });
+
+// The message box is a modal dialog of the demo's window: the window manager keeps it above
+// its owner, gives it no maximize, and cannot minimize it away.
+TEST_F(Desk, MessageBoxIsAModalDialogOfItsWindow) {
+    open({});
+    const std::string box = open_box();
+    ASSERT_FALSE(box.empty()) << "the message box did not appear";
+    EXPECT_NE(screen.xprop({"-id", box, "_NET_WM_WINDOW_TYPE"}).find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos);
+    EXPECT_NE(screen.xprop({"-id", box, "_NET_WM_STATE"}).find("_NET_WM_STATE_MODAL"), std::string::npos);
+    const std::string transient = screen.xprop({"-id", box, "WM_TRANSIENT_FOR"});
+    EXPECT_EQ(std::strtoul(transient.c_str() + transient.find("0x"), nullptr, 16), std::stoul(wid)) << transient;
+    const std::string actions = screen.xprop({"-id", box, "_NET_WM_ALLOWED_ACTIONS"});
+    EXPECT_NE(actions.find("_NET_WM_ACTION_CLOSE"), std::string::npos) << actions;
+    EXPECT_EQ(actions.find("MAXIMIZE"), std::string::npos) << actions;
+
+    screen.xdotool({"windowactivate", wid});
+    EXPECT_TRUE(screen.wait_for([&] { return screen.above(box, wid); })) << "activating the owner put it above its dialog";
+    screen.xdotool({"windowminimize", box});
+    EXPECT_TRUE(screen.wait_for([&] { return screen.viewable(box) && screen.viewable(wid); }))
+        << "the dialog was minimized away";
+
+    // Still the demo's box: Return answers it and the demo goes on.
+    screen.xdotool({"windowactivate", "--sync", box});
+    screen.xdotool({"key", "Return"});
+    EXPECT_TRUE(screen.wait_for([&] { return screen.root_windows("_NET_CLIENT_LIST_STACKING") == std::vector<std::string>{wid}; }));
+    EXPECT_EQ(waitpid(demo.pid, nullptr, WNOHANG), 0) << "the demo ended";
+}
+
+// SIGTERM, what the desktop sends at logout, ends the program while its message box is open,
+// also when its window refuses to close.
+TEST_F(Desk, SigtermEndsItInsideTheMessageBox) {
+    for (const char* args : {"", "--stubborn"}) {
+        SCOPED_TRACE(args);
+        open(*args ? std::vector<std::string>{args} : std::vector<std::string>{});
+        ASSERT_FALSE(open_box().empty()) << "the message box did not appear";
+        kill(demo.pid, SIGTERM);
+        EXPECT_EQ(demo.wait_exit(10000), 0);
+        demo.stop();
+    }
+}
+
+// W16_SCALE when it is a whole number from 1 to 8, else the display's density decides.
+TEST(ScreenScale, FollowsTheSettingElseTheDensity) {
+    const struct { const char* setting; float dpi; int scale; } cases[] = {
+        {nullptr, 0, 1},   {nullptr, 96, 1},  {"", 143.9f, 1}, {nullptr, 144, 2}, {nullptr, 239, 2},
+        {nullptr, 240, 3}, {nullptr, 600, 3}, {"1", 300, 1},   {"2", 96, 2},      {"8", 96, 8},
+        {"0", 192, 2},     {"9", 96, 1},      {"2x", 96, 1},   {"-2", 240, 3},    {"two", 96, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(w16::screen_scale(c.setting, c.dpi), c.scale) << (c.setting ? c.setting : "unset") << " " << c.dpi;
 }
 
 }  // namespace

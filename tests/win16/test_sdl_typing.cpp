@@ -1,4 +1,4 @@
-// Typing on a real X screen (Xvfb with openbox) through the SDL backend, with the keyboard
+// Typing on a real X screen (Xvfb with its window manager) through the SDL backend, with the keyboard
 // layouts of several countries, xdotool as the person at the keys and the desktop's
 // clipboard through xclip. The program under test writes its edit field's bytes to a file.
 #include "test_support.h"
@@ -17,12 +17,11 @@ bool have(const char* tool) { return access(tool, X_OK) == 0; }
 class Typing : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string missing = qt::XScreen::missing_tools();
-        for (const char* t : {"/usr/bin/openbox", "/usr/bin/setxkbmap", "/usr/bin/xclip"})
+        std::string missing = qt::XScreen::missing_tools(true);
+        for (const char* t : {"/usr/bin/setxkbmap", "/usr/bin/xclip"})
             if (!have(t)) missing += std::string(missing.empty() ? "" : ", ") + t;
         if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
-        ASSERT_TRUE(screen_.start(640, 480)) << "Xvfb did not start";
-        wm_.pid = qt::spawn_quiet({"/usr/bin/openbox"}, {screen_.display()}, dir_.path());
+        ASSERT_TRUE(screen_.start(640, 480, true)) << "Xvfb or its window manager did not start";
         program_.pid = qt::spawn_quiet({qt::program_path("fields")},
                                        {screen_.display(), "W16_VIDEO=sdl", "W16_RUNTIME_DIR=" + dir_.file("rt"),
                                         "ASAN_OPTIONS=detect_leaks=0"},
@@ -65,7 +64,7 @@ protected:
 
     qt::TempDir dir_;
     qt::XScreen screen_;
-    qt::Child wm_, program_;
+    qt::Child program_;
     std::string wid_;
 };
 

@@ -16,6 +16,7 @@ public:
     int screen_height() const override { return h_; }
     void window_changed(HWND) override {}
     void window_gone(HWND) override {}
+    void raise(HWND) override {}
     void present(HWND) override {}
     void set_cursor(HCURSOR) override {}
     void pump(int wait_ms, int fd) override {

@@ -51,7 +51,7 @@ bool write_png(const Surface& s, const std::string& path) {
     }
     std::vector<png_bytep> rows(size_t(s.h));
     for (size_t y = 0; y < rows.size(); ++y) rows[y] = rgb.data() + y * size_t(s.w) * 3;
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = std::fopen(path.c_str(), "wbe");
     if (!f) {
         std::fprintf(stderr, "win16: cannot write %s\n", path.c_str());
         return false;

@@ -1,8 +1,14 @@
 // sdl.cpp: the real screen through SDL2, the only file that includes SDL. Each visible
-// top-level window is a host window as large as its surface (the host draws caption and
-// frame); the surface is shown through a streaming texture, scaled by whole numbers on
-// high-density screens. The bus descriptor is watched by a thread that pushes an SDL event
-// when it becomes readable, so waiting is one SDL_WaitEvent and never a spin.
+// top-level window is a host window as large as its surface times the screen's scale (the
+// host draws caption and frame); the surface is shown through a streaming texture of SDL's
+// software renderer, each pixel a square of scale x scale host pixels. Positions and sizes
+// of the layer are host ones divided by the scale. Waiting for input is one poll of the X
+// connection and the bus descriptor together, never a spin.
+//
+// The renderer is the software one: the layer draws every pixel itself and only hands the
+// host a picture, so a GPU driver would add nothing but its start-up and its teardown (which
+// can take seconds on a first run, while the driver writes its caches, between the last
+// window closing and the process ending).
 //
 // Keyboard: characters come from the host's text input (SDL_TEXTINPUT, UTF-8), so every
 // layout, dead key, compose sequence and input method types what the user sees on the keys;
@@ -17,14 +23,14 @@
 
 #include <SDL.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cctype>
-#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <map>
-#include <mutex>
+#include <csignal>
 #include <poll.h>
-#include <thread>
-#include <unistd.h>
+#include <pthread.h>
 
 namespace w16 {
 namespace {
@@ -34,7 +40,20 @@ struct Host {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int tw = 0, th = 0;  // texture size
+    bool shown = false;
 };
+
+// At the end of the file: makes a host window a modal dialog for the window manager; the
+// density of the X screen from its size in millimetres (0 when there is none), for displays
+// whose monitors SDL cannot measure; the descriptor of the X connection a window is on (-1
+// on other hosts).
+void mark_modal_dialog(SDL_Window* win);
+float x11_screen_dpi();
+int x11_connection(SDL_Window* win);
+
+// Host pixels to the layer's: floor division, so a point left of or above a window (the
+// capture follows the mouse outside) stays outside.
+int unscale(int v, int scale) { return v >= 0 ? v / scale : -((-v + scale - 1) / scale); }
 
 // The keypad's keys: with Num Lock the digits and the decimal point (their characters come
 // as text), without it the keys printed under them.
@@ -90,18 +109,19 @@ WPARAM vk_of(SDL_Keycode k, bool num_lock, char* base) {
 class Sdl : public Backend {
 public:
     Sdl() {
+        float dpi = 0;
+        if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) != 0 || dpi <= 0) dpi = x11_screen_dpi();
+        scale_ = screen_scale(std::getenv("W16_SCALE"), dpi);
         SDL_Rect r;
         if (SDL_GetDisplayBounds(0, &r) == 0) {
-            w_ = r.w;
-            h_ = r.h;
+            w_ = std::max(r.w / scale_, 1);
+            h_ = std::max(r.h / scale_, 1);
         }
-        wake_event_ = SDL_RegisterEvents(1);
         SDL_StartTextInput();
         set_clipboard_host(&kDesktopClipboard);
     }
     ~Sdl() override {
         set_clipboard_host(nullptr);
-        stop_watch();
         for (auto& h : hosts_) destroy(h.second);
         for (SDL_Cursor* c : cursors_)
             if (c) SDL_FreeCursor(c);
@@ -116,21 +136,27 @@ public:
         if (!w) return;
         auto it = hosts_.find(h);
         if (!(w->style & WS_VISIBLE)) {
-            if (it != hosts_.end()) SDL_HideWindow(it->second.window);
+            if (it != hosts_.end() && it->second.shown) {
+                SDL_HideWindow(it->second.window);
+                it->second.shown = false;
+            }
             return;
         }
         if (it == hosts_.end()) it = create(w);
         if (it == hosts_.end()) return;
         Host& host = it->second;
         SDL_SetWindowTitle(host.window, w->title.c_str());
-        int cw = w->surface ? w->surface->w : 1, ch = w->surface ? w->surface->h : 1;
+        int cw = std::max(w->surface ? w->surface->w : 1, 1) * scale_;
+        int ch = std::max(w->surface ? w->surface->h : 1, 1) * scale_;
         int sw, sh;
         SDL_GetWindowSize(host.window, &sw, &sh);
-        if (sw != cw || sh != ch) SDL_SetWindowSize(host.window, std::max(cw, 1), std::max(ch, 1));
-        SDL_ShowWindow(host.window);
-        if (!top_windows().empty() && top_windows().back() == h && raised_ != h) {
-            raised_ = h;
-            SDL_RaiseWindow(host.window);
+        if (sw != cw || sh != ch) SDL_SetWindowSize(host.window, cw, ch);
+        if (!host.shown) {
+            // Withdrawing a window drops its state, so a dialog says again what it is.
+            if (is_dialog(h) && w->owner) mark_modal_dialog(host.window);
+            SDL_ShowWindow(host.window);
+            host.shown = true;
+            if (!top_windows().empty() && top_windows().back() == h) SDL_RaiseWindow(host.window);
         }
         w->dirty = true;
     }
@@ -140,7 +166,11 @@ public:
         if (it == hosts_.end()) return;
         destroy(it->second);
         hosts_.erase(it);
-        if (raised_ == h) raised_ = 0;
+    }
+
+    void raise(HWND h) override {
+        auto it = hosts_.find(h);
+        if (it != hosts_.end() && it->second.shown) SDL_RaiseWindow(it->second.window);
     }
 
     void present(HWND h) override {
@@ -156,13 +186,14 @@ public:
                                              SDL_TEXTUREACCESS_STREAMING, s.w, s.h);
             if (!host.texture) return;
             SDL_SetTextureBlendMode(host.texture, SDL_BLENDMODE_NONE);
-            SDL_RenderSetLogicalSize(host.renderer, s.w, s.h);
             host.tw = s.w;
             host.th = s.h;
         }
         SDL_UpdateTexture(host.texture, nullptr, s.px.data(), s.w * 4);
         SDL_RenderClear(host.renderer);
-        SDL_RenderCopy(host.renderer, host.texture, nullptr, nullptr);
+        // Whole pixels only, from the top-left corner, whatever size the host gave the window.
+        const SDL_Rect to{0, 0, s.w * scale_, s.h * scale_};
+        SDL_RenderCopy(host.renderer, host.texture, nullptr, &to);
         SDL_RenderPresent(host.renderer);
     }
 
@@ -179,40 +210,50 @@ public:
     }
 
     void pump(int wait_ms, int fd) override {
-        watch(fd);
+        // SIGTERM and SIGINT (which SDL turns into SDL_QUIT) are held from the last look at
+        // SDL's events until the wait lets them in, so one that comes in between ends the
+        // wait instead of staying unnoticed until the next input.
+        sigset_t signals, unblocked;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGTERM);
+        sigaddset(&signals, SIGINT);
+        pthread_sigmask(SIG_BLOCK, &signals, &unblocked);
         SDL_Event e;
         bool any = false;
         while (SDL_PollEvent(&e)) {
             handle(e);
             any = true;
         }
-        if (any || wait_ms == 0) return;
-        int got = wait_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait_ms);
-        if (got) handle(e);
-        while (SDL_PollEvent(&e)) handle(e);
+        bool wait = !any && wait_ms != 0;
+        if (wait) wait_for_input(wait_ms, fd, unblocked);
+        pthread_sigmask(SIG_SETMASK, &unblocked, nullptr);
+        if (wait)
+            while (SDL_PollEvent(&e)) handle(e);
     }
 
 private:
     std::map<HWND, Host>::iterator create(Window* w) {
         Insets d = host_decor(w);
-        Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+        // Not SDL_WINDOW_ALLOW_HIGHDPI: the scale is the layer's own, one host pixel is one
+        // pixel of the window's drawable.
+        Uint32 flags = SDL_WINDOW_HIDDEN;
         if (d.top == 0) flags |= SDL_WINDOW_BORDERLESS;
         if (w->style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
         int cw = std::max(w->surface ? w->surface->w : 1, 1), ch = std::max(w->surface ? w->surface->h : 1, 1);
         Host host;
-        host.window = SDL_CreateWindow(w->title.c_str(), w->rect.left + d.left, w->rect.top + d.top, cw, ch, flags);
+        host.window = SDL_CreateWindow(w->title.c_str(), (w->rect.left + d.left) * scale_, (w->rect.top + d.top) * scale_,
+                                       cw * scale_, ch * scale_, flags);
         if (!host.window) {
             std::fprintf(stderr, "win16: cannot open a window: %s\n", SDL_GetError());
             return hosts_.end();
         }
-        host.renderer = SDL_CreateRenderer(host.window, -1, 0);
-        if (!host.renderer) host.renderer = SDL_CreateRenderer(host.window, -1, SDL_RENDERER_SOFTWARE);
+        host.renderer = SDL_CreateRenderer(host.window, -1, SDL_RENDERER_SOFTWARE);
         if (!host.renderer) {
             std::fprintf(stderr, "win16: cannot draw into a window: %s\n", SDL_GetError());
             SDL_DestroyWindow(host.window);
             return hosts_.end();
         }
-        SDL_RenderSetIntegerScale(host.renderer, SDL_TRUE);
+        if (x_fd_ < 0) x_fd_ = x11_connection(host.window);
         if (Window* o = window(w->owner)) {
             auto owner = hosts_.find(top_level(o)->self);
             if (owner != hosts_.end()) SDL_SetWindowModalFor(host.window, owner->second.window);
@@ -234,11 +275,12 @@ private:
         return 0;
     }
 
-    // A point of a host window in screen coordinates of the layer.
+    // A point of a host window (host pixels) in screen coordinates of the layer.
     POINT to_screen(HWND h, int x, int y) {
         Window* w = window(h);
         Insets d = host_decor(w);
-        return POINT{int16_t(w->rect.left + d.left + x), int16_t(w->rect.top + d.top + y)};
+        return POINT{int16_t(w->rect.left + d.left + unscale(x, scale_)),
+                     int16_t(w->rect.top + d.top + unscale(y, scale_))};
     }
 
     // One request to the clipboard's owner (SDL_HasClipboardText would make a second).
@@ -283,7 +325,6 @@ private:
     }
 
     void handle(const SDL_Event& e) {
-        if (e.type == wake_event_) return;  // the bus has datagrams: the idle step reads them
         switch (e.type) {
         case SDL_MOUSEMOTION:
             if (HWND h = hwnd_of(e.motion.windowID)) {
@@ -297,6 +338,13 @@ private:
             if (HWND h = hwnd_of(e.button.windowID)) {
                 POINT p = to_screen(h, e.button.x, e.button.y);
                 input_mouse_button(p.x, p.y, e.button.button == SDL_BUTTON_LEFT, e.type == SDL_MOUSEBUTTONDOWN);
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            if (HWND h = hwnd_of(e.wheel.windowID)) {
+                const int flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+                POINT p = to_screen(h, e.wheel.mouseX, e.wheel.mouseY);
+                input_mouse_wheel(p.x, p.y, flip * e.wheel.y, flip * e.wheel.x, mods_now());
             }
             break;
         case SDL_KEYDOWN:
@@ -323,13 +371,9 @@ private:
         case SDL_WINDOWEVENT:
             window_event(e.window);
             break;
-        case SDL_QUIT: {  // a signal asked the program to end: close it as a person would
-            std::vector<HWND> tops = top_windows();
-            for (HWND t : tops)
-                if (Window* w = window(t); w && (w->style & WS_VISIBLE) && enabled_path(w))
-                    PostMessage(t, WM_SYSCOMMAND, SC_CLOSE, 0);
+        case SDL_QUIT:  // a signal (SIGTERM at logout, SIGINT) asked the program to end
+            quit_program();
             break;
-        }
         default:
             break;
         }
@@ -346,96 +390,67 @@ private:
             break;
         case SDL_WINDOWEVENT_MOVED: {
             int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
-            w->rect.left = int16_t(we.data1 - d.left);
-            w->rect.top = int16_t(we.data2 - d.top);
+            w->rect.left = int16_t(unscale(we.data1, scale_) - d.left);
+            w->rect.top = int16_t(unscale(we.data2, scale_) - d.top);
             w->rect.right = int16_t(w->rect.left + width);
             w->rect.bottom = int16_t(w->rect.top + height);
             break;
         }
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (!w->surface || we.data1 != w->surface->w || we.data2 != w->surface->h)
-                MoveWindow(h, w->rect.left, w->rect.top, int16_t(we.data1 + d.left + d.right),
-                           int16_t(we.data2 + d.top + d.bottom), TRUE);
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            int cw = unscale(we.data1, scale_), ch = unscale(we.data2, scale_);
+            if (!w->surface || cw != w->surface->w || ch != w->surface->h)
+                MoveWindow(h, w->rect.left, w->rect.top, int16_t(cw + d.left + d.right), int16_t(ch + d.top + d.bottom),
+                           TRUE);
             break;
+        }
         case SDL_WINDOWEVENT_EXPOSED:
             present(h);
             break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            // A modal dialog stays on the screen: some window managers offer minimizing it
+            // whatever it asks for, and take its owner along, leaving nothing to answer.
+            if (auto it = hosts_.find(h); it != hosts_.end() && is_dialog(h) && w->owner)
+                SDL_RestoreWindow(it->second.window);
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             popup_focus_at_ = w->never_active ? we.timestamp : 0;
-            if (enabled_path(w) && active_window() != h) {
-                raised_ = h;
-                activate(h);
-            }
+            if (enabled_path(w) && active_window() != h) activate(h);
             break;
         default:
             break;
         }
     }
 
-    // The watcher waits for the descriptor, pushes one event, and waits to be armed again
-    // (after the idle step has read the datagrams), so it never floods the event queue.
-    void watch(int fd) {
-        if (fd < 0) return;
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!watcher_.joinable()) {
-            if (pipe(stop_pipe_) != 0) return;
-            watch_fd_ = fd;
-            watcher_ = std::thread([this] { watch_loop(); });
+    // Waits up to wait_ms milliseconds (-1: without limit) for the host's input, for `fd` or
+    // for a signal (held until the wait, `unblocked` is the mask to wait with).
+    // On X11 that is one poll of the X connection (SDL has read and handled everything that
+    // came on it) and `fd`. SDL_WaitEvent is not used there: it remembers the window it
+    // waited on and later sends that window a wake-up message even when it has been
+    // destroyed meanwhile, and the X error ends the program (a dialog or the last window
+    // closing). Other hosts wait in SDL, in slices while `fd` is to be watched too.
+    void wait_for_input(int wait_ms, int fd, const sigset_t& unblocked) {
+        if (x_fd_ >= 0) {
+            pollfd p[2] = {{x_fd_, POLLIN, 0}, {fd, POLLIN, 0}};
+            const timespec limit{wait_ms / 1000, long(wait_ms % 1000) * 1000000};
+            ::ppoll(p, 2, wait_ms < 0 ? nullptr : &limit, &unblocked);
+            return;
         }
-        if (!armed_) {
-            armed_ = true;
-            armed_cv_.notify_one();
-        }
-    }
-
-    void watch_loop() {
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                armed_cv_.wait(lock, [this] { return armed_ || stopping_; });
-                if (stopping_) return;
-            }
-            pollfd p[2] = {{watch_fd_, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
-            if (::poll(p, 2, -1) < 0) continue;
-            if (p[1].revents) return;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                armed_ = false;
-            }
-            SDL_Event e{};
-            e.type = wake_event_;
-            SDL_PushEvent(&e);
+        pthread_sigmask(SIG_SETMASK, &unblocked, nullptr);
+        constexpr int kSlice = 20;
+        for (int waited = 0; wait_ms < 0 || waited < wait_ms; waited += kSlice) {
+            int slice = wait_ms < 0 ? kSlice : std::min(kSlice, wait_ms - waited);
+            if (SDL_WaitEventTimeout(nullptr, fd < 0 ? wait_ms : slice)) return;
+            pollfd p{fd, POLLIN, 0};
+            if (fd < 0 || ::poll(&p, 1, 0) > 0) return;
         }
     }
 
-    void stop_watch() {
-        if (!watcher_.joinable()) return;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-            armed_cv_.notify_one();
-        }
-        char c = 0;
-        ssize_t n = write(stop_pipe_[1], &c, 1);
-        (void)n;
-        watcher_.join();
-        close(stop_pipe_[0]);
-        close(stop_pipe_[1]);
-    }
-
-    int w_ = 640, h_ = 480;
-    Uint32 wake_event_ = 0;
+    int w_ = 640, h_ = 480;  // the screen in pixels of the layer
+    int scale_ = 1;
     std::map<HWND, Host> hosts_;
-    HWND raised_ = 0;
     Uint32 popup_focus_at_ = 0;  // when a pop-up last gained the focus (SDL ticks), 0: not
     SDL_Cursor* cursors_[2] = {nullptr, nullptr};
-
-    std::thread watcher_;
-    std::mutex mutex_;
-    std::condition_variable armed_cv_;
-    bool armed_ = false, stopping_ = false;
-    int watch_fd_ = -1;
-    int stop_pipe_[2] = {-1, -1};
+    int x_fd_ = -1;  // the X connection, known once a host window exists
 };
 
 }  // namespace
@@ -443,6 +458,9 @@ private:
 std::unique_ptr<Backend> sdl_backend() {
     // Closing a host window is the window's business; SDL_QUIT then means a signal only.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // A click that makes a window active also acts, as on the desktop's other programs (SDL
+    // drops it by default when it comes with the focus).
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "win16: SDL cannot start: %s\n", SDL_GetError());
         return nullptr;
@@ -450,4 +468,61 @@ std::unique_ptr<Backend> sdl_backend() {
     return std::make_unique<Sdl>();
 }
 
+}  // namespace w16
+
+// ---- X11 ---------------------------------------------------------------------------------
+// Last in the file: Xlib's macros (None, Status, CursorShape, ...) would otherwise reach the
+// names above.
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+
+namespace w16 {
+namespace {
+
+// Tells an X window manager that a host window is a modal dialog of the window it is
+// transient for: the dialog type, the modal state, and (Motif hints, which most window
+// managers honour for buttons and actions) moving and closing as its only actions, so it has
+// no minimize or maximize button. Called while the window is unmapped, when the manager reads
+// these. Other hosts (Wayland) are left as SDL makes them.
+void mark_modal_dialog(SDL_Window* win) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* d = info.info.x11.display;
+    ::Window xw = info.info.x11.window;
+    Atom dialog = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    XChangeProperty(d, xw, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&dialog), 1);
+    Atom modal = XInternAtom(d, "_NET_WM_STATE_MODAL", False);
+    XChangeProperty(d, xw, XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&modal), 1);
+    enum : long { kFunctionsGiven = 1, kDecorationsGiven = 2 };
+    enum : long { kFuncMove = 4, kFuncClose = 32 };
+    enum : long { kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16 };
+    long motif[5] = {kFunctionsGiven | kDecorationsGiven, kFuncMove | kFuncClose,
+                     kDecorBorder | kDecorTitle | kDecorMenu, 0, 0};
+    Atom motif_hints = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(d, xw, motif_hints, motif_hints, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif),
+                    5);
+    XFlush(d);
+}
+
+float x11_screen_dpi() {
+    if (std::strcmp(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "", "x11") != 0) return 0;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return 0;
+    int screen = DefaultScreen(d), mm = DisplayWidthMM(d, screen);
+    float dpi = mm > 0 ? float(DisplayWidth(d, screen)) * 25.4f / float(mm) : 0;
+    XCloseDisplay(d);
+    return dpi;
+}
+
+int x11_connection(SDL_Window* win) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+    return ConnectionNumber(info.info.x11.display);
+}
+
+}  // namespace
 }  // namespace w16

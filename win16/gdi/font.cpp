@@ -1,10 +1,11 @@
-// font.cpp: the system font. The face is found through fontconfig (or named by $W16_FONT),
-// sized so that its average character width is 7 pixels. Text is UTF-8: each character is
-// drawn as the face's glyph of its code point, rendered once, monochrome, into a cell and
-// kept; the first 256 code points (ASCII and Latin-1) are rendered when the font loads and
-// give the cell metrics, the others when they are first used. A character the face has no
-// glyph for, a control character and a byte that is no UTF-8 character are each drawn as the
-// face's missing-glyph box.
+// font.cpp: the system font. The face is DejaVu Sans Bold by its Debian path, found through
+// fontconfig only when that file is missing (or named by $W16_FONT), sized so that its
+// average character width is 7 pixels. Text is UTF-8: each character is drawn as the face's
+// glyph of its code point, rendered once, monochrome, into a cell and kept; the first 256
+// code points (ASCII and Latin-1) are rendered when the font loads and give the cell
+// metrics, the others when they are first used. A character the face has no glyph for, a
+// control character and a byte that is no UTF-8 character are each drawn as the face's
+// missing-glyph box.
 //
 // Cells: every glyph is placed inside its own cell, advance wide and tmHeight high, its
 // baseline tmAscent rows below the cell top. A glyph whose ink reaches left of its origin or
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <unordered_map>
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -117,11 +119,15 @@ std::string matched_sans(FcConfig* cfg) {
     return file;
 }
 
-// The font file: $W16_FONT when set, else DejaVu Sans Bold, DejaVu Sans, or any sans-serif
-// face fontconfig knows. Empty, with a message, when there is none.
-std::string font_file() {
+}  // namespace
+
+// Fontconfig is not started at all while the known file is there: its answer depends on the
+// fonts installed and on the state of its cache (another face can come first), and setting
+// it up is a good part of a program's start-up.
+std::string font_file(const char* known) {
     const char* named = std::getenv("W16_FONT");
     if (named && *named) return named;
+    if (known && access(known, R_OK) == 0) return known;
     FcConfig* cfg = FcInitLoadConfigAndFonts();
     if (!cfg) {
         std::fprintf(stderr, "w16: fontconfig could not be set up; text will not be drawn\n");
@@ -142,6 +148,8 @@ std::string font_file() {
     FcConfigDestroy(cfg);
     return file;
 }
+
+namespace {
 
 // ---- rendering ---------------------------------------------------------------------------
 

@@ -1,18 +1,25 @@
-// font.h: the system font, rendered with FreeType from DejaVu Sans Bold (found through
-// fontconfig), monochrome, at the pixel size whose average character width is 7 pixels and
-// whose cell height is about 16. Text is UTF-8: a character is one whole sequence, measured
+// font.h: the system font, rendered with FreeType from DejaVu Sans Bold (its Debian file,
+// else fontconfig's), monochrome, at the pixel size whose average character width is 7
+// pixels and whose cell height is about 16. Text is UTF-8: a character is one whole sequence, measured
 // and drawn as one glyph; a character the face lacks, and each byte that is no character,
-// is the face's missing-glyph box. `len` counts bytes. A text cell is tmHeight pixels high, its top at the y given to draw_text; every
-// metric reported is the one the glyphs are really drawn with.
+// is the face's missing-glyph box; `len` counts bytes. A text cell is tmHeight pixels high,
+// its top at the y given to draw_text; every metric reported is the one the glyphs are really
+// drawn with.
 //
-// W16_FONT=FILE, when set, names the font file to use instead of asking fontconfig (tests use
-// it to try other faces and unusable files). Without it the face is DejaVu Sans Bold, else
-// DejaVu Sans, else the sans-serif face fontconfig matches, with a note on standard error.
+// W16_FONT=FILE, when set, names the font file to use (tests use it to try other faces and
+// unusable files). Without it the face is the file of kDebianFont; only when that is missing
+// is fontconfig asked, for DejaVu Sans Bold, else DejaVu Sans, else the sans-serif face it
+// matches, with a note on standard error.
 #pragma once
 
 #include "core.h"
 
 namespace w16 {
+
+constexpr const char* kDebianFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// The font file as described above, with `known` in place of kDebianFont; empty (with a
+// message) when there is none.
+std::string font_file(const char* known = kDebianFont);
 
 // Loads the font on first use; false (with a message on standard error) when no font file
 // can be found or read, after which text is measured and drawn as nothing.

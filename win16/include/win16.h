@@ -213,6 +213,9 @@ HWND SetFocus(HWND w);
 HWND GetFocus();
 HWND SetCapture(HWND w);
 void ReleaseCapture();
+// Shift, Ctrl or Alt (VK_SHIFT, VK_CONTROL, VK_MENU) as they were when the input message
+// last taken from the queue was made: negative when held, 0 when not, and 0 for other keys.
+int16_t GetKeyState(int16_t vk);
 void ClientToScreen(HWND w, POINT* p);
 void ScreenToClient(HWND w, POINT* p);
 
@@ -520,13 +523,22 @@ size_t utf8_fit(const char* text, size_t n, size_t max);
 // first in byte order when several do), else the path unchanged.
 std::string match_case(const std::string& path);
 // Reads at most `limit` bytes from the start of the file (found by match_case) into `bytes`;
-// false, with `bytes` untouched, when the file cannot be opened.
+// false, with `bytes` untouched, when the file cannot be opened or is not a regular file (a
+// FIFO or a device is never opened so as to wait, and counts as missing).
 bool read_host_file(const char* path, size_t limit, std::string& bytes);
+// The same for a file that another program leaves in a shared place, where another user may
+// have put one first: a final symbolic link is not followed, and in a directory that group
+// or others may write to only a file of this user is taken. `why` is empty for a missing file
+// and else names the file found and says why it was passed over.
+bool read_placed_file(const char* path, size_t limit, std::string& bytes, std::string* why);
 // Replaces the file (found by match_case) with `bytes` atomically: a temporary file beside
 // it is written, flushed to the disk and renamed over it, so the old file stays whole when
 // anything fails. A replaced file keeps its mode. False when the file was not replaced (an
 // empty path is refused).
 bool replace_host_file(const char* path, const std::string& bytes);
+
+// The directory of the running program, ending in '/'; empty when it cannot be told.
+std::string program_dir();
 
 // Defined by each program; the layer's main() (target win16_main) passes it to start().
 const Program& program();

@@ -142,6 +142,7 @@ bool bus_open() {
     bus.fd = fd;
     bus.owner = getpid();
     bus.path = path;
+    wake_on(fd);
     return true;
 }
 

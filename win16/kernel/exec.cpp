@@ -1,9 +1,12 @@
 // exec.cpp: starting other programs (WinExec), the help viewer (WinHelp), and reaping them.
 //
 // Programs are started without a shell: the command line is split on blanks and nothing in it
-// is interpreted. Standard input is /dev/null, the signal mask is cleared. Only the children
-// started here are reaped, each by its pid, so that a waitpid() elsewhere in the process is
-// never robbed of its child and SIGCHLD is left alone.
+// is interpreted. Standard input is /dev/null, the signal mask is cleared, and no descriptor
+// beyond the standard three is passed on (ours are close-on-exec, and those a library opened
+// otherwise are closed in the child too). Only the children started here are reaped, each by
+// its pid, so that a waitpid() elsewhere in the process is never robbed of its child and
+// SIGCHLD is left alone. Each child's pidfd is in the wake set, so the message loop wakes to
+// reap it when it ends rather than leaving it defunct until something else happens.
 #include "core.h"
 
 #include <cctype>
@@ -14,6 +17,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,9 +26,20 @@ extern char** environ;
 namespace w16 {
 namespace {
 
-std::vector<pid_t>& children() {
-    static std::vector<pid_t> pids;
-    return pids;
+struct Child {
+    pid_t pid;
+    int pidfd;  // -1 when the kernel gives none; such a child is reaped on the next idle step
+};
+
+std::vector<Child>& children() {
+    static std::vector<Child> list;
+    return list;
+}
+
+void watch_child(pid_t pid) {
+    int fd = int(::syscall(SYS_pidfd_open, pid, 0));  // close-on-exec as made
+    wake_on(fd);
+    children().push_back({pid, fd});
 }
 
 std::vector<std::string> split_blanks(const char* s) {
@@ -92,6 +107,7 @@ int spawn(const std::string& file, const std::vector<std::string>& args) {
     posix_spawnattr_t attr;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     posix_spawnattr_init(&attr);
     sigset_t none, defaults;
     sigemptyset(&none);
@@ -104,7 +120,7 @@ int spawn(const std::string& file, const std::vector<std::string>& args) {
     int err = posix_spawn(&pid, file.c_str(), &actions, &attr, argv.data(), env.data());
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
-    if (err == 0) children().push_back(pid);
+    if (err == 0) watch_child(pid);
     return err;
 }
 
@@ -117,6 +133,8 @@ bool headless() {
     return !(x && *x) && !(wayland && *wayland);
 }
 
+}  // namespace
+
 std::string program_dir() {
     char buf[4096];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
@@ -125,16 +143,15 @@ std::string program_dir() {
     return exe.substr(0, exe.rfind('/') + 1);
 }
 
-}  // namespace
-
 void reap_children() {
-    std::vector<pid_t>& pids = children();
-    for (size_t i = 0; i < pids.size();) {
+    std::vector<Child>& list = children();
+    for (size_t i = 0; i < list.size();) {
         int status;
-        pid_t r = ::waitpid(pids[i], &status, WNOHANG);
-        if (r == pids[i] || (r < 0 && errno == ECHILD)) {
-            pids[i] = pids.back();
-            pids.pop_back();
+        pid_t r = ::waitpid(list[i].pid, &status, WNOHANG);
+        if (r == list[i].pid || (r < 0 && errno == ECHILD)) {
+            if (list[i].pidfd >= 0) ::close(list[i].pidfd);  // leaves the wake set with it
+            list[i] = list.back();
+            list.pop_back();
         } else {
             ++i;
         }
@@ -169,7 +186,8 @@ UINT WinExec(const char* cmdline, UINT show) {
 
 // NAME.HLP is shown as the document "name.html" (base name in lower case) from beside the
 // program, from the installed documents (../share/qor from the program), or from the working
-// directory, through the desktop's opener.
+// directory, through the desktop's opener. A document that is missing, or an opener that
+// cannot be started, is told in a message box naming the file.
 BOOL WinHelp(HWND w, const char* file, UINT command, DWORD) {
     w16::trace({"WinHelp", file ? file : "", std::to_string(command)});
     if (command == HELP_QUIT) return TRUE;
@@ -203,7 +221,8 @@ BOOL WinHelp(HWND w, const char* file, UINT command, DWORD) {
     }
     std::string opener = w16::resolve_program("xdg-open", false);
     if (opener.empty() || w16::spawn(opener, {"xdg-open", doc}) != 0) {
-        std::fprintf(stderr, "w16: cannot start the desktop opener (xdg-open) for %s\n", doc.c_str());
+        std::string text = "Cannot show the help file " + doc + ": the desktop's opener (xdg-open) cannot be started.";
+        MessageBox(w, text.c_str(), "Help", MB_ICONEXCLAMATION);
         return FALSE;
     }
     return TRUE;

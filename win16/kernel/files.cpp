@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,14 +31,12 @@ std::string match_case(const std::string& path) {
     return slash == std::string::npos ? best : path.substr(0, slash + 1) + best;
 }
 
-// Up to `limit` bytes from the start of an open file, in as few reads as it takes; anything
-// else than a regular file (a pipe, a device) is read from where it stands.
-static bool read_from_start(int fd, bool regular, size_t limit, std::string& data) {
+// Up to `limit` bytes from the start of an open regular file, in as few reads as it takes.
+static bool read_from_start(int fd, size_t limit, std::string& data) {
     data.resize(limit);
     size_t done = 0;
     while (done < limit) {
-        ssize_t got = regular ? pread(fd, data.data() + done, limit - done, off_t(done))
-                              : read(fd, data.data() + done, limit - done);
+        ssize_t got = pread(fd, data.data() + done, limit - done, off_t(done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return false;
         if (got == 0) break;
@@ -59,27 +58,76 @@ static bool same_times(const timespec& a, const timespec& b) {
 // file that never holds still for kReadTries attempts counts as unreadable.
 constexpr int kReadTries = 8;
 
-bool read_host_file(const char* path, size_t limit, std::string& bytes) {
-    int fd = ::open(match_case(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+// Opens a file for reading without waiting: a FIFO or a device would block the open or the
+// reads (and with them the program) until someone else chose to write, so only a regular
+// file is kept open; anything else counts as missing. `no_follow` refuses a final symbolic
+// link. -1 when the file is not taken, with `why` saying why, or null when it is missing.
+static int open_regular(const std::string& path, bool no_follow, struct stat& st, const char*& why) {
+    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (no_follow ? O_NOFOLLOW : 0);
+    int fd = ::open(path.c_str(), flags);
+    if (fd < 0) {
+        why = errno == ENOENT ? nullptr : errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
+        return -1;
+    }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "it is not a regular file";
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+static bool read_open_file(int fd, size_t limit, std::string& bytes) {
     struct stat before, after;
     std::string data, again;
     bool ok = false;
     for (int i = 0; i < kReadTries && !ok; i++) {
-        if (fstat(fd, &before) != 0) break;
-        const bool regular = S_ISREG(before.st_mode);
-        if (!read_from_start(fd, regular, limit, data)) break;
-        if (!regular) {
-            ok = true;
+        if (fstat(fd, &before) != 0 || !read_from_start(fd, limit, data) ||
+            !read_from_start(fd, limit, again) || fstat(fd, &after) != 0)
             break;
-        }
-        if (!read_from_start(fd, regular, limit, again) || fstat(fd, &after) != 0) break;
         ok = data == again && before.st_size == after.st_size &&
              same_times(before.st_mtim, after.st_mtim) && same_times(before.st_ctim, after.st_ctim);
     }
     close(fd);
     if (ok) bytes.swap(data);
     return ok;
+}
+
+bool read_host_file(const char* path, size_t limit, std::string& bytes) {
+    struct stat st;
+    const char* why = nullptr;
+    int fd = open_regular(match_case(path), false, st, why);
+    return fd >= 0 && read_open_file(fd, limit, bytes);
+}
+
+// The directory part of a path, "." for a bare name.
+static std::string dir_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool read_placed_file(const char* path, size_t limit, std::string& bytes, std::string* why) {
+    if (why) why->clear();
+    const std::string found = match_case(path);
+    struct stat st, dir;
+    const char* reason = nullptr;
+    int fd = open_regular(found, true, st, reason);
+    if (fd >= 0 && st.st_uid != geteuid()) {
+        // Where others may create files, one of theirs may stand under the expected name.
+        bool shared = stat(dir_of(found).c_str(), &dir) != 0 || (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
+                      (dir.st_uid != geteuid() && dir.st_uid != 0);
+        if (shared) {
+            reason = "it belongs to another user and lies where others may write";
+            close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) {
+        if (why && reason) *why = found + ": " + reason;
+        return false;
+    }
+    return read_open_file(fd, limit, bytes);
 }
 
 static bool write_all(int fd, const std::string& bytes) {
@@ -96,7 +144,7 @@ bool replace_host_file(const char* path, const std::string& bytes) {
     if (!*path) return false;
     std::string target = match_case(path);
     std::string temp = target + ".XXXXXX";
-    int fd = mkstemp(temp.data());
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
     // A new file gets the usual mode for the user's umask; a replaced one keeps its own.
     struct stat st;

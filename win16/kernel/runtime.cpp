@@ -18,47 +18,80 @@
 namespace w16 {
 namespace {
 
-std::string runtime_path() {
-    std::string path;
-    const char* own = std::getenv("W16_RUNTIME_DIR");
-    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    if (own && *own)
-        path = own;
-    else if (xdg && *xdg)
-        path = std::string(xdg) + "/w16";
-    else
-        path = "/tmp/w16-" + std::to_string(unsigned(getuid()));
+// A relative path made absolute once, here: the programs change the working directory as
+// the user browses.
+std::string absolute(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
-    // The programs change the working directory as the user browses, so a relative path is
-    // made absolute once, here.
-    if (path[0] != '/') {
-        char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd)) return {};
-        path = std::string(cwd) + "/" + path;
-    }
-    return path;
+    if (path.empty() || path[0] == '/') return path;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return {};
+    return std::string(cwd) + "/" + path;
 }
 
-std::string refuse(const std::string& path, const char* why) {
-    std::fprintf(stderr, "w16: runtime directory %s refused: %s\n", path.c_str(), why);
-    return {};
+// Makes (when missing) and checks a runtime directory: null when it is safely ours, else why
+// not.
+const char* check_dir(const std::string& path) {
+    if (path.empty()) return "a relative path cannot be resolved";
+    bool created = ::mkdir(path.c_str(), 0700) == 0;
+    if (!created && errno != EEXIST) return std::strerror(errno);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return std::strerror(errno);
+    if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
+    if (!S_ISDIR(st.st_mode)) return "it is not a directory";
+    if (st.st_uid != geteuid()) return "it belongs to another user";
+    if ((st.st_mode & 077) != 0) return "it is open to group or others";
+    // A directory we made ourselves may have come out narrower than 0700 under the umask.
+    if (created && (st.st_mode & 0700) != 0700 && ::chmod(path.c_str(), 0700) != 0)
+        return std::strerror(errno);
+    return nullptr;
+}
+
+// The private fallback under the user's home: $XDG_STATE_HOME/w16, else ~/.local/state/w16,
+// its parents made as needed.
+std::string state_path() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base;
+    if (state && *state == '/') {
+        base = state;
+    } else if (home && *home == '/') {
+        base = std::string(home) + "/.local";
+        ::mkdir(base.c_str(), 0700);
+        base += "/state";
+    } else {
+        return {};
+    }
+    ::mkdir(base.c_str(), 0700);
+    return absolute(base + "/w16");
 }
 
 std::string make_runtime_dir() {
-    std::string path = runtime_path();
-    if (path.empty()) return refuse("(working directory)", "cannot resolve a relative path");
-    bool created = ::mkdir(path.c_str(), 0700) == 0;
-    if (!created && errno != EEXIST) return refuse(path, std::strerror(errno));
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return refuse(path, std::strerror(errno));
-    if (S_ISLNK(st.st_mode)) return refuse(path, "it is a symbolic link");
-    if (!S_ISDIR(st.st_mode)) return refuse(path, "it is not a directory");
-    if (st.st_uid != geteuid()) return refuse(path, "it belongs to another user");
-    if ((st.st_mode & 077) != 0) return refuse(path, "it is open to group or others");
-    // A directory we made ourselves may have come out narrower than 0700 under the umask.
-    if (created && (st.st_mode & 0700) != 0700 && ::chmod(path.c_str(), 0700) != 0)
-        return refuse(path, std::strerror(errno));
-    return path;
+    const char* own = std::getenv("W16_RUNTIME_DIR");
+    if (own && *own) {
+        // A directory asked for by name is that one or none.
+        std::string path = absolute(own);
+        if (const char* why = check_dir(path)) {
+            std::fprintf(stderr,
+                         "w16: runtime directory %s refused: %s; it must be a directory of your own, "
+                         "not a symbolic link, closed to group and others (mkdir -m 700 DIR, or "
+                         "chmod 700 DIR), or unset W16_RUNTIME_DIR\n",
+                         path.empty() ? own : path.c_str(), why);
+            return {};
+        }
+        return path;
+    }
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    std::string path = xdg && *xdg ? absolute(std::string(xdg) + "/w16")
+                                   : "/tmp/w16-" + std::to_string(unsigned(getuid()));
+    const char* why = check_dir(path);
+    if (!why) return path;
+    // Anyone can make the shared name first: then a private one keeps the lock and the bus.
+    std::string state = state_path();
+    const char* state_why = state.empty() ? "no home directory" : check_dir(state);
+    if (!state_why) return state;
+    std::fprintf(stderr, "w16: runtime directory %s refused: %s; %s refused too: %s\n", path.c_str(), why,
+                 state.empty() ? "the private one" : state.c_str(), state_why);
+    return {};
 }
 
 }  // namespace

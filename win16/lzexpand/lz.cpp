@@ -165,7 +165,7 @@ void LZDone() {
 }
 
 // OF_READ opens for reading, OF_WRITE and OF_READWRITE an existing file, OF_CREATE makes an
-// empty file or truncates one. A name that does not exist as given is matched without regard
+// empty file or truncates one. Only regular files are opened. A name that does not exist as given is matched without regard
 // to case in its directory. The record receives the full path of the file opened and, on
 // failure, the DOS error (open_error, or 4 when every handle is in use).
 int16_t LZOpenFile(const char* name, OFSTRUCT* of, UINT style) {
@@ -190,13 +190,15 @@ int16_t LZOpenFile(const char* name, OFSTRUCT* of, UINT style) {
         of->nErrCode = 3;
         return -1;
     }
-    int flags = O_CLOEXEC;
+    // Never waiting in the open: a FIFO or a device would block the program until someone
+    // else wrote to it, and is refused below with anything else that is no regular file.
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     UINT access = style & 3;
     flags |= access == OF_WRITE ? O_WRONLY : access == OF_READWRITE ? O_RDWR : O_RDONLY;
     if (style & OF_CREATE) flags |= O_CREAT | O_TRUNC | (access == OF_READ ? O_WRONLY : 0);
     int fd = slot < kSlots ? ::open(path.c_str(), flags, 0666) : -1;
     struct stat st;
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {  // a file, not a folder
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         ::close(fd);
         fd = -1;
         errno = EISDIR;

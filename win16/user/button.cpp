@@ -1,6 +1,7 @@
 // button.cpp: the "button" class, push buttons (BS_PUSHBUTTON, BS_DEFPUSHBUTTON) in the
 // Windows 3.1 look: a grey raised face with a black frame, the text centred, grey when the
-// button is disabled, a dotted rectangle around it while the button has the focus.
+// button itself is disabled (not when only its parent is: a dialog's owner stays readable), a
+// dotted rectangle around it while the button has the focus.
 //
 // A press of the left button takes the capture and the focus and shows the button pushed
 // while the pointer stays inside; the release inside clicks it. Space pushes the focused
@@ -70,7 +71,7 @@ void paint(HWND h) {
         int x = (label.left + label.right - tw) / 2, y = (label.top + label.bottom - th) / 2;
         Canvas inside = c;
         inside.clip = overlap(c.clip, c.at(label));
-        draw_label(*c.s, inside.clip, c.o.x + x, c.o.y + y, w->title, enabled_path(w) ? kBlack : kGrey);
+        draw_label(*c.s, inside.clip, c.o.x + x, c.o.y + y, w->title, IsWindowEnabled(h) ? kBlack : kGrey);
         if (GetFocus() == h)
             draw_focus_dots(inside, overlap(label, RECT{int16_t(x - 2), int16_t(y), int16_t(x + tw + 2), int16_t(y + th)}));
     }

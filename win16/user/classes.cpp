@@ -6,16 +6,16 @@
 // with the background as "" (none), "stock:N" (a stock brush) or "rgb:XXXXXX" (a solid
 // brush of that COLORREF). A later copy that creates a window of a class it did not
 // register takes the description in, with its own procedure of that exported name.
-// Descriptions stay until the next first copy starts: a class lives while any copy runs.
+// The file is only ever replaced whole (written beside it and renamed over it), never removed:
+// a copy starting at any moment finds a complete set of descriptions, the last first copy's
+// until the running one has registered its own.
 #include "user.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace w16 {
 namespace {
@@ -109,17 +109,7 @@ void share_write() {
         text += c->name + "\t" + style + "\t" + proc + "\t" + describe_brush(c->background) + "\t" +
                 cursor_name(c->cursor) + "\t" + icon_name(c->icon) + "\t" + c->menu_name + "\n";
     }
-    std::string tmp = path + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            std::remove(tmp.c_str());
-            return;
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) std::remove(tmp.c_str());
+    replace_host_file(path.c_str(), text);
 }
 
 std::vector<std::string> split_tabs(const std::string& line) {
@@ -135,17 +125,11 @@ std::vector<std::string> split_tabs(const std::string& line) {
 
 // Finds a class in the shared descriptions and registers it for `inst`.
 WindowClass* take_shared(const char* name, HINSTANCE inst) {
-    constexpr std::streamoff kMaxFile = 1 << 16;
+    constexpr size_t kMaxFile = 1 << 16;
     std::string path = shared_path();
-    if (path.empty()) return nullptr;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxFile) return nullptr;
-    in.seekg(0);
-    std::string text(size_t(size), '\0');
-    in.read(text.data(), size);
+    std::string text;
+    if (path.empty() || !read_host_file(path.c_str(), kMaxFile + 1, text) || text.size() > kMaxFile)
+        return nullptr;
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -190,11 +174,6 @@ WindowClass* layer_class(const char* name, WindowProc proc, HBRUSH background) {
     c->cursor = cursor_by_name("arrow");
     classes.push_back(std::move(c));
     return classes.back().get();
-}
-
-void classes_reset_shared() {
-    std::string path = shared_path();
-    if (!path.empty()) std::remove(path.c_str());
 }
 
 }  // namespace w16

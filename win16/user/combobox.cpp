@@ -120,7 +120,7 @@ void paint(HWND h, const Combo& c) {
     if (!begin_control_paint(h, cp)) return;
     Surface& s = *cp.s;
     RECT r = cp.client;
-    bool enabled = enabled_path(window(h));
+    bool enabled = IsWindowEnabled(h);
     fill_rect(s, cp.clip, r, kWhite);
     frame_rect(s, cp.clip, r, 1, kBlack);
     RECT button{int16_t(r.right - kButton), r.top, r.right, r.bottom};

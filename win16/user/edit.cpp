@@ -170,6 +170,7 @@ void character(HWND h, Edit& e, BYTE c) {
     case 0x03: copy(h, e); return;                                      // Ctrl+C
     case 0x18: copy(h, e); replace_selection(h, e, ""); return;         // Ctrl+X
     case 0x16: paste(h, e); return;                                     // Ctrl+V
+    case 0x01: e.anchor = 0; e.caret = int(text_of(h).size()); show_caret(h, e); return;  // Ctrl+A
     case 0x08:                                                          // Backspace
         clamp(h, e);
         if (lo(e) == hi(e)) {
@@ -191,7 +192,7 @@ void paint(HWND h, Edit& e) {
     const std::string& t = text_of(h);
     fill_rect(s, cp.clip, cp.client, kWhite);
     RECT clip = overlap(cp.clip, cp.client);
-    bool enabled = enabled_path(window(h));
+    bool enabled = IsWindowEnabled(h);
     int fh = font_height();
     int y = cp.client.top + (cp.client.bottom - cp.client.top - fh) / 2;
     int x = cp.client.left + kMargin;

@@ -13,6 +13,7 @@ namespace {
 HWND focus = 0, capture = 0, active = 0;
 bool left_down = false, right_down = false;
 int held_mods = 0;
+int taken_mods = 0;  // the modifiers of the input message last taken from the queue
 
 RECT screen_rect(Window* w) {
     RECT r;
@@ -181,6 +182,17 @@ bool gather_char(std::string& pending, BYTE c, std::string* out) {
     return whole;
 }
 
+// Key messages carry their modifiers in lParam, mouse messages in wParam's MK_ flags.
+void note_taken(const MSG& m) {
+    if (m.message >= WM_KEYDOWN && m.message <= WM_SYSCHAR) {
+        const DWORD lp = DWORD(m.lParam);
+        taken_mods = (lp & DWORD(kKeyShift) ? kShift : 0) | (lp & DWORD(kKeyCtrl) ? kCtrl : 0) |
+                     (lp & (DWORD(1) << 29) ? kAlt : 0);
+    } else if (m.message >= WM_MOUSEMOVE && m.message <= WM_RBUTTONUP) {
+        taken_mods = (m.wParam & MK_SHIFT ? kShift : 0) | (m.wParam & MK_CONTROL ? kCtrl : 0);
+    }
+}
+
 HWND active_window() { return window(active) ? active : 0; }
 
 void activate(HWND w) {
@@ -231,6 +243,11 @@ HWND SetFocus(HWND w) {
     if (old) SendMessage(old, WM_KILLFOCUS, w, 0);
     if (window(w) && focus == w) SendMessage(w, WM_SETFOCUS, old, 0);
     return old;
+}
+
+int16_t GetKeyState(int16_t vk) {
+    const int mod = vk == VK_SHIFT ? kShift : vk == VK_CONTROL ? kCtrl : vk == VK_MENU ? kAlt : 0;
+    return taken_mods & mod ? int16_t(0x8000) : 0;
 }
 
 HWND GetFocus() { return window(focus) ? focus : 0; }

@@ -156,8 +156,7 @@ void scroll(HWND h, ListBox& lb, WPARAM code, int pos) {
 void paint(HWND h, const ListBox& lb) {
     ControlPaint cp;
     if (!begin_control_paint(h, cp)) return;
-    Window* w = window(h);
-    bool enabled = enabled_path(w);
+    bool enabled = IsWindowEnabled(h);
     int ih = listbox_item_height();
     fill_rect(*cp.s, cp.clip, cp.client, kWhite);
     RECT clip = overlap(cp.clip, cp.client);

@@ -38,6 +38,7 @@ struct Tracking {
     HWND popup = 0;   // the pop-up of the selected item, 0 when none is shown
     int item = -1;    // the selected item of the pop-up, -1 for none
     bool button = false;     // the left button went down on the menu and is still held
+    bool dropped = false;    // the menus are down: each bar item reached shows its pop-up
 };
 Tracking t;
 bool alt_alone = false;  // Alt went down and no other key since
@@ -65,10 +66,16 @@ char mnemonic(const std::string& s) {
     return l.mark < 0 ? 0 : char(std::tolower((unsigned char)l.text[size_t(l.mark)]));
 }
 
+// The item a letter picks: the one whose mnemonic it is, else the first item without a
+// mnemonic whose text starts with that letter (so "File" opens with Alt+F as "&File" does).
 int find_mnemonic(const std::vector<MenuItemDef>& items, char ch) {
     char c = char(std::tolower((unsigned char)ch));
     for (size_t i = 0; i < items.size(); ++i)
         if (!items[i].text.empty() && mnemonic(items[i].text) == c) return int(i);
+    for (size_t i = 0; i < items.size(); ++i) {
+        Label l = label_of(items[i].text);
+        if (!l.text.empty() && l.mark < 0 && std::tolower((unsigned char)l.text[0]) == c) return int(i);
+    }
     return -1;
 }
 
@@ -212,6 +219,7 @@ void choose(UINT id) {
 void select_bar(int i, bool open, bool first) {
     close_popup();
     t.bar = i;
+    t.dropped = open;
     redraw_bar();
     if (open) open_popup(first);
 }
@@ -286,7 +294,7 @@ void tracked_key(WPARAM vk, char ch, int mods) {
         return;
     case VK_F10: end_menu(); return;
     case VK_LEFT:
-    case VK_RIGHT: select_bar((t.bar + (vk == VK_LEFT ? n - 1 : 1)) % n, items != nullptr, true); return;
+    case VK_RIGHT: select_bar((t.bar + (vk == VK_LEFT ? n - 1 : 1)) % n, t.dropped, true); return;
     case VK_DOWN:
         if (items) step_item(1);
         else if (!bar_item(t.bar).popup.empty()) select_bar(t.bar, true, true);
@@ -357,7 +365,7 @@ bool menu_mouse_move(int x, int y) {
     if (!w) return false;
     int i = bar_item_at(w, x, y);
     if (i >= 0) {
-        if (i != t.bar && (t.popup || t.button)) select_bar(i, true, false);
+        if (i != t.bar && (t.dropped || t.button)) select_bar(i, true, false);
     } else if (on_popup(x, y)) {
         select_item(popup_item_at(x, y));
     } else if (t.button) {

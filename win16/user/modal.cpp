@@ -13,6 +13,7 @@ struct Modal {
     int16_t result;
 };
 std::vector<Modal> modals;
+bool quitting = false;  // quit_program was called: no modal loop runs any more
 
 Modal* find(HWND w) {
     for (Modal& m : modals)
@@ -24,6 +25,10 @@ Modal* find(HWND w) {
 
 int16_t modal_run(HWND w, HWND owner, int16_t gone, ModalFilter filter) {
     if (!window(w)) return gone;
+    if (quitting) {
+        DestroyWindow(w);
+        return gone;
+    }
     bool owner_was_disabled = owner && window(owner) ? EnableWindow(owner, FALSE) : false;
     modals.push_back(Modal{w, false, gone});
     MSG m;
@@ -52,6 +57,16 @@ void modal_end(HWND w, int16_t result) {
         m->result = result;
         post(w, WM_NULL, 0, 0);  // GetMessage may be waiting: let the loop look again
     }
+}
+
+void quit_program() {
+    quitting = true;
+    for (const Modal& m : modals) modal_end(m.w, m.result);
+    // Posted, so they are handled once the loops have ended and the owners are enabled again;
+    // WM_QUIT comes after every posted message.
+    for (HWND t : top_windows())
+        if (IsWindowVisible(t)) post(t, WM_SYSCOMMAND, SC_CLOSE, 0);
+    PostQuitMessage(0);
 }
 
 }  // namespace w16

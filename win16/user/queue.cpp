@@ -32,7 +32,10 @@ bool take(MSG* m, HWND w, UINT first, UINT last, bool remove) {
     for (auto it = queue.begin(); it != queue.end(); ++it) {
         if ((w && it->hwnd != w) || !in_range(it->message, first, last)) continue;
         *m = *it;
-        if (remove) queue.erase(it);
+        if (remove) {
+            queue.erase(it);
+            note_taken(*m);
+        }
         return true;
     }
     if (quit_pending) {
@@ -87,7 +90,7 @@ void idle(bool may_wait) {
         wait = script_step();
         if (wait == 0) return;
     }
-    if (may_wait) backend().pump(wait, bus_fd());
+    if (may_wait) backend().pump(wait, wake_fd());
 }
 
 }  // namespace w16

@@ -3,6 +3,8 @@
 //   click "TITLE" X Y        press / release / move: the same with one action
 //   menu "TITLE" "ITEM" ["SUBITEM"]  open that menu bar item and pick from its pop-up, by
 //                            clicks on the items; texts as shown, without the & of a mnemonic
+//   wheel "TITLE" X Y N [Shift]  N notches of the mouse wheel at that point, away from the
+//                            person when positive; with Shift held when said
 //   key NAME                 SDL key names, with Shift+, Ctrl+, Alt+ in front
 //   type "TEXT"              characters, as typed
 //   post NAME [WPARAM LPARAM]  a registered message as another program would broadcast it
@@ -31,7 +33,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Op { Click, Press, Release, Move, Menu, Key, Type, Post, Sleep, Shot, ShotWindow };
+enum class Op { Click, Press, Release, Move, Wheel, Menu, Key, Type, Post, Sleep, Shot, ShotWindow };
 
 struct Step {
     int line = 0;
@@ -44,6 +46,7 @@ struct Step {
     WPARAM wp = 0;
     LPARAM lp = 0;
     int ms = 0;
+    int notches = 0;
 };
 
 struct Token {
@@ -175,6 +178,14 @@ Step parse(const std::vector<Token>& t, int line) {
         st.title = t[1].text;
         st.x = int16_t(number(t[2], -32768, 32767, line, "X"));
         st.y = int16_t(number(t[3], -32768, 32767, line, "Y"));
+    } else if (op == "wheel") {
+        want((n == 5 || n == 6) && (n == 5 || (!t[5].quoted && strcasecmp(t[5].text.c_str(), "Shift") == 0)));
+        st.op = Op::Wheel;
+        st.title = t[1].text;
+        st.x = int16_t(number(t[2], -32768, 32767, line, "X"));
+        st.y = int16_t(number(t[3], -32768, 32767, line, "Y"));
+        st.notches = int(number(t[4], -100, 100, line, "notches"));
+        if (n == 6) st.mods = kShift;
     } else if (op == "key") {
         want(n == 2 && !t[1].quoted);
         st.op = Op::Key;
@@ -283,6 +294,10 @@ bool run(const Step& st) {
         input_mouse_button(p.x, p.y, true, false);
         break;
     case Op::Move: input_mouse_move(p.x, p.y); break;
+    case Op::Wheel:
+        input_mouse_move(p.x, p.y);
+        input_mouse_wheel(p.x, p.y, st.notches, 0, st.mods);
+        break;
     case Op::Menu: pick(st, w); break;
     case Op::Key:
         input_key(st.vk, st.ch, st.mods, true);

@@ -189,6 +189,31 @@ bool scroll_mouse_move(int x, int y) {
     return true;
 }
 
+// The wheel scrolls as the arrows of a scroll bar do: a notch away from the person is one
+// SB_LINEUP, towards one SB_LINEDOWN, then SB_ENDSCROLL, posted to the window under the
+// pointer or the nearest one above it that has that bar. With Shift the wheel scrolls
+// sideways, away being left; a sideways wheel scrolls right as SB_LINEDOWN.
+void input_mouse_wheel(int x, int y, int up, int right, int mods) {
+    note_pointer(x, y);
+    if (menu_active() || window(drag.w)) return;
+    if (mods & kShift) {
+        right -= up;
+        up = 0;
+    }
+    Window* under = window_under(x, y);
+    if (!under || !enabled_path(under)) return;
+    for (bool vertical : {true, false}) {
+        const int lines = vertical ? -up : right;  // positive: SB_LINEDOWN
+        if (lines == 0) continue;
+        Window* w = under;
+        while (!(w->style & (vertical ? WS_VSCROLL : WS_HSCROLL)) && !is_top_level(w)) w = window(w->parent);
+        if (!(w->style & (vertical ? WS_VSCROLL : WS_HSCROLL))) continue;
+        const Drag d{w->self, vertical, kNone, 0, 0};
+        for (int i = 0; i < std::abs(lines); ++i) send(d, lines > 0 ? SB_LINEDOWN : SB_LINEUP, 0);
+        send(d, SB_ENDSCROLL, 0);
+    }
+}
+
 }  // namespace w16
 
 using namespace w16;

@@ -70,7 +70,6 @@ HINSTANCE start(const Program& prog, HINSTANCE* previous) {
     register_controls();
     bool later_copy = instance_lock(prog.name);
     if (later_copy) previous_ = handle_new(std::make_unique<Instance>(true));
-    else classes_reset_shared();
     if (!bus_open()) std::fprintf(stderr, "win16: no bus; registered messages stay in this process\n");
     instance_ = handle_new(std::make_unique<Instance>(false));
     if (previous) *previous = previous_;

@@ -17,7 +17,7 @@ void paint(HWND h) {
     if (c.s) {
         RECT r = client_rect(w);
         DWORD align = w->style & kAlignMask;
-        uint32_t colour = enabled_path(w) ? kBlack : kGrey;
+        uint32_t colour = IsWindowEnabled(h) ? kBlack : kGrey;
         int y = 0;
         for (const std::string& line : wrap_text(w->title, r.right)) {
             if (y >= r.bottom) break;

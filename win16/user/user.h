@@ -74,7 +74,6 @@ WindowClass* find_class(const char* name, HINSTANCE inst);
 // Classes the layer registers for its own windows (message boxes, later dialogs): never
 // shared, usable by every instance.
 WindowClass* layer_class(const char* name, WindowProc proc, HBRUSH background);
-void classes_reset_shared();  // the first copy starts with no shared descriptions
 
 // ---- windows ----------------------------------------------------------------------------------
 
@@ -217,9 +216,13 @@ void input_text(const std::string& text);
 // in *out; a byte that fits no character being gathered is dropped, and so is a damaged
 // sequence. ASCII bytes are the caller's (they clear `pending` first).
 bool gather_char(std::string& pending, BYTE c, std::string* out);
+// The wheel: `up` notches away from the person (negative: towards), `right` notches of a
+// sideways wheel; held modifiers in `mods` (Shift turns the wheel sideways).
+void input_mouse_wheel(int x, int y, int up, int right, int mods);
 // The deepest visible window whose outer rectangle holds the screen point, null for none.
 Window* window_under(int x, int y);
 HWND active_window();
+void note_taken(const MSG& m);  // the modifiers GetKeyState tells, from a message taken
 void activate(HWND w);
 void window_gone(HWND w);  // focus, capture and activation leave a destroyed window
 // Key message lParam: bits 0-15 repeat count 1, bits 16-23 the character the key produces
@@ -264,6 +267,11 @@ HICON icon_by_name(const std::string& n);
 typedef bool (*ModalFilter)(HWND w, const MSG& m);
 int16_t modal_run(HWND w, HWND owner, int16_t gone, ModalFilter filter = nullptr);
 void modal_end(HWND w, int16_t result);
+// The host asks the program to end (a signal: SIGTERM at logout). Every modal loop ends with
+// its `gone` result (as if cancelled) and later ones end at once, every top-level window is
+// asked to close, and WM_QUIT follows those requests, so the program ends even while a
+// dialog is open or when a window refuses to close.
+void quit_program();
 
 // ---- dialogs ----------------------------------------------------------------------------------------
 

@@ -285,6 +285,7 @@ void BringWindowToTop(HWND w) {
         erase_handle(tops, w);
         tops.push_back(w);
         backend().window_changed(w);
+        backend().raise(w);
     } else {
         Window* p = window(win->parent);
         erase_handle(p->children, w);

@@ -1,0 +1,139 @@
+// rasters.h: small elevation rasters made with GDAL for the world editor's tests, with heights
+// a known function of the pixel position, and the expected sample at a place on the earth.
+#pragma once
+
+#include "world.h"
+
+#include <gdal.h>
+#include <gdal_frmts.h>
+#include <ogr_srs_api.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kt {
+
+// Starts the world editor's formats, and the in-memory one the fixtures are made in.
+inline void start_gdal() {
+    static bool started = [] {
+        start_elevation_library();
+        GDALRegister_MEM();
+        return true;
+    }();
+    (void)started;
+}
+
+// Heights of a fixture: the value at pixel (c, r), and the same function at any pixel
+// position (u, v) measured between pixel centres (pixel centre (c, r) is u = c, v = r).
+using PixelFunction = std::function<double(double u, double v)>;
+
+struct RasterSpec {
+    const char* driver;  // "GTiff" or "AAIGrid"
+    int epsg;            // coordinate system; 0 for none
+    double gt[6];        // geotransform
+    int width, height;
+    PixelFunction value;
+    bool has_nodata = false;
+    double nodata = 0;
+    std::function<bool(int c, int r)> is_void = nullptr;  // pixels set to nodata
+};
+
+// Writes the raster at path with GDAL (through an in-memory copy for formats that can only
+// copy). False when GDAL refuses.
+inline bool make_raster(const std::string& path, const RasterSpec& s) {
+    start_gdal();
+    GDALDatasetH mem = GDALCreate(GDALGetDriverByName("MEM"), "", s.width, s.height, 1, GDT_Float32, nullptr);
+    if (!mem) return false;
+    double gt[6];
+    std::copy(s.gt, s.gt + 6, gt);
+    if (gt[1] != 0 || gt[2] != 0) GDALSetGeoTransform(mem, gt);
+    if (s.epsg) {
+        OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+        OSRImportFromEPSG(srs, s.epsg);
+        GDALSetSpatialRef(mem, srs);
+        OSRDestroySpatialReference(srs);
+    }
+    GDALRasterBandH band = GDALGetRasterBand(mem, 1);
+    if (s.has_nodata) GDALSetRasterNoDataValue(band, s.nodata);
+    std::vector<float> row(size_t(s.width));
+    for (int r = 0; r < s.height; ++r) {
+        for (int c = 0; c < s.width; ++c)
+            row[size_t(c)] = float(s.is_void && s.is_void(c, r) ? s.nodata : s.value(c, r));
+        if (GDALRasterIO(band, GF_Write, 0, r, s.width, 1, row.data(), s.width, 1, GDT_Float32, 0, 0) != CE_None)
+            return false;
+    }
+    GDALDatasetH out = GDALCreateCopy(GDALGetDriverByName(s.driver), path.c_str(), mem, FALSE, nullptr, nullptr, nullptr);
+    GDALClose(mem);
+    if (!out) return false;
+    GDALClose(out);
+    return true;
+}
+
+// An SRTM tile of 1201 x 1201 samples (3 arc-seconds) named for its south-west corner, for
+// example N46E010.hgt: big-endian 16-bit heights, row 0 at the north edge. The value of
+// sample (c, r) is given; GDAL places its centre on the whole-degree grid.
+inline void make_hgt(const std::string& path, const std::function<int16_t(int c, int r)>& value) {
+    const int n = 1201;
+    std::string bytes(size_t(n) * n * 2, '\0');
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            uint16_t v = uint16_t(value(c, r));
+            bytes[2 * (size_t(r) * n + c)] = char(v >> 8);
+            bytes[2 * (size_t(r) * n + c) + 1] = char(v & 0xFF);
+        }
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// Where each sample of the tile of args lies in a coordinate system (EPSG code; 4326 gives
+// longitude and latitude): x[k], y[k]; NaN beyond the poles.
+inline void sample_coordinates(const WorldArgs& args, int epsg, std::vector<double>* x, std::vector<double>* y) {
+    const int n = TILE_SAMPLE_COUNT;
+    x->assign(n, NAN);
+    y->assign(n, NAN);
+    for (int k = 0; k < n; ++k) {
+        double lat, lon;
+        if (sample_position(double(args.x) + 500.0 * (k % TILE_SAMPLES), double(args.z) + 500.0 * (k / TILE_SAMPLES),
+                            args.longitude, args.latitude, &lat, &lon)) {
+            (*x)[k] = lon;
+            (*y)[k] = lat;
+        }
+    }
+    if (epsg == 4326) return;
+    OGRSpatialReferenceH from = OSRNewSpatialReference(nullptr), to = OSRNewSpatialReference(nullptr);
+    OSRImportFromEPSG(from, 4326);
+    OSRImportFromEPSG(to, epsg);
+    OSRSetAxisMappingStrategy(from, OAMS_TRADITIONAL_GIS_ORDER);
+    OSRSetAxisMappingStrategy(to, OAMS_TRADITIONAL_GIS_ORDER);
+    OGRCoordinateTransformationH ct = OCTNewCoordinateTransformation(from, to);
+    OCTTransform(ct, n, x->data(), y->data(), nullptr);
+    OCTDestroyCoordinateTransformation(ct);
+    OSRDestroySpatialReference(from);
+    OSRDestroySpatialReference(to);
+}
+
+// The expected height at coordinates (x, y) of a raster without rotation: its function at the
+// pixel position, measured between the pixel centres; up to the outer edge, half a pixel
+// beyond the outermost centres, the edge pixels' values; NaN beyond the edge.
+inline double expected_at(const RasterSpec& s, double x, double y) {
+    double u = (x - s.gt[0]) / s.gt[1], v = (y - s.gt[3]) / s.gt[5];
+    if (!(u >= 0 && u <= s.width && v >= 0 && v <= s.height)) return NAN;
+    return std::round(s.value(std::clamp(u - 0.5, 0.0, s.width - 1.0), std::clamp(v - 0.5, 0.0, s.height - 1.0)));
+}
+
+// The tile of args cut from the files, as the world editor does it.
+inline std::vector<int16_t> cut_tile(const std::vector<std::string>& files, const WorldArgs& args, int* covered,
+                                     std::string* error = nullptr) {
+    start_gdal();
+    std::vector<int16_t> out(TILE_SAMPLE_COUNT, -1);
+    std::string err;
+    *covered = elevation_tile(files, args, out.data(), error ? error : &err);
+    return out;
+}
+
+}  // namespace kt

@@ -1,0 +1,314 @@
+// The world editor's tile from elevation rasters: where each sample lies on the earth, how its
+// height is read from the rasters of the project, and what is done with bad or missing data.
+// The rasters are made here with GDAL; their heights are linear in the pixel position, so the
+// bilinear mean at any place is the function itself there.
+#include "rasters.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <iomanip>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int N = TILE_SAMPLES;
+
+TEST(SamplePosition, TheManagersModelInDegreesWithoutCuttingToMinutes) {
+    const struct { int16_t lon0, lat0; double x, z, lat, lon; } cases[] = {
+        {-7, 3090, 0, 0, 51.5, -7 / 60.0},
+        {0, 0, 1855, 1855, 1 / 60.0, 1855 / (1855 * std::cos(1 / 60.0 / 180 * 3.1415926)) / 60},
+        {0, 0, 0, 927.5, 0.5 / 60, 0},                      // half a minute is kept
+        {-4200, -1980, -50000, -50000, (-1980 - 50000 / 1855.0) / 60,
+         (-4200 - 50000 / (1855 * std::cos((1980 + 50000 / 1855.0) / 60 / 180 * 3.1415926))) / 60},
+        {600, 5400, 90000, 0, 90, 10},                      // at the pole the origin's longitude
+        {10790, 0, 1855 * 20, 0, 0, -179 - 50 / 60.0},      // past 180 east comes round to the west
+    };
+    for (const auto& c : cases) {
+        double lat, lon;
+        ASSERT_TRUE(sample_position(c.x, c.z, c.lon0, c.lat0, &lat, &lon)) << c.x << "," << c.z;
+        EXPECT_NEAR(lat, c.lat, 1e-9) << c.x << "," << c.z;
+        EXPECT_NEAR(lon, c.lon, 1e-9) << c.x << "," << c.z;
+    }
+    double lat, lon;
+    EXPECT_FALSE(sample_position(0, 1855, 0, 5400, &lat, &lon));   // beyond the north pole
+    EXPECT_FALSE(sample_position(0, -1, 0, -5400, &lat, &lon));    // and the south pole
+    EXPECT_FALSE(sample_position(0, 0, 0, 32767, &lat, &lon));
+}
+
+// A raster around the tile of args, in its coordinate system, with `pixel` units a pixel
+// and a margin of `margin` pixels beyond the tile's outermost samples. Its grid is shifted by
+// odd fractions of a pixel, so that no sample lies just between two pixels, where the
+// rounding of a half would be a toss-up.
+kt::RasterSpec around(const WorldArgs& args, const char* driver, int epsg, double pixel, int margin,
+                      kt::PixelFunction value) {
+    std::vector<double> x, y;
+    kt::sample_coordinates(args, epsg, &x, &y);
+    double west = *std::min_element(x.begin(), x.end()), east = *std::max_element(x.begin(), x.end());
+    double south = *std::min_element(y.begin(), y.end()), north = *std::max_element(y.begin(), y.end());
+    kt::RasterSpec s{driver, epsg, {}, 0, 0, value};
+    s.gt[0] = (std::floor(west / pixel - margin) - 0.37) * pixel;
+    s.gt[1] = pixel;
+    s.gt[3] = (std::ceil(north / pixel + margin) + 0.29) * pixel;
+    s.gt[5] = -pixel;
+    s.width = int(std::ceil((east - s.gt[0]) / pixel)) + margin;
+    s.height = int(std::ceil((s.gt[3] - south) / pixel)) + margin;
+    return s;
+}
+
+// Every sample of the tile is the raster's function at its place.
+void expect_function(const std::vector<int16_t>& tile, const WorldArgs& args, const kt::RasterSpec& s) {
+    std::vector<double> x, y;
+    kt::sample_coordinates(args, s.epsg, &x, &y);
+    int wrong = 0;
+    for (int k = 0; k < TILE_SAMPLE_COUNT; ++k) {
+        double e = kt::expected_at(s, x[k], y[k]);
+        ASSERT_FALSE(std::isnan(e)) << k;
+        if (tile[k] != e && ++wrong < 5)
+            ADD_FAILURE() << "sample " << k << ": " << tile[k] << ", expected " << e << " u " << std::setprecision(17)
+                          << (x[k] - s.gt[0]) / s.gt[1] - 0.5 << " v " << (y[k] - s.gt[3]) / s.gt[5] - 0.5 << " w "
+                          << s.width << " h " << s.height;
+    }
+}
+
+TEST(ElevationTile, EachSampleIsTheRastersHeightAtItsPlace) {
+    const struct {
+        const char* what; const char* driver; const char* name; int epsg; double pixel; WorldArgs args;
+    } cases[] = {
+        {"GeoTIFF in degrees", "GTiff", "alps.tif", 4326, 1 / 120.0, {0, 0, 600, 2820}},
+        {"south and west", "GTiff", "andes.TIF", 4326, 1 / 120.0, {-50000, -50000, -4200, -1980}},
+        {"ASCII grid", "AAIGrid", "grid.asc", 4326, 1 / 100.0, {150000, -100000, 600, 2820}},
+        {"UTM GeoTIFF", "GTiff", "utm.tiff", 32632, 150, {0, 0, 600, 2820}},
+        {"UTM south", "GTiff", "utm_south.tif", 32719, 200, {0, 0, -4200, -1980}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qt::TempDir dir;
+        // Heights rise 3 m a column eastwards and fall 2 m a row southwards; below the sea too.
+        kt::RasterSpec s = around(c.args, c.driver, c.epsg, c.pixel, 3,
+                                  [](double u, double v) { return 3 * u - 2 * v - 50; });
+        ASSERT_TRUE(kt::make_raster(dir.file(c.name), s));
+        int covered = 0;
+        std::vector<int16_t> tile = kt::cut_tile({dir.file(c.name)}, c.args, &covered);
+        EXPECT_EQ(covered, TILE_SAMPLE_COUNT);
+        expect_function(tile, c.args, s);
+        EXPECT_LT(*std::min_element(tile.begin(), tile.end()), 0);  // kept below sea level
+    }
+}
+
+TEST(ElevationTile, TwoSrtmTilesAcrossTheirEdge) {
+    qt::TempDir dir;
+    mkdir(dir.file("dem").c_str(), 0700);
+    // One height function over both files: 1 m for each sample eastwards, 2 m northwards, from
+    // the south-west corner of N46E010; the edge row at 47 degrees is in both files alike.
+    // Rows 1000 and 1001 of the northern file (47 10' N) are voids, -32768: each void takes the
+    // sample straight above or below it, the only one at the nearest distance.
+    const int void_row = 1000;
+    auto filled_row = [&](int r) { return r == void_row ? r - 1 : r == void_row + 1 ? r + 1 : r; };
+    kt::make_hgt(dir.file("dem/N46E010.hgt"), [](int c, int r) { return int16_t(c + 2 * (1200 - r)); });
+    kt::make_hgt(dir.file("dem/n47e010.HGT"), [&](int c, int r) {
+        return int16_t(filled_row(r) == r ? c + 2 * (2400 - r) : -32768);
+    });
+    WorldArgs args{0, -25000, 600, 2820};  // from 46.78 to 47.22 degrees north
+    std::vector<std::string> files = elevation_files((dir.path() + "/").c_str());
+    ASSERT_EQ(files.size(), 2u);
+    int covered = 0;
+    std::vector<int16_t> tile = kt::cut_tile(files, args, &covered);
+    EXPECT_EQ(covered, TILE_SAMPLE_COUNT);
+    std::vector<double> lon, lat;
+    kt::sample_coordinates(args, 4326, &lon, &lat);
+    int wrong = 0, by_voids = 0;
+    for (int k = 0; k < TILE_SAMPLE_COUNT; ++k) {
+        double e = std::round((lon[k] - 10) * 1200 + 2 * (lat[k] - 46) * 1200);
+        double v = (48 - lat[k]) * 1200;  // row position in the northern file
+        int r0 = int(std::floor(v));
+        if (r0 + 1 >= void_row && r0 <= void_row + 1) {
+            double f = v - r0;
+            e = std::round((lon[k] - 10) * 1200 + 2 * ((1 - f) * (2400 - filled_row(r0)) + f * (2400 - filled_row(r0 + 1))));
+            ++by_voids;
+        }
+        if (tile[k] != e && ++wrong < 5) ADD_FAILURE() << "sample " << k << ": " << tile[k] << ", expected " << e;
+    }
+    EXPECT_GT(by_voids, 0);
+    EXPECT_LT(lat[0], 47);
+    EXPECT_GT(lat[TILE_SAMPLE_COUNT - 1], 47);
+}
+
+TEST(ElevationTile, VoidsTakeTheNearestValidPixel) {
+    qt::TempDir dir;
+    WorldArgs args{0, 0, 600, 2820};
+    // Heights by row only, so that pixels equally near in one row agree; two rows are void
+    // across the whole raster: the upper takes the row above it, the lower the row below.
+    kt::RasterSpec s = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double, double v) { return 100 + 5 * v; });
+    const int void_row = s.height / 2;
+    s.has_nodata = true;
+    s.nodata = -9999;
+    s.is_void = [&](int, int r) { return r == void_row || r == void_row + 1; };
+    ASSERT_TRUE(kt::make_raster(dir.file("voids.tif"), s));
+
+    int covered = 0;
+    std::vector<int16_t> tile = kt::cut_tile({dir.file("voids.tif")}, args, &covered);
+    EXPECT_EQ(covered, TILE_SAMPLE_COUNT);
+    auto row_value = [&](int r) {
+        return 100.0 + 5 * (r == void_row ? r - 1 : r == void_row + 1 ? r + 1 : r);
+    };
+    std::vector<double> lon, lat;
+    kt::sample_coordinates(args, 4326, &lon, &lat);
+    int touching = 0;
+    for (int k = 0; k < TILE_SAMPLE_COUNT; ++k) {
+        double v = (lat[k] - s.gt[3]) / s.gt[5] - 0.5;
+        int r0 = int(std::floor(v));
+        double f = v - r0;
+        double e = std::round((1 - f) * row_value(r0) + f * row_value(r0 + 1));
+        touching += r0 + 1 >= void_row && r0 <= void_row + 1;
+        ASSERT_EQ(tile[k], e) << "sample " << k;
+    }
+    EXPECT_GT(touching, 0) << "the void lies between samples";
+
+    // A raster that is void everywhere covers nothing.
+    s.is_void = [](int, int) { return true; };
+    ASSERT_TRUE(kt::make_raster(dir.file("empty.tif"), s));
+    kt::cut_tile({dir.file("empty.tif")}, args, &covered);
+    EXPECT_EQ(covered, 0);
+}
+
+TEST(ElevationTile, TheFinerRasterWinsAndUncoveredSamplesAreSea) {
+    qt::TempDir dir;
+    WorldArgs args{0, 0, 600, 2820};
+    // a.tif: coarse, 700 m all over the west of the tile; b.tif: four times finer, over the
+    // south-west quarter only; nothing over the east half.
+    kt::RasterSpec coarse = around(args, "GTiff", 4326, 1 / 30.0, 2, [](double, double) { return 700; });
+    kt::RasterSpec fine = around(args, "GTiff", 4326, 1 / 120.0, 0, [](double u, double v) { return 2 * u + v; });
+    std::vector<double> lon, lat;
+    kt::sample_coordinates(args, 4326, &lon, &lat);
+    double mid_lon = lon[N / 2] + 0.001, mid_lat = lat[N / 2 * N] + 0.001;
+    coarse.width = int((mid_lon - coarse.gt[0]) / coarse.gt[1]);
+    fine.width = int((mid_lon - fine.gt[0]) / fine.gt[1]);
+    double fine_south = fine.gt[3] + fine.height * fine.gt[5];
+    fine.gt[3] = fine_south + std::ceil((mid_lat - fine_south) / fine.gt[1]) * fine.gt[1];
+    fine.height = int(std::lround((fine.gt[3] - fine_south) / fine.gt[1]));
+    ASSERT_TRUE(kt::make_raster(dir.file("a.tif"), coarse));
+    ASSERT_TRUE(kt::make_raster(dir.file("b.tif"), fine));
+
+    int covered = 0;
+    std::vector<int16_t> tile = kt::cut_tile({dir.file("a.tif"), dir.file("b.tif")}, args, &covered);
+    int from_fine = 0, from_coarse = 0, sea = 0;
+    for (int k = 0; k < TILE_SAMPLE_COUNT; ++k) {
+        double in_fine = kt::expected_at(fine, lon[k], lat[k]);
+        bool east = lon[k] > coarse.gt[0] + coarse.width * coarse.gt[1];
+        if (!std::isnan(in_fine)) {
+            ASSERT_EQ(tile[k], in_fine) << k;
+            ++from_fine;
+        } else if (east) {
+            ASSERT_EQ(tile[k], 0) << k;
+            ++sea;
+        } else {
+            ASSERT_EQ(tile[k], 700) << k;
+            ++from_coarse;
+        }
+    }
+    EXPECT_EQ(covered, TILE_SAMPLE_COUNT - sea);
+    EXPECT_GT(from_fine, 0);
+    EXPECT_GT(from_coarse, 0);
+    EXPECT_GT(sea, 0);
+}
+
+TEST(ElevationTile, BeyondThePoleNothingIsCovered) {
+    qt::TempDir dir;
+    // 80 to 90 degrees north all round the earth; the tile runs over the pole.
+    kt::RasterSpec s{"GTiff", 4326, {-180, 0.25, 0, 90, 0, -0.25}, 1440, 40,
+                     [](double, double v) { return 1000 + v; }};
+    ASSERT_TRUE(kt::make_raster(dir.file("arctic.tif"), s));
+    WorldArgs args{-25000, 160000, 0, 5300};  // 89.8 to 90.2 degrees
+    int covered = 0;
+    std::vector<int16_t> tile = kt::cut_tile({dir.file("arctic.tif")}, args, &covered);
+    double lat, lon;
+    int on_earth = 0;
+    for (int k = 0; k < TILE_SAMPLE_COUNT; ++k) {
+        bool here = sample_position(args.x + 500.0 * (k % N), args.z + 500.0 * (k / N), 0, 5300, &lat, &lon);
+        on_earth += here;
+        if (!here) {
+            ASSERT_EQ(tile[k], 0) << k;
+        }
+    }
+    EXPECT_EQ(covered, on_earth);
+    EXPECT_GT(on_earth, 0);
+    EXPECT_LT(on_earth, TILE_SAMPLE_COUNT);
+}
+
+TEST(ElevationTile, UnusableFilesArePassedOverWithAReason) {
+    qt::TempDir dir;
+    WorldArgs args{0, 0, 600, 2820};
+    kt::RasterSpec good = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double, double) { return 5; });
+    kt::RasterSpec bare = good;
+    bare.epsg = 0;
+    bare.gt[1] = bare.gt[5] = 0;
+    ASSERT_TRUE(kt::make_raster(dir.file("bare.tif"), bare));
+    qt::write_file(dir.file("text.tif"), "not a raster\n");
+    qt::write_file(dir.file("N47E010.hgt"), std::string(1201 * 1201, '\1'));  // half an SRTM tile
+    qt::write_file(dir.file("flat.vrt"),
+                   "<VRTDataset rasterXSize=\"10\" rasterYSize=\"10\"><SRS>EPSG:4326</SRS>"
+                   "<GeoTransform>10, 0, 0, 47, 0, 0</GeoTransform>"
+                   "<VRTRasterBand dataType=\"Int16\" band=\"1\"/></VRTDataset>\n");
+    qt::write_file(dir.file("none.asc"), "ncols 0\nnrows 0\nxllcorner 10\nyllcorner 47\ncellsize 1\n");
+    const struct { const char* name; const char* why; } cases[] = {
+        {"bare.tif", "has no georeference"},
+        {"text.tif", "cannot be read as elevation data (not in a format read here)"},
+        {"N47E010.hgt", "cannot be read as elevation data (its 1442401 bytes are not an SRTM tile"},
+        {"flat.vrt", "its geotransform cannot be inverted"},
+        {"none.asc", "cannot be read as elevation data"},
+    };
+    std::vector<std::string> files;
+    for (const auto& c : cases) files.push_back(dir.file(c.name));
+    testing::internal::CaptureStderr();
+    int covered = -1;
+    std::string error;
+    std::vector<int16_t> tile = kt::cut_tile(files, args, &covered, &error);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(covered, 0) << error;
+    for (const auto& c : cases)
+        EXPECT_NE(said.find("world: " + dir.file(c.name) + ": " + c.why), std::string::npos) << c.name << "\n" << said;
+}
+
+TEST(ElevationTile, AReadErrorIsAnErrorNotSea) {
+    qt::TempDir dir;
+    WorldArgs args{0, 0, 600, 2820};
+    kt::RasterSpec s = around(args, "GTiff", 4326, 1 / 240.0, 3, [](double u, double) { return u; });
+    ASSERT_TRUE(kt::make_raster(dir.file("cut.tif"), s));
+    std::string bytes = qt::read_file(dir.file("cut.tif"));
+    qt::write_file(dir.file("cut.tif"), bytes.substr(0, bytes.size() / 2));  // the rows end half way
+    int covered = 0;
+    std::string error;
+    kt::cut_tile({dir.file("cut.tif")}, args, &covered, &error);
+    EXPECT_EQ(covered, -1);
+    EXPECT_NE(error.find(dir.file("cut.tif")), std::string::npos) << error;
+}
+
+TEST(ElevationFiles, RastersOfTheProjectAndItsDemFolder) {
+    qt::TempDir dir;
+    mkdir(dir.file("dem").c_str(), 0700);
+    mkdir(dir.file("dem/folder.tif").c_str(), 0700);
+    for (const char* name : {"b.TIF", "a.hgt", "c.tiff", "d.asc", "e.DEM", "f.dt0", "g.dt1", "h.DT2", "i.vrt",
+                             "qor.qpj", "cols.qcd", "tif", "notes.txt", "dem/x.hgt", "dem/w.tif"})
+        qt::write_file(dir.file(name), "x");
+    ASSERT_EQ(mkfifo(dir.file("dem/pipe.hgt").c_str(), 0600), 0);  // never opened: it would block
+    ASSERT_EQ(symlink(dir.file("a.hgt").c_str(), dir.file("dem/link.hgt").c_str()), 0);
+    const std::string d = dir.path() + "/";
+    std::vector<std::string> expected;
+    for (const char* name : {"a.hgt", "b.TIF", "c.tiff", "d.asc", "e.DEM", "f.dt0", "g.dt1", "h.DT2", "i.vrt",
+                             "dem/link.hgt", "dem/w.tif", "dem/x.hgt"})
+        expected.push_back(d + name);
+    EXPECT_EQ(elevation_files(d.c_str()), expected);
+    EXPECT_EQ(elevation_files(dir.path().c_str()), expected);  // without the closing '/'
+
+    qt::ChangeDir cd(dir.path());  // an empty project directory is the working directory
+    for (std::string& e : expected) e.erase(0, d.size());
+    EXPECT_EQ(elevation_files(""), expected);
+    EXPECT_TRUE(elevation_files("/nonexistent/").empty());
+}
+
+}  // namespace
