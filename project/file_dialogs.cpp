@@ -144,7 +144,8 @@ BOOL FileCopyDlg(HWND owner, char* file, char* title) {
         // Start where the previous source came from, with an empty name.
         char drive[MAXDRIVE], dir[MAXDIR], name[MAXFILE], ext[MAXEXT];
         fnsplit(file, drive, dir, name, ext);
-        std::snprintf(copy_dir, sizeof copy_dir, "%s%s", drive, dir);
+        if (std::snprintf(copy_dir, sizeof copy_dir, "%s%s", drive, dir) >= int(sizeof copy_dir))
+            std::snprintf(copy_dir, sizeof copy_dir, "%s", proj_dir);  // never a cut directory
         file[0] = '\0';
     } else {
         std::snprintf(copy_dir, sizeof copy_dir, "%s", proj_dir);
@@ -164,6 +165,10 @@ BOOL FileCopyDlg(HWND owner, char* file, char* title) {
 // A template that cannot be copied (a full disk, a damaged compressed file) fails the whole
 // project: what was made of it is removed again, and the current project stays.
 int16_t create_new() {
+    // Callers refuse a directory too long for its description (unstorable_dir); a path that
+    // would still be cut is never made.
+    char path[PATH_SIZE];
+    if (std::snprintf(path, sizeof path, "%s/QOR.QPJ", new_dir) >= int(sizeof path)) return 0;
     read_index();
     std::snprintf(create_failure, sizeof create_failure, "%s", new_dir);
     if (mkdir(new_dir, 0777) != 0) return 0;
@@ -180,7 +185,7 @@ int16_t create_new() {
         rmdir(new_dir);
         return 0;
     }
-    std::snprintf(proj_path, sizeof proj_path, "%s/QOR.QPJ", new_dir);
+    std::memcpy(proj_path, path, sizeof proj_path);
     set_start();
     return 1;
 }

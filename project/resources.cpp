@@ -59,7 +59,8 @@ const w16::Resources resources{
     .icons = {{"ICON_1", {icon_data, icon_data + icon_data_size}}},
 };
 
-const w16::Program manager{"project", &resources, {{"WNDPROC", WNDPROC}, {"WNDPROCE", WNDPROCE}}};
+const w16::Program manager{"project", &resources, {{"WNDPROC", WNDPROC}, {"WNDPROCE", WNDPROCE}},
+                              "../share/qor/"};  // the help page, installed by the kit
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -89,7 +90,7 @@ BOOL colour_dlg_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
                 MessageBox(dialog, text, "World Colors", MB_ICONEXCLAMATION);
                 return TRUE;
             }
-            std::snprintf(colour_file, sizeof colour_file, "%s", name);
+            std::memcpy(colour_file, name, std::strlen(name) + 1);  // fits: unstorable_name checked
         }
     }
     return end_on_ok_or_cancel(dialog, wParam);

@@ -111,6 +111,9 @@ HWND dc_window(HDC dc);  // the window a window DC belongs to, 0 for memory DCs
 // The class name of a window ("" for none), for the trace of TextOut. Defined by USER.
 std::string window_class_name(HWND w);
 
+// The program start() was given, null before. Defined by USER.
+const Program* current_program();
+
 // The resources of the running program, where LoadBitmap finds its bitmaps: set by start()
 // (tests set their own), null before.
 const Resources* program_resources();

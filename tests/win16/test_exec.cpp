@@ -229,4 +229,23 @@ TEST_F(WinHelpTest, OpensTheDocumentWithTheDesktopOpener) {
     EXPECT_FALSE(qt::file_exists(tmp_.file("wrong")));
 }
 
+// The installed documents are where the program's description says, relative to the
+// program's directory; a program that names none is looked up beside itself only. (Last in
+// this file: it starts the layer headless for the rest of the process.)
+TEST_F(WinHelpTest, LooksWhereTheProgramSaysItsDocumentsAre) {
+    static w16::Program prog{"test_exec", nullptr, {}};
+    qt::start_headless(prog);
+    qt::TempDir elsewhere;
+    qt::ChangeDir cd(elsewhere.path());
+    std::string up;  // from the program's directory up to the root
+    for (char c : w16::program_dir()) if (c == '/') up += "../";
+    const std::string documents = up + tmp_.path().substr(1) + "/";
+    struct Case { const char* documents; BOOL found; };
+    for (const Case& c : {Case{nullptr, FALSE}, Case{documents.c_str(), TRUE}}) {
+        prog.documents = c.documents;
+        EXPECT_EQ(WinHelp(0, "QOR.HLP", HELP_INDEX, 0), c.found) << (c.documents ? c.documents : "none");
+    }
+    prog.documents = nullptr;
+}
+
 }  // namespace

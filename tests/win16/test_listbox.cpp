@@ -12,7 +12,7 @@ protected:
         int16_t h = int16_t(kRows * w16::listbox_item_height() + 2);
         HWND l = make("listbox", "", WS_BORDER | style, 10, 10, 120, h, 300);
         for (int i = 0; i < n; ++i) {
-            char name[8];
+            char name[16];
             std::snprintf(name, sizeof name, "e%02d", i);
             SendMessage(l, LB_ADDSTRING, 0, w16::lp(name));
         }

@@ -322,7 +322,7 @@ const Glyph& glyph_at(Font& f, const char* text, size_t n, int* len) {
     if (it != f.more.end()) return it->second;
     Rendered r = render(f.face, c);
     const TEXTMETRIC& tm = f.tm;
-    return f.more.emplace(c, place(r, tm.tmAscent, tm.tmHeight, f.preset[' '].advance)).first->second;
+    return f.more.emplace(c, place(r, tm.tmAscent, tm.tmHeight, f.preset[size_t(' ')].advance)).first->second;
 }
 
 }  // namespace

@@ -493,13 +493,15 @@ struct Resources {
 };
 
 // What a program tells the layer about itself: its name (the instance lock and shared class
-// descriptions are kept under it), its resources, and the window procedures it exports by
-// name so that a later copy can use a class that the first copy registered.
+// descriptions are kept under it), its resources, the window procedures it exports by name
+// so that a later copy can use a class that the first copy registered, and where its
+// installed documents lie relative to its own directory (WinHelp looks there; none when null).
 struct ExportedProc { const char* name; WindowProc proc; };
 struct Program {
     const char* name;
     const Resources* resources;
     std::vector<ExportedProc> exports;
+    const char* documents = nullptr;  // e.g. "../share/name/"
 };
 
 // Pointers in 32-bit message parameters. A message that carries a pointer in lParam (the

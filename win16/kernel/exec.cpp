@@ -185,8 +185,8 @@ UINT WinExec(const char* cmdline, UINT show) {
 }
 
 // NAME.HLP is shown as the document "name.html" (base name in lower case) from beside the
-// program, from the installed documents (../share/qor from the program), or from the working
-// directory, through the desktop's opener. A document that is missing, or an opener that
+// program, from its installed documents (where its description says they lie), or from the
+// working directory, through the desktop's opener. A document that is missing, or an opener that
 // cannot be started, is told in a message box naming the file.
 BOOL WinHelp(HWND w, const char* file, UINT command, DWORD) {
     w16::trace({"WinHelp", file ? file : "", std::to_string(command)});
@@ -199,7 +199,8 @@ BOOL WinHelp(HWND w, const char* file, UINT command, DWORD) {
     std::string doc;
     if (!base.empty()) {
         const std::string here = w16::program_dir();
-        const std::string installed = here.empty() ? here : here + "../share/qor/";
+        const w16::Program* prog = w16::current_program();
+        const std::string installed = here.empty() || !prog || !prog->documents ? "" : here + prog->documents;
         for (const std::string& dir : {here, installed, std::string("./")}) {
             std::string p = w16::match_case(dir + base + ".html");
             if (!dir.empty() && ::access(p.c_str(), R_OK) == 0) {

@@ -51,8 +51,7 @@ struct Instance : Object {
     explicit Instance(bool other) : Object(Kind::Instance), other_process(other) {}
 };
 
-const Program* current_program();  // null before start()
-HINSTANCE previous_instance();     // 0 when this is the first copy
+HINSTANCE previous_instance();  // 0 when this is the first copy
 
 // ---- classes ----------------------------------------------------------------------------------
 
