@@ -105,9 +105,7 @@ bool tracing();
 // the surface and `clip` the surface rectangle it may touch. USER makes these for GetDC,
 // BeginPaint and its own non-client drawing and frees them with dc_free.
 HDC dc_for_surface(Surface* s, POINT origin, RECT clip, HWND owner);
-void dc_retarget(HDC dc, Surface* s, POINT origin, RECT clip);
 void dc_free(HDC dc);
-HWND dc_window(HDC dc);  // the window a window DC belongs to, 0 for memory DCs
 // The class name of a window ("" for none), for the trace of TextOut. Defined by USER.
 std::string window_class_name(HWND w);
 

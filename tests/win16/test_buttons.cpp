@@ -44,9 +44,9 @@ struct Pixels {
     uint32_t at(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
 };
 Pixels pixels_of(HWND c) {
-    UpdateWindow(GetParent(c) ? GetParent(c) : c);
-    UpdateWindow(c);
     w16::Window* w = w16::window(c);
+    UpdateWindow(w->parent ? w->parent : c);
+    UpdateWindow(c);
     w16::Window* top = w16::top_level(w);
     POINT o = w16::client_origin_on_surface(w);
     RECT r = w16::client_rect(w);

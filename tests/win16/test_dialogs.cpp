@@ -171,7 +171,7 @@ TEST_F(Dialogs, TemplateIsLaidOutInDialogUnitsOfTheSystemFont) {
                         snprintf(cls[0], sizeof cls[0], "%s", w16::window_class_name(GetDlgItem(dlg, IDOK)).c_str());
                         snprintf(cls[1], sizeof cls[1], "%s", w16::window_class_name(GetDlgItem(dlg, -1)).c_str());
                         owner_enabled = IsWindowEnabled(owner);
-                        EXPECT_EQ(GetParent(dlg), owner);
+                        EXPECT_EQ(w16::window(dlg)->owner, owner);
                         EndDialog(dlg, 7);
                     }});
     EXPECT_EQ(r, 7);
@@ -242,7 +242,7 @@ TEST_F(Dialogs, TabAndShiftTabWalkTheTabStopsAndWrap) {
     // A, then E (the static, C without a tab stop and the disabled D are passed by), OK,
     // Cancel, A again; Shift+Tab back from A to Cancel.
     std::vector<int16_t> seen;
-    auto note = [&] { seen.push_back(GetDlgCtrlID(GetFocus())); };
+    auto note = [&] { seen.push_back(int16_t(w16::window(GetFocus())->id)); };
     auto tab = [] { dd::key(VK_TAB, '\t'); };
     auto back = [] { dd::key(VK_TAB, '\t', w16::kShift); };
     run("TABS", {note, tab, note, tab, note, tab, note, tab, note, back, note, back, note});
@@ -379,9 +379,8 @@ TEST_F(Dialogs, ItemTextsAndIds) {
             SetDlgItemText(dlg, IDOK, "Go");
             GetWindowText(GetDlgItem(dlg, IDOK), buf, sizeof buf);
             EXPECT_STREQ(buf, "Go");
-            EXPECT_EQ(GetDlgCtrlID(GetDlgItem(dlg, IDCANCEL)), IDCANCEL);
-            EXPECT_EQ(GetDlgCtrlID(GetDlgItem(dlg, -1)), -1);
-            EXPECT_EQ(GetDlgCtrlID(dlg), 0);
+            EXPECT_EQ(int16_t(w16::window(GetDlgItem(dlg, IDCANCEL))->id), IDCANCEL);
+            EXPECT_EQ(int16_t(w16::window(GetDlgItem(dlg, -1))->id), -1);
             EXPECT_EQ(GetDlgItem(dlg, 999), 0);
             EXPECT_EQ(GetDlgItem(0, IDOK), 0);
         }});

@@ -1,4 +1,4 @@
-// fnsplit and fnmerge on host paths.
+// fnsplit on host paths.
 #include "win16.h"
 
 #include <gtest/gtest.h>
@@ -42,10 +42,6 @@ TEST(FnSplit, SplitsHostPaths) {
         EXPECT_STREQ(dir, c.dir);
         EXPECT_STREQ(name, c.name);
         EXPECT_STREQ(ext, c.ext);
-        // Merging the parts gives the path back.
-        char merged[MAXPATH];
-        fnmerge(merged, drive, dir, name, ext);
-        EXPECT_STREQ(merged, c.path);
     }
 }
 
@@ -75,41 +71,6 @@ TEST(FnSplit, RefusesWhatDoesNotFit) {
     std::string fits_dir = std::string(MAXPATH - 2, 'd') + "/";
     EXPECT_EQ(fnsplit(fits_dir.c_str(), nullptr, dir, name, nullptr), DIRECTORY);
     EXPECT_EQ(std::string(dir), fits_dir);
-}
-
-struct MergeCase {
-    const char* dir;
-    const char* name;
-    const char* ext;
-    const char* path;
-};
-
-const MergeCase kMerges[] = {
-    {"/a/b/", "qor", ".qpj", "/a/b/qor.qpj"},
-    {"/a/b", "qor", ".qpj", "/a/b/qor.qpj"},
-    {"/a/b/", "qor", "qpj", "/a/b/qor.qpj"},
-    {"/a/b/", "", "", "/a/b/"},
-    {"/a/b", nullptr, nullptr, "/a/b/"},
-    {"", "qor", "", "qor"},
-    {nullptr, "qor", nullptr, "qor"},
-    {nullptr, nullptr, nullptr, ""},
-};
-
-TEST(FnMerge, JoinsParts) {
-    for (const MergeCase& c : kMerges) {
-        char path[MAXPATH] = "x";
-        fnmerge(path, "C:", c.dir, c.name, c.ext);  // the drive is ignored: the host has none
-        EXPECT_STREQ(path, c.path) << (c.dir ? c.dir : "(null)");
-    }
-}
-
-TEST(FnMerge, RefusesTooLongAResult) {
-    std::string dir = "/" + std::string(MAXPATH - 6, 'd') + "/";  // MAXPATH - 4 bytes
-    char path[MAXPATH] = "x";
-    fnmerge(path, "", dir.c_str(), "ab", "");  // MAXPATH - 2 bytes: fits
-    EXPECT_EQ(std::string(path), dir + "ab");
-    fnmerge(path, "", dir.c_str(), "ab", ".c");  // MAXPATH bytes: does not
-    EXPECT_STREQ(path, "");
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEXTMETRIC metrics() {
 }  // namespace
 
 TEST(FontMetrics, DescribeTheCellsTheGlyphsAreDrawnIn) {
-    ASSERT_TRUE(w16::font_ready());
+    ASSERT_GT(w16::text_width("abc", 3), 0);  // the font is there
     TEXTMETRIC tm = metrics();
     EXPECT_EQ(tm.tmAveCharWidth, 7);
     EXPECT_GE(tm.tmHeight, 14);
@@ -267,7 +267,7 @@ TEST(FontFile, IsChosenByW16Font) {
         EXPECT_EXIT(
             {
                 setenv("W16_FONT", u.path.c_str(), 1);
-                bool ok = !w16::font_ready() && w16::text_width("abc", 3) == 0;
+                bool ok = w16::text_width("abc", 3) == 0;
                 w16::Surface s = paper(20, 20);
                 w16::draw_text(s, RECT{0, 0, 20, 20}, 2, 2, "abc", 3, kInk);
                 ok = ok && std::all_of(s.px.begin(), s.px.end(), [](uint32_t p) { return p == kPaper; });
@@ -286,7 +286,7 @@ TEST(FontFile, IsChosenByW16Font) {
         {
             setenv("W16_FONT", regular, 1);
             TEXTMETRIC tm = metrics();
-            bool ok = w16::font_ready() && tm.tmAveCharWidth == 7 && tm.tmWeight == 400 &&
+            bool ok = tm.tmAveCharWidth == 7 && tm.tmWeight == 400 &&
                       tm.tmAscent + tm.tmDescent == tm.tmHeight;
             std::exit(ok ? 0 : 1);
         },

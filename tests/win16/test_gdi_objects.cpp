@@ -20,7 +20,7 @@ TEST(DeviceContext, NewMemoryDcHasTheDefaultState) {
     EXPECT_EQ(SetBkColor(dc, 0), RGB(255, 255, 255));
     EXPECT_EQ(SetTextColor(dc, 0), RGB(0, 0, 0));
     EXPECT_EQ(SetBkMode(dc, TRANSPARENT), OPAQUE);
-    EXPECT_EQ(GetROP2(dc), R2_COPYPEN);
+    EXPECT_EQ(SetROP2(dc, R2_COPYPEN), R2_COPYPEN);
     EXPECT_EQ(MoveTo(dc, 4, 5), DWORD(0));
     // The stock bitmap held first is 1x1 and monochrome: black, and colours become black or
     // white in it.
@@ -182,7 +182,6 @@ TEST(Handles, StaleForeignAndNullHandlesFailWithoutHarm) {
         EXPECT_EQ(MoveTo(dc, 1, 1), DWORD(0));
         EXPECT_FALSE(LineTo(dc, 2, 2));
         EXPECT_FALSE(Polygon(dc, pts, 3));
-        EXPECT_FALSE(Rectangle(dc, 0, 0, 2, 2));
         EXPECT_FALSE(FillRect(dc, &r, brush));
         EXPECT_FALSE(TextOut(dc, 0, 0, "x", 1));
         EXPECT_EQ(GetTextExtent(dc, "x", 1), DWORD(0));
@@ -191,7 +190,6 @@ TEST(Handles, StaleForeignAndNullHandlesFailWithoutHarm) {
         EXPECT_EQ(SetTextColor(dc, 0), 0xFFFFFFFFu);
         EXPECT_EQ(SetBkMode(dc, OPAQUE), 0);
         EXPECT_EQ(SetROP2(dc, R2_XORPEN), 0);
-        EXPECT_EQ(GetROP2(dc), 0);
         EXPECT_EQ(GetPixel(dc, 0, 0), 0xFFFFFFFFu);
         EXPECT_EQ(SetPixel(dc, 0, 0, 0), 0xFFFFFFFFu);
     }
@@ -219,7 +217,6 @@ TEST(WindowDc, DrawsAtTheClientOriginInsideUsersClip) {
     s.resize(12, 10, 0xFFFFFF);
     HDC dc = w16::dc_for_surface(&s, POINT{3, 2}, RECT{1, 1, 10, 8}, HWND(77));
     ASSERT_NE(dc, 0);
-    EXPECT_EQ(w16::dc_window(dc), HWND(77));
     RECT all{-5, -5, 50, 50};
     FillRect(dc, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
     EXPECT_EQ(Canvas::picture_of(dc, 7, 6), rows({"#######", "#######", "#######", "#######",
@@ -245,18 +242,9 @@ TEST(WindowDc, DrawsAtTheClientOriginInsideUsersClip) {
     EXPECT_EQ(SelectObject(dc, bm), 0);
     EXPECT_FALSE(DeleteDC(dc));
 
-    // Retargeted to a new surface, the DC draws there.
-    w16::Surface t;
-    t.resize(4, 4, 0xFFFFFF);
-    w16::dc_retarget(dc, &t, POINT{1, 1}, RECT{0, 0, 4, 4});
-    SelectClipRgn(dc, 0);
-    EXPECT_EQ(SetPixel(dc, 0, 0, RGB(255, 0, 0)), RGB(255, 0, 0));
-    EXPECT_EQ(t.px[5], 0xFF0000u);
-
     HPEN pen = CreatePen(PS_SOLID, 1, 0);
     SelectObject(dc, pen);
     w16::dc_free(dc);
-    EXPECT_EQ(w16::dc_window(dc), 0);
     EXPECT_FALSE(LineTo(dc, 1, 1));
     EXPECT_TRUE(DeleteObject(pen));  // freeing the DC let go of it
     EXPECT_TRUE(DeleteObject(bm));
@@ -327,9 +315,7 @@ TEST(WindowDc, DrawsWithinASurfaceResizedUnderIt) {
 
 TEST(WindowDc, MemoryDcsAreNotFreedByTheHook) {
     HDC dc = CreateCompatibleDC(0);
-    EXPECT_EQ(w16::dc_window(dc), 0);
     w16::dc_free(dc);
-    w16::dc_retarget(dc, nullptr, POINT{0, 0}, RECT{0, 0, 1, 1});
     EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
     EXPECT_TRUE(DeleteDC(dc));
 }

@@ -72,7 +72,7 @@ TEST_F(List, KeysMoveTheSelection) {
         EXPECT_EQ(cursel(l), c.to == -1 ? LB_ERR : c.to);
         EXPECT_EQ(codes(300).size(), c.to != c.from ? 1u : 0u);
         // The selection is in view: the first entry shown is within a page of it.
-        int top = GetScrollPos(l, SB_VERT);
+        int top = w16::window(l)->vscroll.pos;
         EXPECT_LE(top, c.to);
         EXPECT_GT(top + kRows, c.to);
     }
@@ -127,10 +127,8 @@ TEST_F(List, ScrollBarOnlyWhenEntriesDoNotFit) {
     EXPECT_FALSE(w->style & WS_VSCROLL);
     for (int i = 0; i < 7; ++i) SendMessage(l, LB_ADDSTRING, 0, w16::lp("more"));
     EXPECT_TRUE(w->style & WS_VSCROLL);
-    int16_t lo = -1, hi = -1;
-    GetScrollRange(l, SB_VERT, &lo, &hi);
-    EXPECT_EQ(lo, 0);
-    EXPECT_EQ(hi, 10 - kRows);
+    EXPECT_EQ(w->vscroll.min, 0);
+    EXPECT_EQ(w->vscroll.max, 10 - kRows);
 
     struct Case { WPARAM code; int16_t pos; int top; };
     const Case cases[] = {
@@ -140,7 +138,7 @@ TEST_F(List, ScrollBarOnlyWhenEntriesDoNotFit) {
     };
     for (const Case& c : cases) {
         SendMessage(l, WM_VSCROLL, c.code, MAKELONG(WORD(c.pos), l));
-        EXPECT_EQ(GetScrollPos(l, SB_VERT), c.top) << c.code;
+        EXPECT_EQ(w->vscroll.pos, c.top) << c.code;
     }
     click(l, 20, row_y(0));  // the first row shown is entry 4
     EXPECT_EQ(cursel(l), 4);

@@ -105,7 +105,7 @@ protected:
     }
     HWND popup() {  // the visible pop-up the window owns, 0 for none
         for (HWND t : w16::top_windows())
-            if (GetParent(t) == w && IsWindowVisible(t)) return t;
+            if (w16::window(t)->owner == w && IsWindowVisible(t)) return t;
         return 0;
     }
     HINSTANCE inst = 0;
@@ -113,10 +113,11 @@ protected:
 };
 
 TEST_F(Menus, LoadMenuAndTheClassMenu) {
-    EXPECT_NE(GetMenu(w), 0);
+    HMENU class_menu = w16::window(w)->menu;
+    EXPECT_NE(w16::handle_get(class_menu, w16::Kind::Menu), nullptr);
     HMENU m = LoadMenu(inst, "Main");
     EXPECT_NE(m, 0);
-    EXPECT_NE(m, GetMenu(w));
+    EXPECT_NE(m, class_menu);
     EXPECT_EQ(LoadMenu(inst, "NOSUCH"), 0);
     EXPECT_EQ(LoadMenu(0, "MAIN"), 0);
     EXPECT_EQ(LoadMenu(inst, nullptr), 0);
@@ -126,7 +127,7 @@ TEST_F(Menus, LoadMenuAndTheClassMenu) {
 }
 
 TEST_F(Menus, DestroyWindowFreesItsMenuAndEndsAnOpenOne) {
-    HMENU m = GetMenu(w);
+    HMENU m = w16::window(w)->menu;
     click(bar("File"));
     HWND p = popup();
     ASSERT_NE(p, 0);
@@ -134,7 +135,6 @@ TEST_F(Menus, DestroyWindowFreesItsMenuAndEndsAnOpenOne) {
     EXPECT_FALSE(w16::menu_active());
     EXPECT_FALSE(IsWindow(p));
     EXPECT_EQ(w16::handle_get(m, w16::Kind::Menu), nullptr);
-    EXPECT_EQ(GetMenu(w), 0);
 }
 
 TEST_F(Menus, MouseClickOpensAndClickChooses) {

@@ -134,7 +134,7 @@ TEST(SetROP2, MixesThePenIntoTheSurface) {
         Canvas c(4, 1, ground);
         Tools t(c.dc, CreatePen(PS_SOLID, 1, pen), CreateSolidBrush(pen));
         EXPECT_EQ(SetROP2(c.dc, k.rop), R2_COPYPEN);
-        EXPECT_EQ(GetROP2(c.dc), k.rop);
+        EXPECT_EQ(SetROP2(c.dc, k.rop), k.rop);  // kept
         MoveTo(c.dc, 0, 0);
         LineTo(c.dc, 3, 0);
         EXPECT_EQ(GetPixel(c.dc, 0, 0), k.want);
@@ -143,7 +143,7 @@ TEST(SetROP2, MixesThePenIntoTheSurface) {
     }
     Canvas c(1, 1);
     EXPECT_EQ(SetROP2(c.dc, 4), 0);  // a mix this layer does not draw is refused
-    EXPECT_EQ(GetROP2(c.dc), R2_COPYPEN);
+    EXPECT_EQ(SetROP2(c.dc, R2_COPYPEN), R2_COPYPEN);
 }
 
 TEST(Polygon, TwoByTwoSquareFillsItsInsideAndOutlinesItsCorners) {
@@ -270,28 +270,6 @@ TEST(FillRect, CoversLeftAndTopEdgesOnly) {
                                  "..###..", "..###..", "......."}));
     EXPECT_FALSE(FillRect(c.dc, nullptr, b));
     DeleteObject(b);
-}
-
-TEST(Rectangle, OutlinesItsOuterPixelsAndFillsTheRest) {
-    Canvas c(8, 6);
-    {
-        Tools t(c.dc, CreatePen(PS_SOLID, 1, kRed), CreateSolidBrush(kBlack));
-        EXPECT_TRUE(Rectangle(c.dc, 1, 1, 6, 5));
-        Rectangle(c.dc, 7, 0, 8, 3);  // one pixel wide: a bar of the pen
-    }
-    EXPECT_EQ(c.picture(), rows({".......r",
-                                 ".rrrrr.r",
-                                 ".r###r.r",
-                                 ".r###r..",
-                                 ".rrrrr..",
-                                 "........"}));
-    c.clear(RGB(255, 255, 255));
-    {
-        Tools t(c.dc, CreatePen(PS_NULL, 1, 0), CreateSolidBrush(kBlack));
-        Rectangle(c.dc, 1, 1, 3, 3);
-    }
-    EXPECT_EQ(c.picture(), rows({"........", ".##.....", ".##.....", "........", "........",
-                                 "........"}));
 }
 
 TEST(Clip, RegionLimitsEveryCallAndIsCopied) {

@@ -114,7 +114,7 @@ TEST_F(ScrollBars, PartsSendTheirCodes) {
             press(on(vertical, c.along));
             release(on(vertical, c.along));
             EXPECT_EQ(taken(vertical ? WM_VSCROLL : WM_HSCROLL), c.want);
-            EXPECT_EQ(GetScrollPos(w, bar), c.pos);
+            EXPECT_EQ((vertical ? w16::window(w)->vscroll : w16::window(w)->hscroll).pos, c.pos);
         }
     }
     EXPECT_EQ(clicks, 0u);
@@ -136,7 +136,7 @@ TEST_F(ScrollBars, ThumbDragTracksAndEndsWithThePosition) {
     release(POINT{150, 145});
     EXPECT_EQ(taken(WM_VSCROLL), (Codes{{SB_THUMBTRACK, 10}, {SB_THUMBTRACK, 49}, {SB_THUMBTRACK, 20},
                                         {SB_THUMBPOSITION, 20}, {SB_ENDSCROLL, 0}}));
-    EXPECT_EQ(GetScrollPos(w, SB_VERT), 0);  // the window moves the thumb, not the bar
+    EXPECT_EQ(w16::window(w)->vscroll.pos, 0);  // the window moves the thumb, not the bar
     EXPECT_EQ(clicks, 0u);
 }
 

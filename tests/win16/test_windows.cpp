@@ -223,8 +223,7 @@ TEST_F(Windows, GeometryAndCoordinates) {
     ScreenToClient(child, &p);
     EXPECT_EQ(p.x, 0);
     EXPECT_EQ(p.y, 0);
-    EXPECT_EQ(GetParent(child), top);
-    EXPECT_EQ(GetParent(top), 0);
+    EXPECT_EQ(w16::window(child)->parent, top);
 
     events.clear();
     ASSERT_TRUE(MoveWindow(child, 0, 0, 30, 25, FALSE));

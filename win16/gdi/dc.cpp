@@ -105,23 +105,9 @@ HDC dc_for_surface(Surface* s, POINT origin, RECT clip, HWND owner) {
     return place_dc(std::move(d));
 }
 
-void dc_retarget(HDC dc, Surface* s, POINT origin, RECT clip) {
-    DC* d = get<DC>(dc);
-    if (!d || !d->window) return;
-    forget_target(*d);
-    d->surface = s;
-    d->origin = origin;
-    d->window_clip = clip;
-}
-
 void dc_free(HDC dc) {
     DC* d = get<DC>(dc);
     if (d && d->window) free_dc(dc, *d);
-}
-
-HWND dc_window(HDC dc) {
-    DC* d = get<DC>(dc);
-    return d && d->window ? d->owner : 0;
 }
 
 }  // namespace w16
@@ -217,9 +203,4 @@ int16_t SetROP2(HDC dc, int16_t mode) {
     int16_t old = d->rop2;
     d->rop2 = mode;
     return old;
-}
-
-int16_t GetROP2(HDC dc) {
-    DC* d = get<DC>(dc);
-    return d ? d->rop2 : 0;
 }

@@ -70,34 +70,6 @@ BOOL Polygon(HDC dc, const POINT* pts, int16_t count) {
     return TRUE;
 }
 
-BOOL Rectangle(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom) {
-    // The figure covers [left, right) x [top, bottom): its outermost pixels are the pen's
-    // outline, the rest the brush's (all of it the brush's with a null pen).
-    DC* d = get<DC>(dc);
-    const Target* target = d ? dc_target(*d) : nullptr;
-    if (!target) return FALSE;
-    const Target& t = *target;
-    RECT r{std::min(left, right), std::min(top, bottom), std::max(left, right),
-           std::max(top, bottom)};
-    if (rect_empty(r)) return TRUE;
-    uint32_t pen, brush;
-    bool outline = pen_pixel(*d, t, pen);
-    RECT inside = r;
-    if (outline) inside = RECT{int16_t(r.left + 1), int16_t(r.top + 1), int16_t(r.right - 1),
-                               int16_t(r.bottom - 1)};
-    if (brush_pixel(*d, t, d->brush, brush)) raster_fill(*t.s, to_surface(inside, t), brush, d->rop2);
-    if (outline) {
-        POINT ring[4] = {{r.left, r.top}, {int16_t(r.right - 1), r.top},
-                         {int16_t(r.right - 1), int16_t(r.bottom - 1)},
-                         {r.left, int16_t(r.bottom - 1)}};
-        if (r.right - r.left == 1 || r.bottom - r.top == 1)
-            raster_fill(*t.s, to_surface(r, t), pen, d->rop2);  // a one-pixel bar
-        else
-            raster_polygon_outline(*t.s, t.clip, ring, 4, t.ox, t.oy, pen, d->rop2);
-    }
-    return TRUE;
-}
-
 int16_t FillRect(HDC dc, const RECT* r, HBRUSH brush) {
     // The brush is copied in whatever the DC's mix mode.
     DC* d = get<DC>(dc);

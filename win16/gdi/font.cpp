@@ -327,8 +327,6 @@ const Glyph& glyph_at(Font& f, const char* text, size_t n, int* len) {
 
 }  // namespace
 
-bool font_ready() { return loaded_font().ok; }
-
 void font_metrics(TEXTMETRIC* tm) { *tm = loaded_font().tm; }
 
 int16_t font_height() { return loaded_font().tm.tmHeight; }

@@ -21,9 +21,8 @@ constexpr const char* kDebianFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans
 // message) when there is none.
 std::string font_file(const char* known = kDebianFont);
 
-// Loads the font on first use; false (with a message on standard error) when no font file
-// can be found or read, after which text is measured and drawn as nothing.
-bool font_ready();
+// The font is loaded on first use; when no font file can be found or read (a message on
+// standard error says so), text is measured and drawn as nothing.
 void font_metrics(TEXTMETRIC* tm);
 int16_t font_height();                        // tmHeight: ascent + descent
 int16_t text_width(const char* text, int len);

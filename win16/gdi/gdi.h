@@ -6,7 +6,7 @@
 //   dc.cpp       device contexts: memory DCs, window DCs (the USER hooks), SelectObject,
 //                clipping, attributes
 //   raster.cpp   the primitives, the only code that writes pixels; the pixel rules
-//   draw.cpp     MoveTo, LineTo, Polygon, Rectangle, FillRect, BitBlt, GetPixel, SetPixel
+//   draw.cpp     MoveTo, LineTo, Polygon, FillRect, BitBlt, GetPixel, SetPixel
 //   text.cpp     TextOut, GetTextExtent, GetTextMetrics over font.h
 //
 // Entry points (dc.cpp, draw.cpp, text.cpp) check handles, keep DC state and clip; the

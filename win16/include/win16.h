@@ -7,7 +7,7 @@
 //   user/      classes, windows, queue and paint cycle, input, menus, scroll bars, dialogs,
 //              controls, message boxes
 //   kernel/    program entry and instances, WinExec, WinHelp, registered messages and the
-//              cross-process bus, fnsplit/fnmerge
+//              cross-process bus, fnsplit
 //   commdlg/   GetOpenFileName
 //   lzexpand/  the LZ calls over libmspack
 //   backend/   sdl.cpp (a real screen), headless.cpp (tests, scripts, PNG shots)
@@ -51,9 +51,6 @@ constexpr WORD HIWORD(DWORD l) { return WORD(l >> 16); }
 constexpr LPARAM MAKELONG(WORD lo, WORD hi) { return LPARAM(DWORD(lo) | (DWORD(hi) << 16)); }
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) { return COLORREF(r) | COLORREF(g) << 8 | COLORREF(b) << 16; }
 constexpr COLORREF PALETTEINDEX(WORD i) { return 0x01000000u | i; }
-constexpr BYTE GetRValue(COLORREF c) { return BYTE(c); }
-constexpr BYTE GetGValue(COLORREF c) { return BYTE(c >> 8); }
-constexpr BYTE GetBValue(COLORREF c) { return BYTE(c >> 16); }
 
 typedef LRESULT (*WindowProc)(HWND, UINT, WPARAM, LPARAM);
 typedef BOOL (*DialogProc)(HWND, UINT, WPARAM, LPARAM);
@@ -193,7 +190,6 @@ BOOL DestroyWindow(HWND w);
 BOOL ShowWindow(HWND w, int16_t show);
 void UpdateWindow(HWND w);
 void InvalidateRect(HWND w, const RECT* r, BOOL erase);
-void ValidateRect(HWND w, const RECT* r);
 void GetClientRect(HWND w, RECT* r);
 void GetWindowRect(HWND w, RECT* r);  // screen coordinates of the outer rectangle
 BOOL MoveWindow(HWND w, int16_t x, int16_t y, int16_t cx, int16_t cy, BOOL repaint);
@@ -208,7 +204,6 @@ BOOL IsWindow(HWND w);
 BOOL IsWindowVisible(HWND w);
 BOOL IsWindowEnabled(HWND w);
 BOOL EnableWindow(HWND w, BOOL enable);  // returns TRUE when the window was disabled before
-HWND GetParent(HWND w);
 HWND SetFocus(HWND w);
 HWND GetFocus();
 HWND SetCapture(HWND w);
@@ -299,7 +294,6 @@ HBITMAP LoadBitmap(HINSTANCE inst, const char* name);
 DWORD MoveTo(HDC dc, int16_t x, int16_t y);  // returns the previous position, MAKELONG(x, y)
 BOOL LineTo(HDC dc, int16_t x, int16_t y);
 BOOL Polygon(HDC dc, const POINT* pts, int16_t count);
-BOOL Rectangle(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom);
 int16_t FillRect(HDC dc, const RECT* r, HBRUSH brush);
 BOOL BitBlt(HDC dst, int16_t x, int16_t y, int16_t w, int16_t h, HDC src, int16_t sx,
             int16_t sy, DWORD rop);
@@ -309,7 +303,6 @@ COLORREF SetBkColor(HDC dc, COLORREF c);
 COLORREF SetTextColor(HDC dc, COLORREF c);
 int16_t SetBkMode(HDC dc, int16_t mode);
 int16_t SetROP2(HDC dc, int16_t mode);
-int16_t GetROP2(HDC dc);
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* tm);
 COLORREF GetPixel(HDC dc, int16_t x, int16_t y);  // 0xFFFFFFFF outside the clip
 COLORREF SetPixel(HDC dc, int16_t x, int16_t y, COLORREF c);
@@ -317,7 +310,6 @@ COLORREF SetPixel(HDC dc, int16_t x, int16_t y, COLORREF c);
 // ---- menus -------------------------------------------------------------------------------
 
 HMENU LoadMenu(HINSTANCE inst, const char* name);
-HMENU GetMenu(HWND w);
 
 // ---- dialogs and controls ----------------------------------------------------------------
 
@@ -333,7 +325,6 @@ UINT GetDlgItemInt(HWND dlg, int16_t id, BOOL* translated, BOOL is_signed);
 void SetDlgItemText(HWND dlg, int16_t id, const char* text);
 int16_t GetDlgItemText(HWND dlg, int16_t id, char* buf, int16_t max);
 LRESULT SendDlgItemMessage(HWND dlg, int16_t id, UINT msg, WPARAM wp, LPARAM lp);
-int16_t GetDlgCtrlID(HWND w);
 
 // button notifications and messages
 enum : WORD { BN_CLICKED = 0 };
@@ -378,9 +369,7 @@ enum : WPARAM { DDL_READWRITE = 0x0000, DDL_DIRECTORY = 0x0010, DDL_DRIVES = 0x4
 // ---- scroll bars -------------------------------------------------------------------------
 
 void SetScrollRange(HWND w, int16_t bar, int16_t min, int16_t max, BOOL redraw);
-void GetScrollRange(HWND w, int16_t bar, int16_t* min, int16_t* max);
 int16_t SetScrollPos(HWND w, int16_t bar, int16_t pos, BOOL redraw);  // previous position
-int16_t GetScrollPos(HWND w, int16_t bar);
 
 // ---- message boxes -----------------------------------------------------------------------
 
@@ -404,7 +393,6 @@ BOOL WinHelp(HWND w, const char* file, UINT command, DWORD data);
 constexpr int MAXPATH = 1024, MAXDRIVE = 3, MAXDIR = 1024, MAXFILE = 256, MAXEXT = 256;
 enum : int { WILDCARDS = 0x01, EXTENSION = 0x02, FILENAME = 0x04, DIRECTORY = 0x08, DRIVE = 0x10 };
 int fnsplit(const char* path, char* drive, char* dir, char* name, char* ext);
-void fnmerge(char* path, const char* drive, const char* dir, const char* name, const char* ext);
 
 // ---- COMMDLG -----------------------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-// dos.cpp: the DOS runtime's fnsplit and fnmerge on host paths. The separator is '/', there
+// dos.cpp: the DOS runtime's fnsplit on host paths. The separator is '/', there
 // are no drives (the drive part is always empty), the directory keeps its trailing '/' and
 // the extension its dot. A path of MAXPATH bytes or more, or one whose name or extension does
 // not fit its buffer, is refused: every part comes back empty and no flag is set, rather than
@@ -40,20 +40,4 @@ int fnsplit(const char* path, char* drive, char* dir, char* name, char* ext) {
     if (!n.empty()) flags |= FILENAME;
     if (!d.empty()) flags |= DIRECTORY;
     return flags;
-}
-
-// Joins the parts as the DOS runtime does: a '/' after a directory that lacks one, a '.'
-// before an extension that lacks one. The drive is ignored (the host has none). A result of
-// MAXPATH bytes or more is refused: the path comes back empty.
-void fnmerge(char* path, const char*, const char* dir, const char* name, const char* ext) {
-    if (!path) return;
-    std::string p = dir ? dir : "";
-    if (!p.empty() && p.back() != '/') p += '/';
-    p += name ? name : "";
-    if (ext && *ext) {
-        if (*ext != '.') p += '.';
-        p += ext;
-    }
-    if (p.size() >= size_t(MAXPATH)) p.clear();
-    put(path, MAXPATH, p);
 }

@@ -50,11 +50,6 @@ HWND GetDlgItem(HWND dlg, int16_t id) {
     return 0;
 }
 
-int16_t GetDlgCtrlID(HWND w) {
-    Window* win = window(w);
-    return win && !is_top_level(win) ? int16_t(win->id) : 0;
-}
-
 void SetDlgItemText(HWND dlg, int16_t id, const char* text) {
     if (HWND c = GetDlgItem(dlg, id)) SendMessage(c, WM_SETTEXT, 0, lp(text ? text : ""));
 }

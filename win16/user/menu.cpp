@@ -491,8 +491,3 @@ HMENU LoadMenu(HINSTANCE inst, const char* name) {
         if (strcasecmp(m.first.c_str(), name) == 0) return handle_new(std::make_unique<Menu>(m.second));
     return 0;
 }
-
-HMENU GetMenu(HWND w) {
-    Window* win = window(w);
-    return win && get<Menu>(win->menu) ? win->menu : 0;
-}

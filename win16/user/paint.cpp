@@ -152,25 +152,6 @@ void InvalidateRect(HWND w, const RECT* r, BOOL erase) {
     if (Window* win = window(w)) invalidate(win, r, erase);
 }
 
-void ValidateRect(HWND w, const RECT* r) {
-    Window* win = window(w);
-    if (!win || !win->has_update) return;
-    RECT& u = win->update;
-    if (!r || (r->left <= u.left && r->top <= u.top && r->right >= u.right && r->bottom >= u.bottom)) {
-        win->has_update = false;
-        win->update_erase = false;
-        return;
-    }
-    // What is left of a rectangle is a rectangle only when a whole side is taken off.
-    if (r->left <= u.left && r->right >= u.right) {
-        if (r->top <= u.top && r->bottom > u.top) u.top = r->bottom;
-        else if (r->bottom >= u.bottom && r->top < u.bottom) u.bottom = r->top;
-    } else if (r->top <= u.top && r->bottom >= u.bottom) {
-        if (r->left <= u.left && r->right > u.left) u.left = r->right;
-        else if (r->right >= u.right && r->left < u.right) u.right = r->left;
-    }
-}
-
 void UpdateWindow(HWND w) { paint_tree(w); }
 
 HDC BeginPaint(HWND w, PAINTSTRUCT* ps) {

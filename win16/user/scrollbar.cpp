@@ -229,13 +229,6 @@ void SetScrollRange(HWND w, int16_t bar, int16_t min, int16_t max, BOOL redraw_n
     else win->nc_dirty = true;
 }
 
-void GetScrollRange(HWND w, int16_t bar, int16_t* min, int16_t* max) {
-    Window* win;
-    ScrollState* st = state(w, bar, &win);
-    if (min) *min = st ? st->min : 0;
-    if (max) *max = st ? st->max : 0;
-}
-
 int16_t SetScrollPos(HWND w, int16_t bar, int16_t pos, BOOL redraw_now) {
     Window* win;
     ScrollState* st = state(w, bar, &win);
@@ -245,10 +238,4 @@ int16_t SetScrollPos(HWND w, int16_t bar, int16_t pos, BOOL redraw_now) {
     if (redraw_now) redraw(win);
     else win->nc_dirty = true;
     return old;
-}
-
-int16_t GetScrollPos(HWND w, int16_t bar) {
-    Window* win;
-    ScrollState* st = state(w, bar, &win);
-    return st ? st->pos : 0;
 }

@@ -6,7 +6,7 @@
 //   chrome.cpp     the layer's own drawing straight onto surfaces: non-client parts, menu bar
 //                  strip, captions and frames of the desktop
 //   scrollbar.cpp  scroll bars of windows: state, drawing, mouse tracking
-//   menu.cpp       LoadMenu, GetMenu, the menu bar and its pop-ups, by mouse and keyboard
+//   menu.cpp       LoadMenu, the menu bar and its pop-ups, by mouse and keyboard
 //   paint.cpp      update regions, WM_PAINT, BeginPaint/EndPaint, GetDC/ReleaseDC
 //   queue.cpp      the message queue, GetMessage/PeekMessage, posting, sending, the idle step
 //   defwnd.cpp     DefWindowProc

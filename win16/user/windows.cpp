@@ -325,12 +325,6 @@ BOOL EnableWindow(HWND w, BOOL enable) {
     return was_disabled;
 }
 
-HWND GetParent(HWND w) {
-    Window* win = window(w);
-    if (!win) return 0;
-    return is_top_level(win) ? win->owner : win->parent;
-}
-
 void ClientToScreen(HWND w, POINT* p) {
     Window* win = window(w);
     if (!win || !p) return;
