@@ -350,10 +350,13 @@ private:
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             char base;
-            WPARAM vk = vk_of(e.key.keysym.sym, SDL_GetModState() & KMOD_NUM, &base);
-            // A key of no key message of its own (a dead key, a letter beyond ASCII) is one
-            // the text input is working on, as VK_PROCESSKEY says; it still ends "Alt alone".
-            if (!vk) vk = VK_PROCESSKEY;
+            const SDL_Keycode sym = e.key.keysym.sym;
+            WPARAM vk = vk_of(sym, SDL_GetModState() & KMOD_NUM, &base);
+            // A key of the text input's own (a dead key, a letter beyond ASCII) has no key
+            // message of its own: VK_PROCESSKEY says so, and it still ends "Alt alone". The
+            // other keys without one (Shift, Ctrl, the locks) stay unreported.
+            if (!vk && (sym == SDLK_UNKNOWN || (sym >= 0x80 && !(sym & SDLK_SCANCODE_MASK)))) vk = VK_PROCESSKEY;
+            if (!vk) break;
             int mods = mods_now();
             bool down = e.type == SDL_KEYDOWN;
             // When a window manager gives the focus to a menu's pop-up opened by Alt+letter,
