@@ -20,7 +20,7 @@ using namespace manager;
 // The host window holds the menu bar and the client area; the host draws title and frame.
 // In a headless shot they begin below the drawn frame and caption.
 constexpr int kShotX = 4, kShotY = 4 + 20;
-const int kMenuBar = GetSystemMetrics(SM_CYMENU);
+constexpr int kMenuBar = 18;
 
 class OnScreen : public Manager {
 protected:
