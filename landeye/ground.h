@@ -1,8 +1,8 @@
 // ground.h: the terrain model, the colour file and palette, and the ground view.
 //
 // The terrain is a square grid of 16-bit heights, kGridSpacing world units apart, height 0
-// being sea level. Colour numbers are entries of the 16-entry ground palette: 0 water, 1 to 15 height
-// bands, lowest first.
+// being sea level. Colour numbers are entries of the 16-entry ground palette: 0 water, 1 to
+// 15 height bands, lowest first.
 #pragma once
 
 #include "graph3.h"

@@ -44,7 +44,8 @@ void project_samples() {
     for (int16_t j = 0; j < grid_depth; ++j)
         for (int16_t i = 0; i < grid_width; ++i, ++s) {
             s->height = terrain_height(i, j);
-            perspect(point3{(i - cx) * kGridSpacing, s->height, (j - cz) * kGridSpacing}, s->screen);
+            perspect(point3{(i - cx) * kGridSpacing, s->height, (j - cz) * kGridSpacing},
+                     s->screen);
         }
 }
 

@@ -11,7 +11,8 @@ constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAM
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
 const w16::Resources resources{
-    .menus = {{kMainMenu, {{{"File", 0, {{"About", kAboutCommand, {}}, {"Exit", kExitCommand, {}}}}}}}},
+    .menus = {{kMainMenu,
+               {{{"File", 0, {{"About", kAboutCommand, {}}, {"Exit", kExitCommand, {}}}}}}}},
     .dialogs = {{kAboutDialog,
                  {"QOR", kDialogStyle, 26, 24, 122, 64,
                   {{"static", -1, "QOR Terrain Viewer", 26, 7, 71, 8, kChild | SS_CENTER},

@@ -21,8 +21,12 @@ w16::MenuItemDef item(const char* text, UINT id) { return {text, id, {}}; }
 const w16::Resources resources{
     .menus = {{kMainMenu,
                {{{"&File", 0, {item("&About", kAbout), item("E&xit", kExit)}},
-                 {"&Project", 0, {item("&Open Project", kOpenProject), item("&Create Project", kCreateProject), item("Copy &Item", kCopyItem)}},
-                 {"&World", 0, {item("&Size", kWorldSize), item("&Colors", kWorldColours), item("&Origin", kWorldOrigin)}},
+                 {"&Project", 0,
+                  {item("&Open Project", kOpenProject), item("&Create Project", kCreateProject),
+                   item("Copy &Item", kCopyItem)}},
+                 {"&World", 0,
+                  {item("&Size", kWorldSize), item("&Colors", kWorldColours),
+                   item("&Origin", kWorldOrigin)}},
                  item("&Help", kHelp)}}}},
     .dialogs =
         {{kAboutDialog,
