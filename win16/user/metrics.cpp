@@ -12,8 +12,7 @@
 namespace w16 {
 namespace {
 
-constexpr int16_t kFrame = 4, kCaption = 20, kMenuBar = 18, kBorder = 1, kScrollBar = 17,
-                  kIcon = 32;
+constexpr int16_t kFrame = 4, kCaption = 20, kBorder = 1, kIcon = 32;
 
 bool has_caption(const Window* w) {
     if (is_top_level(w) && !(w->style & WS_POPUP)) return true;

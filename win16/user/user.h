@@ -120,6 +120,8 @@ const std::vector<HWND>& top_windows();   // bottom to top
 HWND find_top_window(const char* title_prefix);  // topmost visible window with that title
 
 // Non-client layout, in window coordinates (0, 0 = outer top-left corner).
+constexpr int16_t kMenuBar = 18;    // the strip, its bottom row the black line under the bar
+constexpr int16_t kScrollBar = 17;  // a scroll bar's width
 struct Insets { int16_t left = 0, top = 0, right = 0, bottom = 0; };
 Insets host_decor(const Window* w);        // caption and frame drawn by the host
 int16_t frame_width(const Window* w);      // the frame the layer draws (children, popups)
