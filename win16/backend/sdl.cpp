@@ -311,7 +311,8 @@ private:
     void handle(const SDL_Event& e) {
         switch (e.type) {
         case SDL_MOUSEMOTION:
-            if (HWND h = hwnd_of(e.motion.windowID)) host_mouse_move(h, unscale(e.motion.x, scale_), unscale(e.motion.y, scale_));
+            if (HWND h = hwnd_of(e.motion.windowID))
+                host_mouse_move(h, unscale(e.motion.x, scale_), unscale(e.motion.y, scale_));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

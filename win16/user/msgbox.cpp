@@ -10,7 +10,6 @@
 #include "user.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 
 namespace w16 {
