@@ -230,8 +230,8 @@ void idle(bool may_wait);
 
 // ---- input ---------------------------------------------------------------------------------------
 
-// Input of a person, from the backend or a script, in screen coordinates (the keys and the
-// text the host's input made: core.h).
+// Input of a person, from the backend (through screen.cpp) or a script, in screen
+// coordinates; keys and text: core.h.
 void input_mouse_move(int x, int y);
 void input_mouse_button(int x, int y, bool left, bool down);
 // A control's WM_CHAR bytes gathered into characters: `pending` holds the first bytes of one
