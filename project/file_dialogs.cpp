@@ -165,12 +165,12 @@ BOOL FileCopyDlg(HWND owner, char* file, char* title) {
 // A template that cannot be copied (a full disk, a damaged compressed file) fails the whole
 // project: what was made of it is removed again, and the current project stays.
 int16_t create_new() {
+    read_index();
+    std::snprintf(create_failure, sizeof create_failure, "%s", new_dir);
     // Callers refuse a directory too long for its description (unstorable_dir); a path that
     // would still be cut is never made.
     char path[PATH_SIZE];
     if (std::snprintf(path, sizeof path, "%s/QOR.QPJ", new_dir) >= int(sizeof path)) return 0;
-    read_index();
-    std::snprintf(create_failure, sizeof create_failure, "%s", new_dir);
     if (mkdir(new_dir, 0777) != 0) return 0;
     LZStart();
     int16_t done = 0;
@@ -185,7 +185,7 @@ int16_t create_new() {
         rmdir(new_dir);
         return 0;
     }
-    std::memcpy(proj_path, path, sizeof proj_path);
+    std::snprintf(proj_path, sizeof proj_path, "%s", path);
     set_start();
     return 1;
 }

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -85,7 +84,8 @@ BOOL colour_dlg_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
                 MessageBox(dialog, text, "World Colors", MB_ICONEXCLAMATION);
                 return TRUE;
             }
-            std::memcpy(colour_file, name, std::strlen(name) + 1);  // fits: unstorable_name checked
+            // Whole: unstorable_name refused a longer one.
+            std::snprintf(colour_file, sizeof colour_file, "%.*s", int(sizeof colour_file - 1), name);
         }
     }
     return end_on_ok_or_cancel(dialog, wParam);

@@ -2,6 +2,7 @@
 // registers, this process starts as the later copy and creates windows of those classes
 // with its own procedures of the same exported names.
 #include "test_support.h"
+#include "user/user.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -92,7 +93,7 @@ TEST(ClassSharing, ALaterCopyUsesTheFirstCopysClassesByExportedName) {
     RECT r;
     GetClientRect(w, &r);
     EXPECT_EQ(r.bottom, 100 - 2 - 20 - 18);  // the class menu came along
-    EXPECT_EQ(GetClassWord(w, GCW_HCURSOR), LoadCursor(0, IDC_ARROW));
+    EXPECT_EQ(w16::window(w)->cls->cursor, LoadCursor(0, IDC_ARROW));
     MSG m;
     while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
     HDC dc = GetDC(w);
@@ -113,7 +114,7 @@ TEST(ClassSharing, ALaterCopyUsesTheFirstCopysClassesByExportedName) {
     EXPECT_EQ(CreateWindow("Short", "", WS_POPUP, 0, 0, 10, 10, 0, 0, inst, nullptr), 0);
     HWND good = CreateWindow("Good", "", WS_POPUP, 0, 0, 10, 10, 0, 0, inst, nullptr);
     EXPECT_NE(good, 0);
-    EXPECT_EQ(GetClassWord(good, GCW_HCURSOR), LoadCursor(0, IDC_WAIT));
+    EXPECT_EQ(w16::window(good)->cls->cursor, LoadCursor(0, IDC_WAIT));
 
     close(done[1]);
     int status = 0;

@@ -262,11 +262,11 @@ TEST_F(Windows, ClassWords) {
     HBRUSH grey = CreateSolidBrush(RGB(1, 2, 3));
     HBRUSH old = HBRUSH(SetClassWord(w, GCW_HBRBACKGROUND, grey));
     EXPECT_EQ(old, HBRUSH(GetStockObject(WHITE_BRUSH)));
-    EXPECT_EQ(GetClassWord(w, GCW_HBRBACKGROUND), grey);
+    EXPECT_EQ(w16::window(w)->cls->background, grey);
     HCURSOR arrow = LoadCursor(0, IDC_ARROW);
     ASSERT_NE(arrow, 0);
     SetClassWord(w, GCW_HCURSOR, arrow);
-    EXPECT_EQ(GetClassWord(w, GCW_HCURSOR), arrow);
+    EXPECT_EQ(w16::window(w)->cls->cursor, arrow);
     EXPECT_EQ(LoadCursor(0, IDC_ARROW), arrow);
     EXPECT_NE(LoadCursor(0, IDC_WAIT), arrow);
     EXPECT_NE(LoadIcon(0, IDI_APPLICATION), 0);

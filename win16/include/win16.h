@@ -198,7 +198,6 @@ int16_t GetWindowText(HWND w, char* buf, int16_t max);
 int16_t GetWindowTextLength(HWND w);
 void BringWindowToTop(HWND w);
 WORD SetClassWord(HWND w, int16_t index, WORD value);
-WORD GetClassWord(HWND w, int16_t index);
 int16_t GetSystemMetrics(int16_t index);
 BOOL IsWindow(HWND w);
 BOOL IsWindowVisible(HWND w);

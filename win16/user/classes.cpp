@@ -209,27 +209,18 @@ BOOL UnregisterClass(const char* name, HINSTANCE inst) {
     return FALSE;
 }
 
-WORD GetClassWord(HWND w, int16_t index) {
-    Window* win = window(w);
-    if (!win) return 0;
-    switch (index) {
-    case GCW_HBRBACKGROUND: return win->cls->background;
-    case GCW_HCURSOR: return win->cls->cursor;
-    case GCW_HICON: return win->cls->icon;
-    default: return 0;
-    }
-}
-
 WORD SetClassWord(HWND w, int16_t index, WORD value) {
     Window* win = window(w);
     if (!win) return 0;
-    WORD old = GetClassWord(w, index);
+    WORD* word = nullptr;
     switch (index) {
-    case GCW_HBRBACKGROUND: win->cls->background = value; break;
-    case GCW_HCURSOR: win->cls->cursor = value; break;
-    case GCW_HICON: win->cls->icon = value; break;
+    case GCW_HBRBACKGROUND: word = &win->cls->background; break;
+    case GCW_HCURSOR: word = &win->cls->cursor; break;
+    case GCW_HICON: word = &win->cls->icon; break;
     default: return 0;
     }
+    WORD old = *word;
+    *word = value;
     share_write();
     return old;
 }
