@@ -1,7 +1,9 @@
-// test_layer.cpp: the layer started headless inside a test process.
+// test_layer.cpp: the layer started headless inside a test process, and what tests on it
+// share: window classes, the queue drained, recorded messages.
 #include "test_support.h"
 
 #include <cstdlib>
+#include <set>
 
 namespace qt {
 
@@ -15,6 +17,43 @@ HINSTANCE start_headless(const w16::Program& prog) {
         return w16::start(prog, &previous);
     }();
     return instance;
+}
+
+bool register_class(HINSTANCE inst, const char* name, WindowProc proc, HBRUSH background, const char* menu) {
+    static std::set<std::string> registered;
+    if (registered.count(name)) return true;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = inst;
+    wc.hbrBackground = background;
+    wc.lpszClassName = name;
+    wc.lpszMenuName = menu;
+    if (!RegisterClass(&wc)) return false;
+    registered.insert(name);
+    return true;
+}
+
+void drain() {
+    MSG m;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_QUIT) continue;
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+}
+
+Events of(const Events& events, UINT msg) {
+    Events v;
+    for (const Event& e : events)
+        if (e.msg == msg) v.push_back(e);
+    return v;
+}
+
+std::vector<UINT> messages_to(const Events& events, HWND w) {
+    std::vector<UINT> v;
+    for (const Event& e : events)
+        if (e.w == w) v.push_back(e.msg);
+    return v;
 }
 
 }  // namespace qt

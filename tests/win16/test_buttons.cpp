@@ -28,13 +28,12 @@ const w16::Resources resources{
 
 BOOL quiet_proc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
 
-class Buttons : public ::testing::Test {
+class Buttons : public qt::HeadlessTest {
 protected:
     void SetUp() override {
         static w16::Program p{"test_buttons", &resources, {}};
-        inst = qt::start_headless(p);
+        start(p);
     }
-    HINSTANCE inst = 0;
 };
 
 // The pixels of a control's client area, as painted now.
@@ -140,15 +139,7 @@ TEST_F(Buttons, PushButtonFaces) {
 // A control is drawn disabled when it is disabled itself, not when only its parent is
 // (as a dialog's owner is while the dialog runs).
 TEST_F(Buttons, ControlsOfADisabledWindowAreDrawnAsEnabled) {
-    static bool registered = [this] {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = DefWindowProc;
-        wc.hInstance = inst;
-        wc.hbrBackground = HBRUSH(GetStockObject(LTGRAY_BRUSH));
-        wc.lpszClassName = "Owner";
-        return RegisterClass(&wc) != 0;
-    }();
-    ASSERT_TRUE(registered);
+    ASSERT_TRUE(qt::register_class(inst, "Owner", DefWindowProc, HBRUSH(GetStockObject(LTGRAY_BRUSH))));
     HWND owner = CreateWindow("Owner", "", WS_POPUP | WS_VISIBLE, 10, 10, 300, 100, 0, 0, inst, nullptr);
     ASSERT_NE(owner, 0);
     for (const char* cls : {"button", "static", "edit"}) {

@@ -16,25 +16,17 @@ const bool trace_set = [] {
     return true;
 }();
 
-class MessageBoxes : public ::testing::Test {
+class MessageBoxes : public qt::HeadlessTest {
 protected:
     void SetUp() override {
         static w16::Resources res;
         static w16::Program p{"test_msgbox", &res, {}};
-        inst = qt::start_headless(p);
-        static bool registered = [this] {
-            WNDCLASS wc{};
-            wc.hInstance = inst;
-            wc.lpfnWndProc = DefWindowProc;
-            wc.lpszClassName = "BoxOwner";
-            return RegisterClass(&wc) != 0;
-        }();
-        ASSERT_TRUE(registered);
+        start(p);
+        ASSERT_TRUE(qt::register_class(inst, "BoxOwner", DefWindowProc));
         owner = CreateWindow("BoxOwner", "Owner", WS_OVERLAPPEDWINDOW, 20, 20, 300, 200, 0, 0, inst, nullptr);
         ShowWindow(owner, SW_SHOWNORMAL);
     }
     void TearDown() override { DestroyWindow(owner); }
-    HINSTANCE inst = 0;
     HWND owner = 0;
 };
 

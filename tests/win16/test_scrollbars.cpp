@@ -27,20 +27,13 @@ LRESULT scroll_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 // A borderless 117 x 117 pop-up at (100, 100) with both bars: client 100 x 100, the vertical
 // bar at screen x 200..216, y 100..199, the horizontal one at y 200..216, x 100..199. Each bar
 // is 100 long: arrows of 17 at both ends, a thumb of 17, so the thumb travels 49 pixels.
-class ScrollBars : public ::testing::Test {
+class ScrollBars : public qt::HeadlessTest {
 protected:
     void SetUp() override {
         static w16::Resources res;
         static w16::Program p{"test_scrollbars", &res, {}};
-        inst = qt::start_headless(p);
-        static bool registered = [this] {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = scroll_proc;
-            wc.hInstance = inst;
-            wc.lpszClassName = "Scrolled";
-            return RegisterClass(&wc) != 0;
-        }();
-        ASSERT_TRUE(registered);
+        start(p);
+        ASSERT_TRUE(qt::register_class(inst, "Scrolled", scroll_proc));
         w = CreateWindow("Scrolled", "", WS_POPUP | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 100, 100, 117, 117,
                          0, 0, inst, nullptr);
         ASSERT_NE(w, 0);
@@ -51,11 +44,6 @@ protected:
     void TearDown() override {
         DestroyWindow(w);
         drain();
-    }
-    void drain() {
-        MSG m;
-        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE))
-            if (m.message != WM_QUIT) DispatchMessage(&m);
     }
     // A point `along` pixels into a bar.
     static POINT on(bool vertical, int along) {
@@ -81,7 +69,6 @@ protected:
         scrolls.clear();
         return v;
     }
-    HINSTANCE inst = 0;
     HWND w = 0;
 };
 
