@@ -1,11 +1,10 @@
 // Push buttons and static text: the Windows 3.1 look pixel by pixel, the pushed look while
 // the mouse is down, Space, the thick frame of the default button, disabled text, alignment
 // and word wrapping.
-#include "backend/backend.h"
 #include "dialog_driver.h"
+#include "pictures.h"
 #include "test_support.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -232,18 +231,16 @@ TEST_F(Buttons, StaticAlignment) {
     DestroyWindow(parent);
 }
 
-// A look at the whole dialog: written where W16_SHOT_DIR says, for a person to see.
-TEST_F(Buttons, Shot) {
-    const char* dir = std::getenv("W16_SHOT_DIR");
-    if (!dir) GTEST_SKIP() << "set W16_SHOT_DIR to keep a picture of the sample dialog";
+// The whole dialog: frame, caption, labels and the three kinds of push button together.
+TEST_F(Buttons, SampleDialogLook) {
+    w16::Surface s;
     dd::will_run({[&] {
         HWND d = dd::dialog();
         UpdateWindow(d);
-        w16::Surface s;
         w16::compose_window(d, s);
-        w16::write_png(s, std::string(dir) + "/dialog.png");
     }});
     DialogBox(inst, "SAMPLE", 0, quiet_proc);
+    qt::expect_picture(s, "look", "dialog.png");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // look of an open menu.
 #include "backend/backend.h"
 #include "gdi/font.h"
+#include "pictures.h"
 #include "test_support.h"
 #include "user/user.h"
 
@@ -291,8 +292,7 @@ TEST_F(Menus, OpenMenuLooksLikeWindows31) {
     drain();
     w16::Surface s;
     w16::compose_screen(s, 320, 240);
-    const char* shot = std::getenv("MENU_SHOT");
-    if (shot) w16::write_png(s, shot);
+    qt::keep_shot(s, "menu.png");
     constexpr uint32_t kHighlight = 0x000080, kBlack = 0, kWhite = 0xFFFFFF;
     // The bar: white, the open item inverted, the black line under it.
     POINT f = bar("File"), ed = bar("Edit");

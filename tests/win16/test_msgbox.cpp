@@ -3,6 +3,7 @@
 // of MessageBox.
 #include "backend/backend.h"
 #include "dialog_driver.h"
+#include "pictures.h"
 #include "test_support.h"
 
 #include <cstdlib>
@@ -161,22 +162,23 @@ TEST_F(MessageBoxes, HeadlessWithoutAScriptAnswersAtOnceAndTraces) {
     EXPECT_NE(trace.find("MessageBox\tQuestion\tGo on?\t0001\n"), std::string::npos) << trace;
 }
 
-TEST_F(MessageBoxes, Shot) {
-    const char* dir = std::getenv("W16_SHOT_DIR");
-    if (!dir) GTEST_SKIP() << "set W16_SHOT_DIR to keep pictures of message boxes";
-    int n = 0;
-    for (UINT style : {UINT(MB_OK | MB_ICONEXCLAMATION), UINT(MB_OKCANCEL | MB_ICONINFORMATION),
-                       UINT(MB_YESNO | MB_ICONQUESTION), UINT(MB_OK | MB_ICONSTOP)}) {
+// Each icon with its buttons and a two-line text.
+TEST_F(MessageBoxes, IconsLook) {
+    const std::pair<UINT, const char*> cases[] = {{MB_OK | MB_ICONEXCLAMATION, "box_exclamation.png"},
+                                                  {MB_OKCANCEL | MB_ICONINFORMATION, "box_information.png"},
+                                                  {MB_YESNO | MB_ICONQUESTION, "box_question.png"},
+                                                  {MB_OK | MB_ICONSTOP, "box_stop.png"}};
+    for (const auto& [style, name] : cases) {
+        w16::Surface s;
         dd::will_run({[&] {
                           HWND d = dd::dialog();
                           UpdateWindow(d);
-                          w16::Surface s;
-                          w16::compose_screen(s, w16::backend().screen_width(), w16::backend().screen_height());
-                          w16::write_png(s, std::string(dir) + "/box" + std::to_string(n++) + ".png");
+                          w16::compose_window(d, s);
                       },
                       [] { dd::key(VK_ESCAPE); }});
         w16::message_box(owner, "/home/user/QOR/PROJECT/qor.qpj\nThe file could not be opened for writing.",
                          "Failed to Create New Project", style);
+        qt::expect_picture(s, "look", name);
     }
 }
 

@@ -1,7 +1,7 @@
 // GetOpenFileName driven as a person would, in this process: typed names and the record's
 // answer, default extension, the existence flags, filters and their index, browsing through
 // directories, patterns, Cancel, buffers too small, and the look.
-#include "backend/backend.h"
+#include "pictures.h"
 #include "test_support.h"
 #include "user/user.h"
 
@@ -463,7 +463,7 @@ TEST_F(OpenFile, LooksLikeTheOpenDialog) {
         for (RECT* r : {&edit, &list, &ok})
             *r = RECT{int16_t(r->left - d.left), int16_t(r->top - d.top), int16_t(r->right - d.left),
                       int16_t(r->bottom - d.top)};
-        if (const char* out = std::getenv("OPENFILE_SHOT")) w16::write_png(shot, out);
+        qt::keep_shot(shot, "openfile.png");
     }});
     ASSERT_GT(shot.w, 0);
     auto at = [&](int x, int y) { return shot.row(y)[x]; };
