@@ -7,6 +7,16 @@
 
 namespace qt {
 
+const std::string& own_trace() {
+    static TempDir dir;
+    static const std::string path = [] {
+        std::string p = dir.file("trace.txt");
+        setenv("W16_TRACE", p.c_str(), 1);
+        return p;
+    }();
+    return path;
+}
+
 HINSTANCE start_headless(const w16::Program& prog) {
     static HINSTANCE instance = [&prog] {
         static TempDir runtime;

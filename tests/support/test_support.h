@@ -40,6 +40,11 @@ private:
     std::string old_;
 };
 
+// This process's own trace file: the first call names it in W16_TRACE, in a fresh temporary
+// directory. The layer opens its trace on the first line it writes, so a test that reads the
+// trace calls this before that (from a global's initializer, or before starting the layer).
+const std::string& own_trace();
+
 // Starts the layer in this process with the headless backend, a private runtime directory
 // and no script, once per process; later calls return the same instance.
 HINSTANCE start_headless(const w16::Program& prog);

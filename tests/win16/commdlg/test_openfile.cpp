@@ -136,15 +136,10 @@ std::string real(const std::string& p) {
 
 const char kFilters[] = "Text files (*.txt)\0*.txt\0Data (*.dat;*.qpj)\0*.dat;*.QPJ\0All Files (*.*)\0*.*\0";
 
-qt::TempDir& trace_dir() {
-    static qt::TempDir d;
-    return d;
-}
-
 class OpenFile : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("W16_TRACE", trace_dir().file("trace.txt").c_str(), 1);
+        qt::own_trace();
         static w16::Resources res;
         static w16::Program p{"test_openfile", &res, {}};
         qt::start_headless(p);
@@ -170,9 +165,9 @@ protected:
         ofn.lpstrInitialDir = initial.c_str();
         ofn.lpstrTitle = "Copy File";
         ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-        qt::write_file(trace_dir().file("trace.txt"), "");
+        qt::write_file(qt::own_trace(), "");
     }
-    std::string boxes() { return qt::read_file(trace_dir().file("trace.txt")); }
+    std::string boxes() { return qt::read_file(qt::own_trace()); }
 
     qt::TempDir dir;
     std::string root, initial = real(dir.path());

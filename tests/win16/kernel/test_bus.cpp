@@ -19,10 +19,10 @@
 namespace {
 
 struct Env {
-    qt::TempDir runtime, work;
+    qt::TempDir runtime;
     Env() {
         setenv("W16_RUNTIME_DIR", runtime.path().c_str(), 1);
-        setenv("W16_TRACE", work.file("trace.txt").c_str(), 1);
+        qt::own_trace();
     }
 };
 
@@ -119,7 +119,7 @@ TEST_F(Bus, TwoProcessesExchangeMessages) {
     EXPECT_TRUE(qt::file_exists(socket_path(getpid())));  // and did not take ours with it
 
     // One line per delivered message, none for sending.
-    std::string trace = qt::read_file(env().work.file("trace.txt"));
+    std::string trace = qt::read_file(qt::own_trace());
     EXPECT_NE(trace.find("Receive\tQOR_LANDEYELOAD\t7\t-5\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("Receive\tQOR_LANDEYEEXIT\t65535\t2147483647\n"), std::string::npos) << trace;
     EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 2) << trace;

@@ -15,12 +15,12 @@
 namespace {
 
 struct Env {
-    qt::TempDir runtime, traces;
+    qt::TempDir runtime;
     Env() {
         setenv("W16_RUNTIME_DIR", runtime.path().c_str(), 1);
-        setenv("W16_TRACE", traces.file("trace.txt").c_str(), 1);
+        qt::own_trace();
     }
-    std::string trace() const { return qt::read_file(traces.file("trace.txt")); }
+    std::string trace() const { return qt::read_file(qt::own_trace()); }
 };
 
 Env& env() {

@@ -234,11 +234,7 @@ TEST_F(Buttons, StaticAlignment) {
 // The whole dialog: frame, caption, labels and the three kinds of push button together.
 TEST_F(Buttons, SampleDialogLook) {
     w16::Surface s;
-    dd::will_run({[&] {
-        HWND d = dd::dialog();
-        UpdateWindow(d);
-        w16::compose_window(d, s);
-    }});
+    dd::will_run({dd::shoot(&s)});
     DialogBox(inst, "SAMPLE", 0, quiet_proc);
     qt::expect_picture(s, "look", "dialog.png");
 }

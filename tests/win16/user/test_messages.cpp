@@ -8,11 +8,7 @@
 namespace {
 
 // The trace goes to a file of this test's own, named before the layer first traces.
-qt::TempDir trace_dir;
-const bool trace_set = [] {
-    setenv("W16_TRACE", trace_dir.file("trace.txt").c_str(), 1);
-    return true;
-}();
+const std::string& trace_path = qt::own_trace();
 
 qt::Events events;
 
@@ -116,12 +112,12 @@ TEST_F(Messages, BroadcastReachesTopLevelWindowsAndTheBus) {
     EXPECT_EQ(std::count(got.begin(), got.end(), a), 1);
     EXPECT_EQ(std::count(got.begin(), got.end(), b), 1);
     EXPECT_EQ(std::count(got.begin(), got.end(), child), 0);
-    std::string trace = qt::read_file(trace_dir.file("trace.txt"));
+    std::string trace = qt::read_file(trace_path);
     EXPECT_NE(trace.find("Broadcast\tTEST_BROADCAST\t5\t-7\n"), std::string::npos) << trace;
 
     // A plain message is posted locally only.
     PostMessage(HWND_BROADCAST, WM_USER + 20, 0, 0);
-    EXPECT_EQ(qt::read_file(trace_dir.file("trace.txt")), trace);
+    EXPECT_EQ(qt::read_file(trace_path), trace);
 
     // One arriving from the bus goes to each top-level window.
     drain();
@@ -218,7 +214,7 @@ TEST_F(Messages, KeysGoToTheFocusAndTranslateToCharacters) {
 TEST_F(Messages, MessageBoxWithNobodyToAnswer) {
     EXPECT_EQ(MessageBox(0, "Cannot start", "Cannot run program", MB_OK | MB_ICONEXCLAMATION), IDOK);
     EXPECT_EQ(MessageBox(0, "Sure?", "Question", MB_YESNO), IDYES);
-    std::string trace = qt::read_file(trace_dir.file("trace.txt"));
+    std::string trace = qt::read_file(trace_path);
     EXPECT_NE(trace.find("MessageBox\tCannot run program\tCannot start\t0030\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("MessageBox\tQuestion\tSure?\t0004\n"), std::string::npos) << trace;
 }

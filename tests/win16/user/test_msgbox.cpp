@@ -11,11 +11,7 @@
 
 namespace {
 
-qt::TempDir trace_dir;
-const bool trace_set = [] {
-    setenv("W16_TRACE", trace_dir.file("trace.txt").c_str(), 1);
-    return true;
-}();
+const std::string& trace_path = qt::own_trace();
 
 class MessageBoxes : public qt::HeadlessTest {
 protected:
@@ -156,7 +152,7 @@ TEST_F(MessageBoxes, HeadlessWithoutAScriptAnswersAtOnceAndTraces) {
     EXPECT_EQ(MessageBox(owner, "Cannot find\tit", "Stop", MB_OK | MB_ICONSTOP), IDOK);
     EXPECT_EQ(MessageBox(owner, "Sure?", "Question", MB_YESNO | MB_ICONQUESTION), IDYES);
     EXPECT_EQ(MessageBox(owner, "Go on?", "Question", MB_OKCANCEL), IDOK);
-    std::string trace = qt::read_file(trace_dir.file("trace.txt"));
+    std::string trace = qt::read_file(trace_path);
     EXPECT_NE(trace.find("MessageBox\tStop\tCannot find it\t0010\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("MessageBox\tQuestion\tSure?\t0024\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("MessageBox\tQuestion\tGo on?\t0001\n"), std::string::npos) << trace;
@@ -170,12 +166,7 @@ TEST_F(MessageBoxes, IconsLook) {
                                                   {MB_OK | MB_ICONSTOP, "box_stop.png"}};
     for (const auto& [style, name] : cases) {
         w16::Surface s;
-        dd::will_run({[&] {
-                          HWND d = dd::dialog();
-                          UpdateWindow(d);
-                          w16::compose_window(d, s);
-                      },
-                      [] { dd::key(VK_ESCAPE); }});
+        dd::will_run({dd::shoot(&s), [] { dd::key(VK_ESCAPE); }});
         w16::message_box(owner, "/home/user/QOR/PROJECT/qor.qpj\nThe file could not be opened for writing.",
                          "Failed to Create New Project", style);
         qt::expect_picture(s, "look", name);

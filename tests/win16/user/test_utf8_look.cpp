@@ -40,12 +40,7 @@ TEST_F(Utf8Look, EditField) {
 
 TEST_F(Utf8Look, MessageBox) {
     w16::Surface s;
-    dd::will_run({[&] {
-                      HWND box = dd::dialog();
-                      UpdateWindow(box);
-                      w16::compose_window(box, s);
-                  },
-                  [] { dd::key(VK_RETURN); }});
+    dd::will_run({dd::shoot(&s), [] { dd::key(VK_RETURN); }});
     w16::message_box(host, "Krak\xC3\xB3w_g\xC3\xB3ry.qcd\n\xD0\x94\xD0\xBE\xD0\xBC \xCE\xA3\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1",
                      "Z\xC3\xBCrich", MB_OK);
     qt::expect_picture(s, "utf8", "msgbox.png");
