@@ -29,6 +29,12 @@ HINSTANCE start_headless(const w16::Program& prog) {
     return instance;
 }
 
+HINSTANCE start_headless(const char* name) {
+    static const w16::Resources none;
+    static const w16::Program prog{name, &none, {}};
+    return start_headless(prog);
+}
+
 bool register_class(HINSTANCE inst, const char* name, WindowProc proc, HBRUSH background, const char* menu) {
     static std::set<std::string> registered;
     if (registered.count(name)) return true;

@@ -48,6 +48,8 @@ const std::string& own_trace();
 // Starts the layer in this process with the headless backend, a private runtime directory
 // and no script, once per process; later calls return the same instance.
 HINSTANCE start_headless(const w16::Program& prog);
+// The same for a program of that name without resources of its own.
+HINSTANCE start_headless(const char* name);
 
 // Handles every message waiting, paints included, without waiting for more.
 void drain();
@@ -57,6 +59,7 @@ void drain();
 class HeadlessTest : public ::testing::Test {
 protected:
     void start(const w16::Program& prog) { inst = start_headless(prog); }
+    void start(const char* name) { inst = start_headless(name); }
     static void drain() { qt::drain(); }
     HINSTANCE inst = 0;
 };

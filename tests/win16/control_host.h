@@ -33,9 +33,7 @@ protected:
     static constexpr int16_t kHostX = 40, kHostY = 30;
 
     void SetUp() override {
-        static w16::Resources res;
-        static w16::Program p{"test_controls", &res, {}};
-        start(p);
+        start("test_controls");
         ASSERT_TRUE(qt::register_class(inst, "ControlHost", host_proc, HBRUSH(GetStockObject(LTGRAY_BRUSH))));
         host = CreateWindow("ControlHost", "host", WS_POPUP | WS_VISIBLE, kHostX, kHostY, 300, 200, 0, 0, inst, nullptr);
         ASSERT_NE(host, 0);

@@ -140,9 +140,7 @@ class OpenFile : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         qt::own_trace();
-        static w16::Resources res;
-        static w16::Program p{"test_openfile", &res, {}};
-        qt::start_headless(p);
+        qt::start_headless("test_openfile");
     }
     void SetUp() override {
         root = real(dir.path());

@@ -190,9 +190,7 @@ TEST_F(Buttons, SpaceClicksTheFocusedButton) {
 }
 
 TEST(Wrap, LinesBreakAtBlanksThatFit) {
-    static w16::Resources res;
-    static w16::Program p{"test_buttons", &res, {}};
-    qt::start_headless(p);
+    qt::start_headless("test_buttons");
     int a = w16::label_width("aaa"), b = w16::label_width("aaa bb");
     int kr = w16::label_width("Krak\xC3\xB3w"), jp = w16::label_width("\xE6\x9D\xB1\xE4\xBA\xAC");
     struct Case {

@@ -21,9 +21,7 @@ LRESULT recording_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 class Messages : public qt::HeadlessTest {
 protected:
     void SetUp() override {
-        static w16::Resources res;
-        static w16::Program p{"test_messages", &res, {}};
-        start(p);
+        start("test_messages");
         ASSERT_TRUE(qt::register_class(inst, "Rec", recording_proc));
         drain();
         events.clear();

@@ -16,9 +16,7 @@ const std::string& trace_path = qt::own_trace();
 class MessageBoxes : public qt::HeadlessTest {
 protected:
     void SetUp() override {
-        static w16::Resources res;
-        static w16::Program p{"test_msgbox", &res, {}};
-        start(p);
+        start("test_msgbox");
         ASSERT_TRUE(qt::register_class(inst, "BoxOwner", DefWindowProc));
         owner = CreateWindow("BoxOwner", "Owner", WS_OVERLAPPEDWINDOW, 20, 20, 300, 200, 0, 0, inst, nullptr);
         ShowWindow(owner, SW_SHOWNORMAL);

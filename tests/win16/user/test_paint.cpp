@@ -38,9 +38,7 @@ constexpr COLORREF kRed = RGB(200, 0, 0), kWhite = RGB(255, 255, 255), kBlue = R
 class Painting : public qt::HeadlessTest {
 protected:
     void SetUp() override {
-        static w16::Resources res;
-        static w16::Program p{"test_paint", &res, {}};
-        start(p);
+        start("test_paint");
         static HBRUSH red = CreateSolidBrush(kRed);
         ASSERT_TRUE(qt::register_class(inst, "Red", painting_proc, red));
         ASSERT_TRUE(qt::register_class(inst, "White", painting_proc, HBRUSH(GetStockObject(WHITE_BRUSH))));

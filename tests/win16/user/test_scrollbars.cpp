@@ -30,9 +30,7 @@ LRESULT scroll_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 class ScrollBars : public qt::HeadlessTest {
 protected:
     void SetUp() override {
-        static w16::Resources res;
-        static w16::Program p{"test_scrollbars", &res, {}};
-        start(p);
+        start("test_scrollbars");
         ASSERT_TRUE(qt::register_class(inst, "Scrolled", scroll_proc));
         w = CreateWindow("Scrolled", "", WS_POPUP | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 100, 100, 117, 117,
                          0, 0, inst, nullptr);
