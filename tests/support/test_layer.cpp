@@ -7,6 +7,13 @@
 
 namespace qt {
 
+const std::string& own_runtime() {
+    static TempDir dir;
+    static const bool named = setenv("W16_RUNTIME_DIR", dir.path().c_str(), 1) == 0;
+    (void)named;
+    return dir.path();
+}
+
 const std::string& own_trace() {
     static TempDir dir;
     static const std::string path = [] {
@@ -19,9 +26,8 @@ const std::string& own_trace() {
 
 HINSTANCE start_headless(const w16::Program& prog) {
     static HINSTANCE instance = [&prog] {
-        static TempDir runtime;
+        own_runtime();
         setenv("W16_VIDEO", "headless", 1);
-        setenv("W16_RUNTIME_DIR", runtime.path().c_str(), 1);
         unsetenv("W16_SCRIPT");
         HINSTANCE previous = 0;
         return w16::start(prog, &previous);

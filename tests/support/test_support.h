@@ -40,6 +40,10 @@ private:
     std::string old_;
 };
 
+// This process's own runtime directory: the first call makes it and names it in
+// W16_RUNTIME_DIR (before the layer first reads that).
+const std::string& own_runtime();
+
 // This process's own trace file: the first call names it in W16_TRACE, in a fresh temporary
 // directory. The layer opens its trace on the first line it writes, so a test that reads the
 // trace calls this before that (from a global's initializer, or before starting the layer).

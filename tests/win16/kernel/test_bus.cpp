@@ -18,20 +18,6 @@
 
 namespace {
 
-struct Env {
-    qt::TempDir runtime;
-    Env() {
-        setenv("W16_RUNTIME_DIR", runtime.path().c_str(), 1);
-        qt::own_trace();
-    }
-};
-
-// Settled before the layer first reads its environment.
-Env& env() {
-    static Env e;
-    return e;
-}
-
 using Message = std::tuple<std::string, WPARAM, LPARAM>;
 std::vector<Message> received;
 void collect(const std::string& text, WPARAM wp, LPARAM lp) { received.emplace_back(text, wp, lp); }
@@ -42,7 +28,7 @@ bool wait_readable(int fd) {
     return ::poll(&p, 1, 10000) == 1;
 }
 
-std::string socket_path(pid_t pid) { return env().runtime.file("bus-" + std::to_string(pid) + ".sock"); }
+std::string socket_path(pid_t pid) { return qt::own_runtime() + "/bus-" + std::to_string(pid) + ".sock"; }
 
 sockaddr_un address(const std::string& path) {
     sockaddr_un a{};
@@ -74,7 +60,9 @@ void send_raw(const std::string& bytes, const std::string& to) {
 class Bus : public ::testing::Test {
 protected:
     void SetUp() override {
-        env();
+        // A runtime directory and a trace of this process's own, named before the layer reads them.
+        qt::own_runtime();
+        qt::own_trace();
         ASSERT_TRUE(w16::bus_open());
         received.clear();
     }
@@ -251,7 +239,7 @@ TEST_F(Bus, RemovesStaleSocketsOfEndedProcesses) {
         ::close(fd);  // the file stays, bound to nothing
     };
     std::string stale = socket_path(dead), alive = socket_path(1);
-    std::string unrelated = env().runtime.file("bus-x.sock");
+    std::string unrelated = qt::own_runtime() + "/bus-x.sock";
     leave_socket(stale);
     leave_socket(alive);
     leave_socket(unrelated);
