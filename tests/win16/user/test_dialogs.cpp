@@ -71,11 +71,11 @@ std::vector<std::pair<UINT, HWND>> inits;  // WM_INITDIALOG: wParam, the focus r
 BOOL init_answer = TRUE;
 bool end_on_command = true;
 UINT registered = 0;
-std::vector<UINT> dialog_saw;
+qt::Events dialog_saw;
 
 // Records commands and ends the dialog with 100 + the id (when asked to).
 BOOL recording_proc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
-    dialog_saw.push_back(msg);
+    dialog_saw.push_back(qt::Event{d, msg, wp, lp});
     switch (msg) {
     case WM_INITDIALOG:
         inits.push_back({wp, GetFocus()});
@@ -382,7 +382,7 @@ TEST_F(Dialogs, MessagesForOtherWindowsAreDispatchedMeanwhile) {
     bool owner_got = false;
     for (const qt::Event& e : qt::of(owner_saw, registered)) owner_got |= e.wp == 3;
     EXPECT_TRUE(owner_got);
-    EXPECT_NE(std::find(dialog_saw.begin(), dialog_saw.end(), registered), dialog_saw.end());
+    EXPECT_FALSE(qt::of(dialog_saw, registered).empty());
 }
 
 TEST_F(Dialogs, EndDialogDuringInitEndsAtOnce) {

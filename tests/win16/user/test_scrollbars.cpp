@@ -7,19 +7,12 @@
 
 namespace {
 
-struct Scroll {
-    UINT msg;
-    WPARAM code;
-    int16_t pos;
-    WORD control;
-    HWND to;
-};
-std::vector<Scroll> scrolls;
+qt::Events scrolls;  // WM_HSCROLL and WM_VSCROLL: the code, then the position and the control
 size_t clicks = 0;
 
 LRESULT scroll_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_HSCROLL || msg == WM_VSCROLL)
-        scrolls.push_back(Scroll{msg, wp, int16_t(LOWORD(DWORD(lp))), HIWORD(DWORD(lp)), w});
+        scrolls.push_back(qt::Event{w, msg, wp, lp});
     if (msg == WM_LBUTTONDOWN) ++clicks;
     return DefWindowProc(w, msg, wp, lp);
 }
@@ -59,10 +52,10 @@ protected:
     std::vector<std::pair<WPARAM, int16_t>> taken(UINT msg) {
         drain();
         std::vector<std::pair<WPARAM, int16_t>> v;
-        for (const Scroll& s : scrolls) {
+        for (const qt::Event& s : scrolls) {
             EXPECT_EQ(s.msg, msg);
-            EXPECT_EQ(s.control, 0);
-            v.emplace_back(s.code, s.pos);
+            EXPECT_EQ(HIWORD(DWORD(s.lp)), 0);
+            v.emplace_back(s.wp, int16_t(LOWORD(DWORD(s.lp))));
         }
         scrolls.clear();
         return v;
@@ -200,9 +193,9 @@ TEST_F(ScrollBars, TheWheelScrollsAsTheArrowsDo) {
         w16::input_mouse_wheel(c.at.x, c.at.y, c.up, c.right, c.mods);
         drain();
         Sent got;
-        for (const Scroll& s : scrolls) {
-            EXPECT_EQ(s.to, w);
-            got.emplace_back(s.msg, s.code);
+        for (const qt::Event& s : scrolls) {
+            EXPECT_EQ(s.w, w);
+            got.emplace_back(s.msg, s.wp);
         }
         scrolls.clear();
         EXPECT_EQ(got, c.want);
