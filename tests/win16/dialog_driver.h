@@ -5,7 +5,6 @@
 // is ended with kUnfinished.
 #pragma once
 
-#include "backend/backend.h"
 #include "user/user.h"
 
 #include <functional>

@@ -5,7 +5,7 @@
 // check a picture point by point keep theirs there too, for a person to see.
 #pragma once
 
-#include "backend/backend.h"
+#include "core.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
