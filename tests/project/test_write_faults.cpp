@@ -174,8 +174,8 @@ TEST_F(Unwritable, NothingIsLostAndTheProgramGoesOn) {
         for (const std::string& d : {ws, project})
             for (const auto& e : std::filesystem::directory_iterator(d))
                 if (e.path().filename().string().find(".XXXXXX") != std::string::npos ||
-                    e.path().filename().string().find("qor.qpj.") == 0 ||
-                    e.path().filename().string().find("project.dat.") == 0)
+                    e.path().filename().string().find("qor.qpj.") != std::string::npos ||
+                    e.path().filename().string().find("project.dat.") != std::string::npos)
                     left.push_back(e.path().string());
         EXPECT_EQ(left, std::vector<std::string>{});  // no temporary file left behind
     }

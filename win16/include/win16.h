@@ -531,10 +531,15 @@ bool read_host_file(const char* path, size_t limit, std::string& bytes);
 // or others may write to only a file of this user is taken. `why` is empty for a missing file
 // and else names the file found and says why it was passed over.
 bool read_placed_file(const char* path, size_t limit, std::string& bytes, std::string* why);
-// Replaces the file (found by match_case) with `bytes` atomically: a temporary file beside
-// it is written, flushed to the disk and renamed over it, so the old file stays whole when
-// anything fails. A replaced file keeps its mode. False when the file was not replaced (an
-// empty path is refused).
+// Replaces the file at `path` (as given) with `size` bytes atomically: they go to a temporary
+// file beside it, made afresh under a random name (never a name somebody else planted, file
+// or link) with `mode` less the umask, written (interrupted writes tried again), flushed to
+// the disk and renamed over `path`, so the old file stays whole when anything fails and a
+// symbolic link there is replaced, not followed. With `keep_mode` a replaced file keeps its
+// mode. 0, or the errno of what failed (ENOENT for an empty path); nothing is left behind.
+int replace_file(const char* path, const void* data, size_t size, unsigned mode, bool keep_mode);
+// replace_file for the file found by match_case, with the usual mode for a new file and its
+// own for a replaced one. False when the file was not replaced (an empty path is refused).
 bool replace_host_file(const char* path, const std::string& bytes);
 
 // The directory of the running program, ending in '/'; empty when it cannot be told.
