@@ -517,6 +517,48 @@ template <class T> T* ptr_as(LPARAM key) { return static_cast<T*>(ptr(key)); }
 // cut to a buffer, so that no character is cut in half.
 size_t utf8_fit(const char* text, size_t n, size_t max);
 
+// The one reader of outside bytes (bitmaps, icons, datagrams, compressed files, the programs'
+// own formats): little-endian fields of a block at checked offsets. A read that would pass the
+// end gives 0 (or no bytes), moves nowhere and clears ok(), which stays cleared.
+class LeReader {
+public:
+    LeReader(const void* data, size_t size) : data_(static_cast<const uint8_t*>(data)), size_(size) {}
+    bool ok() const { return ok_; }
+    size_t pos() const { return pos_; }
+    size_t left() const { return pos_ < size_ ? size_ - pos_ : 0; }
+    void seek(size_t pos) { pos_ = pos; }
+    uint8_t u8() { return has(1) ? data_[pos_++] : 0; }
+    uint16_t u16() {
+        if (!has(2)) return 0;
+        uint16_t v = uint16_t(data_[pos_] | data_[pos_ + 1] << 8);
+        pos_ += 2;
+        return v;
+    }
+    uint32_t u32() {
+        if (!has(4)) return 0;
+        uint32_t lo = u16();
+        return lo | uint32_t(u16()) << 16;
+    }
+    int16_t i16() { return int16_t(u16()); }
+    int32_t i32() { return int32_t(u32()); }
+    std::string bytes(size_t n) {
+        if (!has(n)) return {};
+        std::string s(reinterpret_cast<const char*>(data_ + pos_), n);
+        pos_ += n;
+        return s;
+    }
+
+private:
+    bool has(size_t n) {
+        if (left() < n) ok_ = false;
+        return left() >= n;
+    }
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+    bool ok_ = true;
+};
+
 // Host files for names of the case-insensitive platform the kit comes from.
 // match_case: the path itself when it exists, else the entry of its directory whose name
 // matches the last component without regard to case (letters beyond ASCII folded too; the
