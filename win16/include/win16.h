@@ -580,6 +580,13 @@ bool read_placed_file(const char* path, size_t limit, std::string& bytes, std::s
 // symbolic link there is replaced, not followed. With `keep_mode` a replaced file keeps its
 // mode. 0, or the errno of what failed (ENOENT for an empty path); nothing is left behind.
 int replace_file(const char* path, const void* data, size_t size, unsigned mode, bool keep_mode);
+// The same in two steps, for a writer that fills the temporary file itself. begin_replace
+// makes it and returns its descriptor (-1 with errno set when it cannot), its name in *temp;
+// end_replace takes the writer's result `err` (0, or the errno that stopped it) and, when that
+// is 0, gives the mode, flushes, closes and renames; 0, or the errno of what failed, with the
+// temporary file removed.
+int begin_replace(const char* path, unsigned mode, std::string* temp);
+int end_replace(int fd, const std::string& temp, const char* path, bool keep_mode, int err);
 // replace_file for the file found by match_case, with the usual mode for a new file and its
 // own for a replaced one. False when the file was not replaced (an empty path is refused).
 bool replace_host_file(const char* path, const std::string& bytes);

@@ -145,37 +145,49 @@ static int write_all(int fd, const char* data, size_t size) {
     return 0;
 }
 
-int replace_file(const char* path, const void* data, size_t size, unsigned mode, bool keep_mode) {
-    if (!*path) return ENOENT;
+int begin_replace(const char* path, unsigned mode, std::string* temp) {
+    if (!*path) {
+        errno = ENOENT;
+        return -1;
+    }
     // The temporary file goes beside the target, so that the rename stays on one file system:
     // the target's directory part (up to and with its last '/'), a dot, its name, random hex.
     const char* slash = std::strrchr(path, '/');
     const std::string dir(path, slash ? size_t(slash - path + 1) : 0);
     const char* base = path + dir.size();
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
         uint64_t r = 0;
-        if (getrandom(&r, sizeof r, 0) != ssize_t(sizeof r)) return errno ? errno : EIO;
+        if (getrandom(&r, sizeof r, 0) != ssize_t(sizeof r)) {
+            if (!errno) errno = EIO;
+            return -1;
+        }
         char hex[17];
         std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(r));
-        temp = dir + "." + base + "." + hex;
+        *temp = dir + "." + base + "." + hex;
         // O_EXCL with O_NOFOLLOW: a name somebody else planted, file or link, is never used.
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
-        if (fd < 0 && errno != EEXIST) return errno;
+        int fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
+        if (fd >= 0 || errno != EEXIST) return fd;
     }
-    if (fd < 0) return EEXIST;
+    errno = EEXIST;
+    return -1;
+}
 
+int end_replace(int fd, const std::string& temp, const char* path, bool keep_mode, int err) {
     struct stat st;
-    int err = 0;
-    if (keep_mode && stat(path, &st) == 0 && fchmod(fd, st.st_mode & 07777) != 0) err = errno;
-    if (!err) err = write_all(fd, static_cast<const char*>(data), size);
+    if (!err && keep_mode && stat(path, &st) == 0 && fchmod(fd, st.st_mode & 07777) != 0) err = errno;
     if (!err && fsync(fd) != 0) err = errno;
     if (close(fd) != 0 && !err) err = errno;
     // rename replaces whatever is at path, a symbolic link included, without following it.
     if (!err && rename(temp.c_str(), path) != 0) err = errno;
     if (err) unlink(temp.c_str());
     return err;
+}
+
+int replace_file(const char* path, const void* data, size_t size, unsigned mode, bool keep_mode) {
+    std::string temp;
+    int fd = begin_replace(path, mode, &temp);
+    if (fd < 0) return errno;
+    return end_replace(fd, temp, path, keep_mode, write_all(fd, static_cast<const char*>(data), size));
 }
 
 bool replace_host_file(const char* path, const std::string& bytes) {
