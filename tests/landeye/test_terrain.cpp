@@ -13,7 +13,6 @@
 
 namespace {
 
-// A hand-over file: the header text padded with zero bytes to 128, then the samples.
 std::vector<int16_t> grid_samples() {  // every sample of the loaded grid, row-major
     std::vector<int16_t> all;
     for (int16_t j = 0; j < grid_depth; j++)
@@ -79,7 +78,7 @@ TEST(Terrain, RangeAndPlacement) {
     };
     for (const Case& c : cases) {
         qt::TempDir dir;
-        ASSERT_EQ(load(dir, qt::handover_file("SIZE=" + std::to_string(c.n), c.samples)), 1) << c.what;
+        ASSERT_EQ(load(dir, qt::handover_file(c.n, c.samples)), 1) << c.what;
         EXPECT_EQ(grid_width, c.n) << c.what;
         EXPECT_EQ(grid_samples(), c.samples) << c.what;
         EXPECT_EQ(min_height, c.min) << c.what;

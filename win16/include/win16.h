@@ -517,8 +517,8 @@ template <class T> T* ptr_as(LPARAM key) { return static_cast<T*>(ptr(key)); }
 // cut to a buffer, so that no character is cut in half.
 size_t utf8_fit(const char* text, size_t n, size_t max);
 
-// The one reader of outside bytes (bitmaps, icons, datagrams, compressed files, the programs'
-// own formats): little-endian fields of a block at checked offsets. A read that would pass the
+// The reader of every binary format from outside (bitmaps, icons, datagrams, compressed files,
+// the programs' own files): little-endian fields of a block at checked offsets. A read that would pass the
 // end gives 0 (or no bytes), moves nowhere and clears ok(), which stays cleared.
 class LeReader {
 public:

@@ -191,7 +191,6 @@ int replace_file(const char* path, const void* data, size_t size, unsigned mode,
 }
 
 bool replace_host_file(const char* path, const std::string& bytes) {
-    if (!*path) return false;
     return replace_file(match_case(path).c_str(), bytes.data(), bytes.size(), 0666, true) == 0;
 }
 
