@@ -27,7 +27,6 @@ static int16_t* heights = nullptr;  // grid_width * grid_depth samples, row-majo
 
 constexpr size_t HEADER_SIZE = 128;
 constexpr int16_t MAX_SIDE = 181;
-constexpr int32_t GRID_SPACING = 500;  // world units between neighbouring samples
 
 // n from the header: the decimal number after the first "SIZE=" of the text, which ends at
 // its zero byte or at the end of the header. 0 when there is no such number or it lies
@@ -98,7 +97,7 @@ static void measure_terrain() {
         }
     }
     if (max_height < 15) max_height = 15;
-    view_offset.z = int32_t(grid_width) * GRID_SPACING;
+    view_offset.z = int32_t(grid_width) * kGridSpacing;
     view_offset.y = -(max_height + view_offset.z / 2);
 }
 

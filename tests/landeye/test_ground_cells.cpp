@@ -13,8 +13,6 @@
 
 namespace {
 
-LRESULT plain_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
-
 // A hand-over file of an n x n grid, loaded into the model.
 void load_grid(int n, const std::vector<int16_t>& heights) {
     qt::TempDir dir;
@@ -28,12 +26,7 @@ protected:
 
     static void SetUpTestSuite() {
         HINSTANCE inst = qt::start_headless(w16::program());
-        WNDCLASS wc{};
-        wc.lpfnWndProc = plain_proc;
-        wc.hInstance = inst;
-        wc.hbrBackground = HBRUSH(GetStockObject(WHITE_BRUSH));
-        wc.lpszClassName = "ground cells";
-        RegisterClass(&wc);
+        qt::register_class(inst, "ground cells", DefWindowProc, HBRUSH(GetStockObject(WHITE_BRUSH)));
         window = CreateWindow("ground cells", "cells", WS_POPUP, 0, 0, 332, 274, 0, 0, inst, nullptr);
         setup_ground();
         make_palette("");
@@ -66,7 +59,9 @@ protected:
         rotx(uint16_t(-view_angles.pitch));
         rotz(uint16_t(-view_angles.roll));
         POINT p;
-        perspect(point3{(i - cx) * 500, terrain_height(int16_t(i), int16_t(j)), (j - cz) * 500}, p);
+        perspect(point3{(i - cx) * kGridSpacing, terrain_height(int16_t(i), int16_t(j)),
+                        (j - cz) * kGridSpacing},
+                 p);
         pop_matrix();
         return p;
     }
