@@ -1,5 +1,6 @@
 // core.h: what the parts of the layer share among themselves and never show the programs.
 //   - Surface: a 32-bit 0x00RRGGBB pixel array (window contents, bitmaps, the headless screen)
+//   - rectangles: intersect, empty, contains, offset, inset (rect.h)
 //   - text: UTF-8 characters, their boundaries and their case folding (kernel/utf8.cpp)
 //   - the handle table: every handle indexes a live Object of one Kind
 //   - trace(): the W16_TRACE lines
@@ -7,6 +8,7 @@
 //   - the KERNEL services that USER and the backends use: runtime directory, bus, instances
 #pragma once
 
+#include "rect.h"
 #include "win16.h"
 
 #include <cstdio>

@@ -10,7 +10,7 @@ namespace {
 
 // A rectangle given in DC coordinates as a surface rectangle within the clip.
 RECT to_surface(const RECT& r, const Target& t) {
-    return intersect(offset_rect(r.left, r.top, r.right, r.bottom, t.ox, t.oy), t.clip);
+    return intersect(offset(r, t.ox, t.oy), t.clip);
 }
 
 // The pen's pixel on the DC's own target, or false for a null pen.
@@ -79,7 +79,7 @@ BOOL Rectangle(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom)
     const Target& t = *target;
     RECT r{std::min(left, right), std::min(top, bottom), std::max(left, right),
            std::max(top, bottom)};
-    if (rect_empty(r)) return TRUE;
+    if (empty(r)) return TRUE;
     uint32_t pen, brush;
     bool outline = pen_pixel(*d, t, pen);
     RECT inside = r;

@@ -197,7 +197,7 @@ bool small_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox
 }  // namespace
 
 void raster_fill(Surface& s, const RECT& r, uint32_t px, int16_t rop) {
-    if (rect_empty(r)) return;
+    if (empty(r)) return;
     const int w = r.right - r.left;
     const bool uniform = rop == R2_COPYPEN || rop == R2_BLACK || rop == R2_WHITE;
     for (int y = r.top; y < r.bottom; ++y) {
@@ -209,9 +209,24 @@ void raster_fill(Surface& s, const RECT& r, uint32_t px, int16_t rop) {
     }
 }
 
+void raster_dotted_frame(Surface& s, const RECT& clip, const RECT& r, uint32_t px, int16_t rop) {
+    if (empty(r)) return;
+    auto dot = [&](int x, int y) {
+        if (((x + y) & 1) == 0 && contains(clip, x, y)) put(s.row(y)[x], px, rop);
+    };
+    for (int x = r.left; x < r.right; ++x) {
+        dot(x, r.top);
+        if (r.bottom - 1 > r.top) dot(x, r.bottom - 1);
+    }
+    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+        dot(r.left, y);
+        if (r.right - 1 > r.left) dot(r.right - 1, y);
+    }
+}
+
 void raster_line(Surface& s, const RECT& clip, int x0, int y0, int x1, int y1, uint32_t px,
                  int16_t rop) {
-    if (rop == R2_NOP || rect_empty(clip)) return;
+    if (rop == R2_NOP || empty(clip)) return;
     if (std::max(x0, x1) < clip.left || std::min(x0, x1) >= clip.right ||
         std::max(y0, y1) < clip.top || std::min(y0, y1) >= clip.bottom)
         return;
@@ -234,7 +249,7 @@ void raster_line(Surface& s, const RECT& clip, int x0, int y0, int x1, int y1, u
 
 void raster_polygon_fill(Surface& s, const RECT& clip, const POINT* pts, int n, int ox, int oy,
                          uint32_t px, int16_t rop) {
-    if (n < 3 || rect_empty(clip)) return;
+    if (n < 3 || empty(clip)) return;
     int ymin = pts[0].y, ymax = pts[0].y, xmin = pts[0].x, xmax = pts[0].x;
     for (int i = 1; i < n; ++i) {
         ymin = std::min<int>(ymin, pts[i].y);
@@ -315,7 +330,7 @@ void raster_polygon_outline(Surface& s, const RECT& clip, const POINT* pts, int 
 
 void raster_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox, int oy,
                     const uint32_t* fill, const uint32_t* pen, int16_t rop) {
-    if (n < 1 || rect_empty(clip) || small_polygon(s, clip, pts, n, ox, oy, fill, pen, rop)) return;
+    if (n < 1 || empty(clip) || small_polygon(s, clip, pts, n, ox, oy, fill, pen, rop)) return;
     if (fill) raster_polygon_fill(s, clip, pts, n, ox, oy, *fill, rop);
     if (pen) raster_polygon_outline(s, clip, pts, n, ox, oy, *pen, rop);
 }
