@@ -217,6 +217,11 @@ void raster_polygon_outline(Surface& s, const RECT& clip, const POINT* pts, int 
 void raster_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox, int oy,
                     const uint32_t* fill, const uint32_t* pen, int16_t rop);
 
+// A w x h mask (one byte a pixel, row by row) with its top-left at (x, y): colour where the
+// mask is not 0, the surface left as it is elsewhere; the mask may reach outside the clip.
+void raster_mask(Surface& s, const RECT& clip, int x, int y, const uint8_t* mask, int w, int h,
+                 uint32_t px);
+
 // How BitBlt turns source pixels into destination pixels.
 struct BlitMode {
     enum { Copy, ToMono, FromMono } kind = Copy;

@@ -224,6 +224,18 @@ void raster_dotted_frame(Surface& s, const RECT& clip, const RECT& r, uint32_t p
     }
 }
 
+void raster_mask(Surface& s, const RECT& clip, int x, int y, const uint8_t* mask, int w, int h,
+                 uint32_t px) {
+    const int c0 = std::max(0, clip.left - x), c1 = std::min(w, clip.right - x);
+    const int r0 = std::max(0, clip.top - y), r1 = std::min(h, clip.bottom - y);
+    for (int r = r0; r < r1; ++r) {
+        uint32_t* row = s.row(y + r);
+        const uint8_t* m = mask + size_t(r) * size_t(w);
+        for (int c = c0; c < c1; ++c)
+            if (m[c]) row[x + c] = px;
+    }
+}
+
 void raster_line(Surface& s, const RECT& clip, int x0, int y0, int x1, int y1, uint32_t px,
                  int16_t rop) {
     if (rop == R2_NOP || empty(clip)) return;
