@@ -5,12 +5,14 @@
 //   bmp.cpp      the bounds-checked BMP reader
 //   dc.cpp       device contexts: memory DCs, window DCs (the USER hooks), SelectObject,
 //                clipping, attributes
-//   raster.cpp   the primitives, the only code that writes pixels; the pixel rules
+//   raster.cpp   the primitives, the only code that writes pixels (USER's own drawing uses
+//                them too); the pixel rules
 //   draw.cpp     MoveTo, LineTo, Polygon, Rectangle, FillRect, BitBlt, GetPixel, SetPixel
 //   text.cpp     TextOut, GetTextExtent, GetTextMetrics over font.h
 //
 // Entry points (dc.cpp, draw.cpp, text.cpp) check handles, keep DC state and clip; the
-// primitives of raster.cpp draw only inside the clip rectangle they are given ("callers clip").
+// primitives of raster.cpp draw only inside the clip rectangle they are given ("callers clip",
+// asserted by builds with assertions).
 // GDI runs on the one thread of the program's message loop.
 #pragma once
 

@@ -1,4 +1,4 @@
-// raster.cpp: the primitives, the only code of GDI that writes pixels.
+// raster.cpp: the primitives, the only code of the layer that draws pixels (GDI and USER alike).
 //
 // Pixel rules:
 //   - The origin is the top-left pixel; x grows to the right, y downwards.
@@ -12,14 +12,21 @@
 //   - R2_COPYPEN writes the pen colour, R2_XORPEN xors it into the surface, R2_NOT inverts the
 //     surface, R2_BLACK and R2_WHITE write black and white, R2_NOP writes nothing.
 // Callers clip: every primitive writes only inside the clip rectangle it is given, which lies
-// within the surface.
+// within the surface. Builds with assertions check that at every entry point.
 #include "gdi/gdi.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace w16 {
 namespace {
+
+// Whether r lies within the surface, as the clip of every primitive must; an empty r lies
+// anywhere, since it lets nothing through.
+[[maybe_unused]] bool on(const Surface& s, const RECT& r) {
+    return empty(r) || (r.left >= 0 && r.top >= 0 && r.right <= s.w && r.bottom <= s.h);
+}
 
 inline uint32_t mix(uint32_t dst, uint32_t px, int16_t rop) {
     switch (rop) {
@@ -221,6 +228,7 @@ bool small_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox
 }  // namespace
 
 void raster_fill(Surface& s, const RECT& r, uint32_t px, int16_t rop) {
+    assert(on(s, r));
     if (empty(r)) return;
     const int w = r.right - r.left;
     const bool uniform = rop == R2_COPYPEN || rop == R2_BLACK || rop == R2_WHITE;
@@ -234,6 +242,7 @@ void raster_fill(Surface& s, const RECT& r, uint32_t px, int16_t rop) {
 }
 
 void raster_dotted_frame(Surface& s, const RECT& clip, const RECT& r, uint32_t px, int16_t rop) {
+    assert(on(s, clip));
     if (empty(r)) return;
     auto dot = [&](int x, int y) {
         if (((x + y) & 1) == 0 && contains(clip, x, y)) put(s.row(y)[x], px, rop);
@@ -250,6 +259,7 @@ void raster_dotted_frame(Surface& s, const RECT& clip, const RECT& r, uint32_t p
 
 void raster_mask(Surface& s, const RECT& clip, int x, int y, const uint8_t* mask, int w, int h,
                  uint32_t px) {
+    assert(on(s, clip));
     const int c0 = std::max(0, clip.left - x), c1 = std::min(w, clip.right - x);
     const int r0 = std::max(0, clip.top - y), r1 = std::min(h, clip.bottom - y);
     for (int r = r0; r < r1; ++r) {
@@ -262,6 +272,7 @@ void raster_mask(Surface& s, const RECT& clip, int x, int y, const uint8_t* mask
 
 void raster_line(Surface& s, const RECT& clip, int x0, int y0, int x1, int y1, uint32_t px,
                  int16_t rop) {
+    assert(on(s, clip));
     if (rop == R2_NOP || empty(clip)) return;
     if (std::max(x0, x1) < clip.left || std::min(x0, x1) >= clip.right ||
         std::max(y0, y1) < clip.top || std::min(y0, y1) >= clip.bottom)
@@ -285,6 +296,7 @@ void raster_line(Surface& s, const RECT& clip, int x0, int y0, int x1, int y1, u
 
 void raster_polygon_fill(Surface& s, const RECT& clip, const POINT* pts, int n, int ox, int oy,
                          uint32_t px, int16_t rop) {
+    assert(on(s, clip));
     if (n < 3 || empty(clip)) return;
     const auto [xmin, xmax, ymin, ymax] = bounds(pts, n);
     int top = std::max(ymin + oy, int(clip.top)), bottom = std::min(ymax + oy, int(clip.bottom));
@@ -329,6 +341,7 @@ void raster_polygon_fill(Surface& s, const RECT& clip, const POINT* pts, int n, 
 
 void raster_polygon_outline(Surface& s, const RECT& clip, const POINT* pts, int n, int ox,
                             int oy, uint32_t px, int16_t rop) {
+    assert(on(s, clip));
     if (n < 1 || rop == R2_NOP) return;
     const auto [xmin, xmax, ymin, ymax] = bounds(pts, n);
     // A figure inside the clip (most are) has every edge inside it too.
@@ -344,6 +357,7 @@ void raster_polygon_outline(Surface& s, const RECT& clip, const POINT* pts, int 
 
 void raster_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox, int oy,
                     const uint32_t* fill, const uint32_t* pen, int16_t rop) {
+    assert(on(s, clip));
     if (n < 1 || empty(clip) || small_polygon(s, clip, pts, n, ox, oy, fill, pen, rop)) return;
     if (fill) raster_polygon_fill(s, clip, pts, n, ox, oy, *fill, rop);
     if (pen) raster_polygon_outline(s, clip, pts, n, ox, oy, *pen, rop);
@@ -352,6 +366,7 @@ void raster_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int o
 void raster_blit(Surface& dst, int dx, int dy, const Surface& src, int sx, int sy, int w, int h,
                  const BlitMode& mode) {
     if (w <= 0 || h <= 0) return;
+    assert(on(dst, clamped_rect(dx, dy, dx + w, dy + h)) && on(src, clamped_rect(sx, sy, sx + w, sy + h)));
     // Rows run upwards when the destination lies below the source on the same surface, so
     // that an overlapping copy reads every row before it is overwritten.
     bool up = &dst == &src && dy > sy;

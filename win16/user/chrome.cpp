@@ -1,6 +1,7 @@
 // chrome.cpp: the layer's own drawing, straight onto surfaces: window frames, the menu bar
 // strip, the caption and frame the headless compositor puts around top-level windows. These
-// parts belong to no device context, so they are drawn here rather than through GDI.
+// parts belong to no device context, so they are drawn here, with GDI's raster primitives
+// but not through a DC.
 #include "gdi/font.h"
 #include "gdi/gdi.h"
 #include "user.h"
