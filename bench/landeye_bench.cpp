@@ -121,7 +121,8 @@ void BM_Perspect(benchmark::State& state) {
     std::vector<point3> corners;
     for (int16_t j = 0; j < grid_depth; ++j)
         for (int16_t i = 0; i < grid_width; ++i)
-            corners.push_back({(i - grid_width / 2) * 500, terrain_height(i, j), (j - grid_depth / 2) * 500});
+            corners.push_back({(i - grid_width / 2) * kGridSpacing, terrain_height(i, j),
+                               (j - grid_depth / 2) * kGridSpacing});
     push_matrix();
     rotx(uint16_t(-5460));
     translate(view_offset.x, view_offset.y, view_offset.z);

@@ -1,8 +1,8 @@
 // ground.h: the terrain model, the colour file and palette, and the ground view.
 //
-// The terrain is a square grid of 16-bit heights, 500 world units apart, height 0 being sea
-// level. Colour numbers are entries of the 16-entry ground palette: 0 water, 1 to 15 height
-// bands, lowest first.
+// The terrain is a square grid of 16-bit heights, kGridSpacing world units apart, height 0
+// being sea level. Colour numbers are entries of the 16-entry ground palette: 0 water, 1 to
+// 15 height bands, lowest first.
 #pragma once
 
 #include "graph3.h"
@@ -16,6 +16,7 @@ extern angles3 view_angles;
 extern HPALETTE ground_palette;
 
 // ---- terrain model
+constexpr int32_t kGridSpacing = 500;  // world units between neighbouring samples
 int16_t load_terrain(const char* path);
 int16_t terrain_height(int16_t i, int16_t j);
 

@@ -2,6 +2,7 @@
 // height bands, lowest first. With a colour file, water is record 32 and band k record
 // 44 + 4k; without one, entry k is pure green of intensity 128 + 8k.
 #include "ground.h"
+#include "landeye.h"
 #include "text_scan.h"
 
 #include <cstdio>
@@ -17,7 +18,6 @@ constexpr int kWaterRecord = 32;
 constexpr int kFirstBandRecord = 48;
 constexpr int kBandStep = 4;
 constexpr size_t kNameSize = 32;   // a name as the Project Manager stores it, 31 characters
-constexpr size_t kPathSize = 1024;
 constexpr size_t kTextLimit = 4096;  // the description is four short lines
 
 // The colour file named by the project description: its fourth token, after the world

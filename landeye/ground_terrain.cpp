@@ -27,7 +27,6 @@ static int16_t* heights = nullptr;  // grid_width * grid_depth samples, row-majo
 
 constexpr size_t HEADER_SIZE = 128;
 constexpr int16_t MAX_SIDE = 181;
-constexpr int32_t GRID_SPACING = 500;  // world units between neighbouring samples
 
 // Bounds-checked little-endian reading of a byte block.
 struct le_reader {
@@ -112,7 +111,7 @@ static void measure_terrain() {
         }
     }
     if (max_height < 15) max_height = 15;
-    view_offset.z = int32_t(grid_width) * GRID_SPACING;
+    view_offset.z = int32_t(grid_width) * kGridSpacing;
     view_offset.y = -(max_height + view_offset.z / 2);
 }
 

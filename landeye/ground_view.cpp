@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int32_t kSpacing = 500;           // world units between neighbouring samples
 constexpr uint16_t kTilt = uint16_t(-5460); // about -30 degrees about x, after placing
 constexpr uint16_t kTurnStep = 1820;        // about 10 degrees per click
 constexpr int16_t kWater = 0;               // palette entry of the sea
@@ -45,7 +44,8 @@ void project_samples() {
     for (int16_t j = 0; j < grid_depth; ++j)
         for (int16_t i = 0; i < grid_width; ++i, ++s) {
             s->height = terrain_height(i, j);
-            perspect(point3{(i - cx) * kSpacing, s->height, (j - cz) * kSpacing}, s->screen);
+            perspect(point3{(i - cx) * kGridSpacing, s->height, (j - cz) * kGridSpacing},
+                     s->screen);
         }
 }
 

@@ -4,6 +4,7 @@
 #include "landeye.h"
 
 #include "ground.h"
+#include "ids.h"
 #include "text_scan.h"
 
 #include <cstdio>
@@ -14,12 +15,8 @@ LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 namespace {
 
-constexpr size_t kPathSize = 1024;
 constexpr const char* kClassName = "QOR World Viewer";
 constexpr const char* kHandOverName = "~LANDEYE.TMP";
-constexpr WPARAM kExitCommand = 1003;
-constexpr WPARAM kAboutCommand = 1004;
-constexpr WPARAM kQuietCommand = 1011;  // carried by no menu item; does nothing
 
 HINSTANCE viewer_instance;
 HWND viewer_window;
@@ -60,7 +57,7 @@ BOOL register_viewer_class(HINSTANCE instance) {
     wc.hIcon = LoadIcon(0, IDI_APPLICATION);
     wc.hCursor = LoadCursor(0, IDC_ARROW);
     wc.hbrBackground = HBRUSH(GetStockObject(WHITE_BRUSH));
-    wc.lpszMenuName = "MENU_1";
+    wc.lpszMenuName = kMainMenu;
     wc.lpszClassName = kClassName;
     return RegisterClass(&wc);
 }
@@ -100,7 +97,7 @@ BOOL about_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 void about(HWND window) {
     DialogProc proc = MakeProcInstance(about_proc, viewer_instance);
-    DialogBox(viewer_instance, "DIALOG_1", window, proc);
+    DialogBox(viewer_instance, kAboutDialog, window, proc);
     FreeProcInstance(proc);
 }
 

@@ -4,7 +4,10 @@
 
 #include "win16.h"
 
+#include <cstddef>
 #include <cstdint>
+
+constexpr size_t kPathSize = 1024;  // host path buffers
 
 // A warning box captioned "QOR Terrain Viewer"; returns the box's result.
 int16_t warning(const char* text);

@@ -1,5 +1,6 @@
 // resources.cpp: the Terrain Viewer's menu and About box, and what it tells the layer about
 // itself.
+#include "ids.h"
 #include "landeye.h"
 
 LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -10,8 +11,9 @@ constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAM
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
 const w16::Resources resources{
-    .menus = {{"MENU_1", {{{"File", 0, {{"About", 1004, {}}, {"Exit", 1003, {}}}}}}}},
-    .dialogs = {{"DIALOG_1",
+    .menus = {{kMainMenu,
+               {{{"File", 0, {{"About", kAboutCommand, {}}, {"Exit", kExitCommand, {}}}}}}}},
+    .dialogs = {{kAboutDialog,
                  {"QOR", kDialogStyle, 26, 24, 122, 64,
                   {{"static", -1, "QOR Terrain Viewer", 26, 7, 71, 8, kChild | SS_CENTER},
                    {"static", -1, "Version 4.00", 18, 33, 86, 8, kChild | SS_CENTER},

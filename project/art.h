@@ -1,4 +1,5 @@
-// art.h: the Project Manager's pictures as file bytes, for its resources.
+// art.h: the Project Manager's pictures as file bytes, for its resources: project/art/
+// panel.bmp and icon.ico, made into data at build time by make_art_data.
 #pragma once
 
 // Plain arrays, so that they are in place before any table that copies them is built.

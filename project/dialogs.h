@@ -3,9 +3,10 @@
 
 #include "project.h"
 
-extern char open_title[256], open_dir[PATH_SIZE];
+constexpr int kTitleSize = 256;  // the file name part the Open and Copy dialogs return
+extern char open_title[kTitleSize], open_dir[PATH_SIZE];
 extern char create_path[PATH_SIZE], create_dir[PATH_SIZE];
-extern char copy_path[PATH_SIZE], copy_title[256], copy_dir[PATH_SIZE];
+extern char copy_path[PATH_SIZE], copy_title[kTitleSize], copy_dir[PATH_SIZE];
 extern OPENFILENAME ofn;
 // The text of the "Failed to Create New Project" box after create_new failed: the new
 // directory, and the template that could not be copied when that was the failure.

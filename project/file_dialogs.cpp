@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-char open_title[256], open_dir[PATH_SIZE];
+char open_title[kTitleSize], open_dir[PATH_SIZE];
 char create_path[PATH_SIZE], create_dir[PATH_SIZE];
-char copy_path[PATH_SIZE], copy_title[256], copy_dir[PATH_SIZE];
+char copy_path[PATH_SIZE], copy_title[kTitleSize], copy_dir[PATH_SIZE];
 char create_failure[2 * PATH_SIZE];
 OPENFILENAME ofn;
 

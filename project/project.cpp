@@ -4,6 +4,7 @@
 #include "project.h"
 
 #include "dialogs.h"
+#include "ids.h"
 #include "tile.h"
 
 #include <cstdio>
@@ -25,11 +26,6 @@ const char* const tool_programs[kTools] = {"world", "shape", "colours", "cockpit
 HBITMAP panel_bitmap;
 HBITMAP panel_first_bitmap;  // what panel_dc held before the panel, put back at the end
 int16_t char_width;
-
-enum : WPARAM {
-    kAbout = 101, kExit = 102, kOpenProject = 103, kCreateProject = 104, kWorldSize = 105,
-    kWorldColours = 106, kCopyItem = 107, kWorldOrigin = 108, kHelp = 998,
-};
 
 // What a WinExec result below 32 says about the program.
 const char* exec_failure(UINT result) {
@@ -98,7 +94,7 @@ int16_t run_dialog(const char* name, DialogProc proc) {
 }
 
 void create_panel(HWND window) {
-    panel_bitmap = LoadBitmap(hInst, "BITMAP_2");
+    panel_bitmap = LoadBitmap(hInst, kPanelBitmap);
     HDC dc = GetDC(window);
     panel_dc = CreateCompatibleDC(dc);
     panel_first_bitmap = SelectObject(panel_dc, panel_bitmap);
@@ -165,7 +161,7 @@ void command(WPARAM id) {
         exec_tool(tool_programs[id]);
         break;
     case kAbout:
-        run_dialog("DIALOG_3", about_dlg_proc);
+        run_dialog(kAboutDialog, about_dlg_proc);
         break;
     case kExit:
         DestroyWindow(main_window);
@@ -192,14 +188,14 @@ void command(WPARAM id) {
         }
         break;
     case kWorldSize:
-        if (run_dialog("DIALOG_2", size_dlg_proc)) {
+        if (run_dialog(kSizeDialog, size_dlg_proc)) {
             resize();
             write_qor_qpj();
             force_top_redraw();
         }
         break;
     case kWorldColours:
-        if (run_dialog("DIALOG_10", colour_dlg_proc)) write_qor_qpj();
+        if (run_dialog(kColourDialog, colour_dlg_proc)) write_qor_qpj();
         break;
     case kCopyItem:
         if (open_dialog(FileCopyDlg(main_window, copy_path, copy_title))) {
@@ -209,7 +205,7 @@ void command(WPARAM id) {
         }
         break;
     case kWorldOrigin:
-        if (run_dialog("DIALOG_4", origin_dlg_proc)) {
+        if (run_dialog(kOriginDialog, origin_dlg_proc)) {
             write_qor_qpj();
             force_top_redraw();
         }
@@ -289,7 +285,7 @@ int16_t WINMAIN(HINSTANCE instance, HINSTANCE previous, const char*, int16_t sho
     wc.hInstance = hInst;
     wc.hCursor = LoadCursor(0, IDC_ARROW);
     wc.hbrBackground = CreateSolidBrush(RGB(192, 192, 192));
-    wc.lpszMenuName = "MENU_1";
+    wc.lpszMenuName = kMainMenu;
     wc.lpszClassName = "QOR";
     RegisterClass(&wc);
 

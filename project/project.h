@@ -11,11 +11,13 @@
 
 #include <cstdint>
 
+constexpr int16_t MAX_TILES = 99;  // the world map is made for 1 .. 99 tiles a side
 extern int16_t width, height, latitude, longitude, template_count;
 extern int32_t x_sel, z_sel;
 constexpr int PATH_SIZE = 1024;  // host path buffers
+constexpr int NAME_SIZE = 32;    // a name in qor.qpj or index.dat: 31 characters and the end
 extern char start_dir[PATH_SIZE], tools_dir[PATH_SIZE], proj_dir[PATH_SIZE], proj_path[PATH_SIZE];
-extern char world_name[32], colour_file[32];
+extern char world_name[NAME_SIZE], colour_file[NAME_SIZE];
 extern char new_dir[PATH_SIZE];
 extern char* template_names[128];
 extern HINSTANCE hInst;

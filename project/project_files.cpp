@@ -25,15 +25,13 @@
 
 int16_t width = 1, height = 1, latitude = 0, longitude = 0, template_count = 0;
 char start_dir[PATH_SIZE], tools_dir[PATH_SIZE], proj_dir[PATH_SIZE], proj_path[PATH_SIZE];
-char world_name[32] = "Noname", colour_file[32] = "cols.qcd";
+char world_name[NAME_SIZE] = "Noname", colour_file[NAME_SIZE] = "cols.qcd";
 char new_dir[PATH_SIZE];
 char* template_names[128];
 HWND main_window = 0;
 HDC panel_dc = 0;
 
 constexpr size_t TEXT_LIMIT = 64 * 1024;  // far beyond any text file of this kit
-constexpr int16_t MAX_TILES = 99;         // the world map is made for 1 .. 99 tiles a side
-constexpr int NAME_SIZE = 32;             // template name blocks
 
 // ---- formatted reading
 

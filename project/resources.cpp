@@ -1,6 +1,7 @@
 // resources.cpp: the Project Manager's menu, dialogs, panel picture and icon, and what it
 // tells the layer about itself.
 #include "art.h"
+#include "ids.h"
 #include "project.h"
 
 LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -13,50 +14,54 @@ constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kLabel = kChild | WS_GROUP | SS_LEFT;
 constexpr DWORD kField = kChild | WS_BORDER | WS_TABSTOP | ES_LEFT;
-constexpr DWORD kColourList = kChild | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_SORT;  // 0x50210103
+constexpr DWORD kDropDownList = kChild | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_SORT;  // 0x50210103
 
 w16::MenuItemDef item(const char* text, UINT id) { return {text, id, {}}; }
 
 const w16::Resources resources{
-    .menus = {{"MENU_1",
-               {{{"&File", 0, {item("&About", 101), item("E&xit", 102)}},
-                 {"&Project", 0, {item("&Open Project", 103), item("&Create Project", 104), item("Copy &Item", 107)}},
-                 {"&World", 0, {item("&Size", 105), item("&Colors", 106), item("&Origin", 108)}},
-                 item("&Help", 998)}}}},
+    .menus = {{kMainMenu,
+               {{{"&File", 0, {item("&About", kAbout), item("E&xit", kExit)}},
+                 {"&Project", 0,
+                  {item("&Open Project", kOpenProject), item("&Create Project", kCreateProject),
+                   item("Copy &Item", kCopyItem)}},
+                 {"&World", 0,
+                  {item("&Size", kWorldSize), item("&Colors", kWorldColours),
+                   item("&Origin", kWorldOrigin)}},
+                 item("&Help", kHelp)}}}},
     .dialogs =
-        {{"DIALOG_3",
+        {{kAboutDialog,
           {"About QOR Project", kDialogStyle, 18, 18, 118, 46,
            {{"button", IDOK, "OK", 85, 5, 28, 14, kButton},
             {"static", -1, "QOR Project Manager", 5, 7, 72, 8, kLabel},
             {"static", -1, "Version 4.00", 5, 20, 72, 8, kLabel}}}},
-         {"DIALOG_2",
+         {kSizeDialog,
           {"QOR World Size", kDialogStyle, 18, 18, 135, 57,
-           {{"edit", 201, "", 100, 6, 28, 12, kField},
-            {"edit", 202, "", 100, 22, 28, 12, kField},
+           {{"edit", kWidthField, "", 100, 6, 28, 12, kField},
+            {"edit", kHeightField, "", 100, 22, 28, 12, kField},
             {"button", IDOK, "OK", 65, 39, 28, 14, kButton},
             {"button", IDCANCEL, "Cancel", 101, 39, 28, 14, kButton},
             {"static", -1, "Number Tiles Wide (1-99):", 5, 8, 88, 8, kLabel},
             {"static", -1, "Number Tiles High (1-99):", 5, 24, 88, 8, kLabel}}}},
-         {"DIALOG_10",
+         {kColourDialog,
           {"World Colors", kDialogStyle, 18, 18, 86, 41,
            {{"button", IDOK, "OK", 6, 21, 30, 14, kButton},
             {"button", IDCANCEL, "Cancel", 42, 21, 30, 14, kButton},
             {"static", -1, "Colors", 5, 6, 21, 8, kLabel},
-            {"combobox", 1101, "file", 31, 3, 50, 47, kColourList}}}},
-         {"DIALOG_4",
+            {"combobox", kColourList, "file", 31, 3, 50, 47, kDropDownList}}}},
+         {kOriginDialog,
           {"QOR World Origin", kDialogStyle, 30, 21, 125, 58,
-           {{"edit", 203, "", 48, 5, 24, 12, kField},
-            {"edit", 204, "", 75, 5, 24, 12, kField},
-            {"edit", 201, "", 48, 21, 24, 12, kField},
-            {"edit", 202, "", 75, 21, 24, 12, kField},
+           {{"edit", kLonDegrees, "", 48, 5, 24, 12, kField},
+            {"edit", kLonMinutes, "", 75, 5, 24, 12, kField},
+            {"edit", kLatDegrees, "", 48, 21, 24, 12, kField},
+            {"edit", kLatMinutes, "", 75, 21, 24, 12, kField},
             {"button", IDOK, "OK", 30, 39, 28, 14, kButton},
             {"button", IDCANCEL, "Cancel", 66, 39, 28, 14, kButton},
             {"static", -1, "Latitude", 5, 23, 40, 8, kLabel},
             {"static", -1, "Longitude", 5, 7, 40, 8, kLabel},
-            {"button", 2001, "", 102, 7, 16, 10, kButton},
-            {"button", 2002, "", 102, 22, 16, 10, kButton}}}}},
-    .bitmaps = {{"BITMAP_2", {panel_bitmap_data, panel_bitmap_data + panel_bitmap_data_size}}},
-    .icons = {{"ICON_1", {icon_data, icon_data + icon_data_size}}},
+            {"button", kEastWest, "", 102, 7, 16, 10, kButton},
+            {"button", kNorthSouth, "", 102, 22, 16, 10, kButton}}}}},
+    .bitmaps = {{kPanelBitmap, {panel_bitmap_data, panel_bitmap_data + panel_bitmap_data_size}}},
+    .icons = {{kAppIcon, {icon_data, icon_data + icon_data_size}}},
 };
 
 const w16::Program manager{"project", &resources, {{"WNDPROC", WNDPROC}, {"WNDPROCE", WNDPROCE}}};

@@ -3,18 +3,13 @@
 // with 1 (the caller then rewrites the project description), Cancel with 0. A value out of
 // its range is refused with a message saying the range, and the dialog stays open.
 #include "dialogs.h"
+#include "ids.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-enum : int16_t {
-    kWidthField = 201, kHeightField = 202, kColourList = 1101,
-    kLatDegrees = 201, kLatMinutes = 202, kLonDegrees = 203, kLonMinutes = 204,
-    kEastWest = 2001, kNorthSouth = 2002,
-};
-constexpr UINT kMaxTiles = 99;
 constexpr int kColourNameLimit = 256;  // room to see a name longer than qor.qpj keeps
 
 int16_t origin_east, origin_north;  // hemisphere flags while the origin dialog is open
@@ -62,8 +57,8 @@ BOOL size_dlg_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         // Both fields must read as tile counts the map can lay out; until they do, the
         // dialog stays open and neither value changes.
         UINT w, h;
-        if (!read_field(dialog, kWidthField, 1, kMaxTiles, "The number of tiles wide", kSizeCaption, w) ||
-            !read_field(dialog, kHeightField, 1, kMaxTiles, "The number of tiles high", kSizeCaption, h))
+        if (!read_field(dialog, kWidthField, 1, MAX_TILES, "The number of tiles wide", kSizeCaption, w) ||
+            !read_field(dialog, kHeightField, 1, MAX_TILES, "The number of tiles high", kSizeCaption, h))
             return TRUE;
         width = int16_t(w);
         height = int16_t(h);

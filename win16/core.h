@@ -5,6 +5,7 @@
 //   - the handle table: every handle indexes a live Object of one Kind
 //   - trace(): the W16_TRACE lines
 //   - the window-DC hooks between USER and GDI
+//   - the keyboard and the clipboard hook, which USER and the backends share
 //   - the KERNEL services that USER and the backends use: runtime directory, bus, instances
 #pragma once
 
@@ -37,6 +38,9 @@ constexpr uint32_t to_pixel(COLORREF c) {  // an RGB() value as a surface pixel
     return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
 }
 constexpr COLORREF to_colorref(uint32_t p) { return RGB(BYTE(p >> 16), BYTE(p >> 8), BYTE(p)); }
+
+// Writes a surface as an 8-bit RGB PNG (gdi/png.cpp); false (with a message) when it cannot.
+bool write_png(const Surface& s, const std::string& path);
 
 // ---- text ----------------------------------------------------------------------------------
 
@@ -117,6 +121,29 @@ std::string window_class_name(HWND w);
 // (tests set their own), null before.
 const Resources* program_resources();
 void set_program_resources(const Resources* r);
+
+// ---- keyboard and clipboard (defined by USER) -----------------------------------------------
+
+// Keys and text carry no position, so a backend hands them to USER as they come.
+enum : int { kShift = 1, kCtrl = 2, kAlt = 4 };
+void input_key(WPARAM vk, char ch, int mods, bool down);
+// Text the host's text input made (any layout, dead keys, compose, input methods), UTF-8: each
+// character goes to the focus window as WM_CHARs, one for each of its bytes, in order; an
+// open menu takes it as a mnemonic instead. Bytes that are no character are dropped.
+void input_text(const std::string& text);
+// Keys of the US layout: the character a key whose unshifted character is `base` gives with
+// the modifiers held (0 for none), and the key and modifiers that type a character (key 0
+// for a character no key types).
+char key_char(char base, int mods);
+WPARAM key_for_char(char c, int* mods);
+
+// The clipboard holds text, process-wide. A backend with a host clipboard installs a hook,
+// and the text then goes to and comes from the host.
+struct ClipboardHost {
+    bool (*get)(std::string* text);  // false: the host has no text
+    void (*set)(const std::string& text);
+};
+void set_clipboard_host(const ClipboardHost* host);  // null: the layer's own only
 
 // ---- KERNEL services ---------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the Project Manager's panel picture (BITMAP_2, 150 x 220) and its icon (ICON_1,
-32 x 32) as 4-bit BMP and ICO data and writes them as byte tables to project/art.cpp.
+32 x 32) as 4-bit BMP and ICO files beside this script, panel.bmp and icon.ico; the build
+turns them into the program's data.
 For the desktop it also writes the two programs' icons as PNG files to kit/icons/: ICON_1,
 and the Terrain Viewer's (a coast below a snowy peak).
 The letters are drawn from the glyph table below: bold capitals 13 pixels high."""
@@ -99,13 +100,6 @@ def ico_file(w, h, img):
     entry = struct.pack('<BBBBHHII', w, h, 16, 0, 1, 4, len(body), 6 + 16)
     return struct.pack('<HHH', 0, 1, 1) + entry + body
 
-def table(name, data):
-    lines = []
-    for i in range(0, len(data), 16):
-        lines.append('    ' + ', '.join('0x%02x' % b for b in data[i:i + 16]) + ',')
-    return ('extern const uint8_t %s[] = {\n%s\n};\nextern const size_t %s_size = sizeof %s;\n'
-            % (name, '\n'.join(lines), name, name))
-
 def viewer_icon():
     w, h = 32, 32
     SKY, SEA, LAND, ROCK, SNOW = 9, 12, 10, 13, 1
@@ -131,15 +125,12 @@ def png_file(w, h, img):
             chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
 
 def main():
-    out = os.path.join(os.path.dirname(__file__), '..', 'art.cpp')
-    with open(out, 'w') as f:
-        f.write('// art.cpp: the panel picture and the icon of the Project Manager, as BMP and ICO\n'
-                '// bytes. Made by art/make_art.py; change the drawing there and run it again.\n'
-                '#include "art.h"\n\n')
-        f.write(table('panel_bitmap_data', bmp_file(*panel())))
-        f.write('\n')
-        f.write(table('icon_data', ico_file(*icon())))
-    icons = os.path.join(os.path.dirname(__file__), '..', '..', 'kit', 'icons')
+    here = os.path.dirname(__file__)
+    with open(os.path.join(here, 'panel.bmp'), 'wb') as f:
+        f.write(bmp_file(*panel()))
+    with open(os.path.join(here, 'icon.ico'), 'wb') as f:
+        f.write(ico_file(*icon()))
+    icons = os.path.join(here, '..', '..', 'kit', 'icons')
     os.makedirs(icons, exist_ok=True)
     with open(os.path.join(icons, 'qor-project.png'), 'wb') as f:
         f.write(png_file(*icon()))

@@ -98,7 +98,8 @@ inline void sample_coordinates(const WorldArgs& args, int epsg, std::vector<doub
     y->assign(n, NAN);
     for (int k = 0; k < n; ++k) {
         double lat, lon;
-        if (sample_position(double(args.x) + 500.0 * (k % TILE_SAMPLES), double(args.z) + 500.0 * (k / TILE_SAMPLES),
+        if (sample_position(double(args.x) + SAMPLE_SPACING * (k % TILE_SAMPLES),
+                            double(args.z) + SAMPLE_SPACING * (k / TILE_SAMPLES),
                             args.longitude, args.latitude, &lat, &lon)) {
             (*x)[k] = lon;
             (*y)[k] = lat;

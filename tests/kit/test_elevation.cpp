@@ -229,7 +229,8 @@ TEST(ElevationTile, BeyondThePoleNothingIsCovered) {
     double lat, lon;
     int on_earth = 0;
     for (int k = 0; k < TILE_SAMPLE_COUNT; ++k) {
-        bool here = sample_position(args.x + 500.0 * (k % N), args.z + 500.0 * (k / N), 0, 5300, &lat, &lon);
+        bool here = sample_position(args.x + SAMPLE_SPACING * (k % N), args.z + SAMPLE_SPACING * (k / N),
+                                    0, 5300, &lat, &lon);
         on_earth += here;
         if (!here) {
             ASSERT_EQ(tile[k], 0) << k;

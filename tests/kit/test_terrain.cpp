@@ -40,7 +40,8 @@ TEST(Terrain, TileSamplesAreHeightsAtTheirWorldPositions) {
     std::vector<int16_t> h = tile(-150000, 37000);
     for (int j : {0, 1, 50, 100})
         for (int i : {0, 7, 99, 100})
-            EXPECT_EQ(h[size_t(j) * N + i], land_height(-150000 + 500 * i, 37000 + 500 * j, kDemoSeed))
+            EXPECT_EQ(h[size_t(j) * N + i],
+                      land_height(-150000 + SAMPLE_SPACING * i, 37000 + SAMPLE_SPACING * j, kDemoSeed))
                 << i << "," << j;
 }
 

@@ -72,7 +72,9 @@ protected:
         rotx(uint16_t(-view_angles.pitch));
         rotz(uint16_t(-view_angles.roll));
         POINT p;
-        perspect(point3{(i - cx) * 500, terrain_height(int16_t(i), int16_t(j)), (j - cz) * 500}, p);
+        perspect(point3{(i - cx) * kGridSpacing, terrain_height(int16_t(i), int16_t(j)),
+                        (j - cz) * kGridSpacing},
+                 p);
         pop_matrix();
         return p;
     }

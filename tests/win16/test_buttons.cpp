@@ -1,7 +1,6 @@
 // Push buttons and static text: the Windows 3.1 look pixel by pixel, the pushed look while
 // the mouse is down, Space, the thick frame of the default button, disabled text, alignment
 // and word wrapping.
-#include "backend/backend.h"
 #include "dialog_driver.h"
 #include "test_support.h"
 

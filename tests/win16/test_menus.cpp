@@ -1,6 +1,5 @@
 // Menus: the bar of a class menu, choices by mouse and keyboard, the script's menu step, the
 // look of an open menu.
-#include "backend/backend.h"
 #include "gdi/font.h"
 #include "test_support.h"
 #include "user/user.h"

@@ -1,7 +1,6 @@
 // Message boxes: the buttons of each style and what Return, Escape, the close box and clicks
 // give, the owner disabled meanwhile, the icons, wrapping, and the trace and headless answer
 // of MessageBox.
-#include "backend/backend.h"
 #include "dialog_driver.h"
 #include "test_support.h"
 
@@ -153,7 +152,7 @@ TEST_F(MessageBoxes, LongTextIsWrappedWithinFiveEighthsOfTheScreen) {
                   },
                   [] { dd::key(VK_RETURN); }});
     w16::message_box(owner, text.c_str(), "Long", MB_OK | MB_ICONEXCLAMATION);
-    int screen = w16::backend().screen_width();
+    int screen = w16::screen_width();
     EXPECT_LE(outer.right - outer.left, screen * 5 / 8 + 8);
     EXPECT_GE(label.bottom, 3 * 15);  // several lines
     EXPECT_GE(outer.left, 0);
@@ -179,7 +178,7 @@ TEST_F(MessageBoxes, Shot) {
                           HWND d = dd::dialog();
                           UpdateWindow(d);
                           w16::Surface s;
-                          w16::compose_screen(s, w16::backend().screen_width(), w16::backend().screen_height());
+                          w16::compose_screen(s, w16::screen_width(), w16::screen_height());
                           w16::write_png(s, std::string(dir) + "/box" + std::to_string(n++) + ".png");
                       },
                       [] { dd::key(VK_ESCAPE); }});

@@ -1,7 +1,6 @@
 // GetOpenFileName driven as a person would, in this process: typed names and the record's
 // answer, default extension, the existence flags, filters and their index, browsing through
 // directories, patterns, Cancel, buffers too small, and the look.
-#include "backend/backend.h"
 #include "test_support.h"
 #include "user/user.h"
 

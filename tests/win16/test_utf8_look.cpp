@@ -2,7 +2,6 @@
 // small reference pictures (tests/data/utf8). A picture that differs is written to
 // $W16_SHOT_DIR when that is set, which is also how the references are made again after a
 // deliberate change of the look (then look at each one before keeping it).
-#include "backend/backend.h"
 #include "control_host.h"
 #include "dialog_driver.h"
 

@@ -1,10 +1,11 @@
-// backend.h: what USER asks of a screen. Files:
+// backend.h: what a screen is asked to do and what it reports. A backend sees surfaces,
+// rectangles, titles and cursor shapes, never USER's windows: the one bridge between them is
+// user/screen.cpp. Files:
 //   headless.cpp  a screen in memory (tests, scripts): input comes only from scripts
-//   compose.cpp   the desktop picture: visible top-level windows with caption and frame
-//   png.cpp       writing a surface as a PNG file (libpng)
 //   scale.cpp     the whole-number scale of the real screen
 //   sdl.cpp       the real screen: one host window per top-level window (the only SDL file)
-// The backend reports a person's input through the input_* calls of user.h.
+// Keys and text go to USER's input_key and input_text (core.h); everything that belongs to a
+// host window is reported through the host_* calls below.
 #pragma once
 
 #include "core.h"
@@ -14,20 +15,37 @@
 
 namespace w16 {
 
+// A host window is known by the handle of the layer's top-level window it shows, a key here
+// and nothing more. Positions and sizes are in pixels of the layer.
+struct HostWindow {
+    std::string title;
+    int x = 0, y = 0;           // where the surface's top-left pixel lies on the screen
+    int width = 1, height = 1;  // the surface's size, at least 1 x 1
+    bool visible = false;
+    bool framed = false;        // the host draws a caption and frame (else: borderless)
+    bool resizable = false;
+    bool modal_dialog = false;  // a dialog with an owner: modal for it, never minimized
+    bool popup = false;         // part of another window (a drop-down list), never active
+    bool topmost = false;       // above every other top-level window
+    HWND owner = 0;             // the host window it is modal for, 0 for none
+};
+
+enum class HostCursor : uint8_t { Hidden, Arrow, Wait };
+
 class Backend {
 public:
     virtual ~Backend() = default;
     virtual const char* name() const = 0;
     virtual int screen_width() const = 0;
     virtual int screen_height() const = 0;
-    // A top-level window appeared, changed (title, size, visibility, order) or went.
-    virtual void window_changed(HWND w) = 0;
-    virtual void window_gone(HWND w) = 0;
-    // BringWindowToTop on a top-level window: the host brings it above every other window.
-    virtual void raise(HWND w) = 0;
-    // Shows what a top-level window's surface holds now.
-    virtual void present(HWND w) = 0;
-    virtual void set_cursor(HCURSOR c) = 0;
+    // A host window appeared or changed (title, size, visibility, order), or went.
+    virtual void window_changed(HWND id, const HostWindow& w) = 0;
+    virtual void window_gone(HWND id) = 0;
+    // The host brings the window above every other window.
+    virtual void raise(HWND id) = 0;
+    // Shows what the window's surface holds now.
+    virtual void present(HWND id, const Surface& s) = 0;
+    virtual void set_cursor(HostCursor c) = 0;
     // Hands over the input that arrived; when `wait_ms` is not 0 and none has, first waits
     // up to wait_ms milliseconds (-1: without limit) for input or for `fd` (-1: none) to
     // become readable.
@@ -37,20 +55,24 @@ public:
 std::unique_ptr<Backend> headless_backend(int width, int height);
 // The real screen through SDL2; null (with the reason on standard error) when it cannot open.
 std::unique_ptr<Backend> sdl_backend();
-Backend& backend();  // the running backend; a 640 x 480 headless one before start()
-void set_backend(std::unique_ptr<Backend> b);
 
-// The whole screen: desktop colour and the visible top-level windows, bottom to top.
-void compose_screen(Surface& out, int width, int height);
-// One top-level window with its caption and frame.
-bool compose_window(HWND w, Surface& out);
+// What a backend reports (defined by the bridge). Points are in pixels of the layer from the
+// top-left of host window `id`'s surface; a window that is gone meanwhile is ignored.
+void host_mouse_move(HWND id, int x, int y);
+void host_mouse_button(HWND id, int x, int y, bool left, bool down);
+void host_mouse_wheel(HWND id, int x, int y, int up, int right, int mods);
+void host_close(HWND id);               // the person asked the window to close
+void host_moved(HWND id, int x, int y);  // the surface's top-left now lies at (x, y)
+void host_resized(HWND id, int width, int height);  // the host gave the surface this size
+void host_exposed(HWND id);             // the host lost what it showed: present again
+void host_focus(HWND id);               // the host gave the window the focus
+void host_quit();                       // a signal (SIGTERM at logout, SIGINT) asks to end
+
 // The scale of the real screen: `setting` (W16_SCALE) when it is a whole number from 1 to
 // kMaxScreenScale, else chosen from the display's density in dots per inch (0 when
 // unknown): 1 below 144, 2 from 144, 3 from 240. A malformed setting is named on standard
 // error.
 constexpr int kMaxScreenScale = 8;
 int screen_scale(const char* setting, float dpi);
-// Writes a surface as an 8-bit RGB PNG; false (with a message) when it cannot.
-bool write_png(const Surface& s, const std::string& path);
 
 }  // namespace w16

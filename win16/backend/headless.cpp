@@ -14,11 +14,11 @@ public:
     const char* name() const override { return "headless"; }
     int screen_width() const override { return w_; }
     int screen_height() const override { return h_; }
-    void window_changed(HWND) override {}
+    void window_changed(HWND, const HostWindow&) override {}
     void window_gone(HWND) override {}
     void raise(HWND) override {}
-    void present(HWND) override {}
-    void set_cursor(HCURSOR) override {}
+    void present(HWND, const Surface&) override {}
+    void set_cursor(HostCursor) override {}
     void pump(int wait_ms, int fd) override {
         if (wait_ms == 0) return;
         pollfd p{fd, POLLIN, 0};

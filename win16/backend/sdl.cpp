@@ -19,7 +19,6 @@
 // whose text differs (AltGr on many layouts is the right Alt) is typing. The clipboard is the
 // desktop's.
 #include "backend.h"
-#include "user/user.h"
 
 #include <SDL.h>
 
@@ -41,6 +40,7 @@ struct Host {
     SDL_Texture* texture = nullptr;
     int tw = 0, th = 0;  // texture size
     bool shown = false;
+    bool modal_dialog = false, popup = false;  // as the window's description last said
 };
 
 // At the end of the file: makes a host window a modal dialog for the window manager; the
@@ -131,34 +131,32 @@ public:
     int screen_width() const override { return w_; }
     int screen_height() const override { return h_; }
 
-    void window_changed(HWND h) override {
-        Window* w = window(h);
-        if (!w) return;
+    void window_changed(HWND h, const HostWindow& w) override {
         auto it = hosts_.find(h);
-        if (!(w->style & WS_VISIBLE)) {
+        if (!w.visible) {
             if (it != hosts_.end() && it->second.shown) {
                 SDL_HideWindow(it->second.window);
                 it->second.shown = false;
             }
             return;
         }
-        if (it == hosts_.end()) it = create(w);
+        if (it == hosts_.end()) it = create(h, w);
         if (it == hosts_.end()) return;
         Host& host = it->second;
-        SDL_SetWindowTitle(host.window, w->title.c_str());
-        int cw = std::max(w->surface ? w->surface->w : 1, 1) * scale_;
-        int ch = std::max(w->surface ? w->surface->h : 1, 1) * scale_;
+        host.modal_dialog = w.modal_dialog;
+        host.popup = w.popup;
+        SDL_SetWindowTitle(host.window, w.title.c_str());
+        int cw = w.width * scale_, ch = w.height * scale_;
         int sw, sh;
         SDL_GetWindowSize(host.window, &sw, &sh);
         if (sw != cw || sh != ch) SDL_SetWindowSize(host.window, cw, ch);
         if (!host.shown) {
             // Withdrawing a window drops its state, so a dialog says again what it is.
-            if (is_dialog(h) && w->owner) mark_modal_dialog(host.window);
+            if (host.modal_dialog) mark_modal_dialog(host.window);
             SDL_ShowWindow(host.window);
             host.shown = true;
-            if (!top_windows().empty() && top_windows().back() == h) SDL_RaiseWindow(host.window);
+            if (w.topmost) SDL_RaiseWindow(host.window);
         }
-        w->dirty = true;
     }
 
     void window_gone(HWND h) override {
@@ -173,12 +171,10 @@ public:
         if (it != hosts_.end() && it->second.shown) SDL_RaiseWindow(it->second.window);
     }
 
-    void present(HWND h) override {
-        Window* w = window(h);
+    void present(HWND h, const Surface& s) override {
         auto it = hosts_.find(h);
-        if (!w || !w->surface || it == hosts_.end()) return;
+        if (it == hosts_.end()) return;
         Host& host = it->second;
-        const Surface& s = *w->surface;
         if (s.w <= 0 || s.h <= 0) return;
         if (!host.texture || host.tw != s.w || host.th != s.h) {
             if (host.texture) SDL_DestroyTexture(host.texture);
@@ -197,12 +193,12 @@ public:
         SDL_RenderPresent(host.renderer);
     }
 
-    void set_cursor(HCURSOR c) override {
-        if (!c) {
+    void set_cursor(HostCursor c) override {
+        if (c == HostCursor::Hidden) {
             SDL_ShowCursor(SDL_DISABLE);
             return;
         }
-        int i = cursor_shape(c) == CursorShape::Wait ? 1 : 0;
+        int i = c == HostCursor::Wait ? 1 : 0;
         if (!cursors_[i])
             cursors_[i] = SDL_CreateSystemCursor(i ? SDL_SYSTEM_CURSOR_WAIT : SDL_SYSTEM_CURSOR_ARROW);
         if (cursors_[i]) SDL_SetCursor(cursors_[i]);
@@ -232,17 +228,15 @@ public:
     }
 
 private:
-    std::map<HWND, Host>::iterator create(Window* w) {
-        Insets d = host_decor(w);
+    std::map<HWND, Host>::iterator create(HWND h, const HostWindow& w) {
         // Not SDL_WINDOW_ALLOW_HIGHDPI: the scale is the layer's own, one host pixel is one
         // pixel of the window's drawable.
         Uint32 flags = SDL_WINDOW_HIDDEN;
-        if (d.top == 0) flags |= SDL_WINDOW_BORDERLESS;
-        if (w->style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
-        int cw = std::max(w->surface ? w->surface->w : 1, 1), ch = std::max(w->surface ? w->surface->h : 1, 1);
+        if (!w.framed) flags |= SDL_WINDOW_BORDERLESS;
+        if (w.resizable) flags |= SDL_WINDOW_RESIZABLE;
         Host host;
-        host.window = SDL_CreateWindow(w->title.c_str(), (w->rect.left + d.left) * scale_, (w->rect.top + d.top) * scale_,
-                                       cw * scale_, ch * scale_, flags);
+        host.window = SDL_CreateWindow(w.title.c_str(), w.x * scale_, w.y * scale_, w.width * scale_,
+                                       w.height * scale_, flags);
         if (!host.window) {
             std::fprintf(stderr, "win16: cannot open a window: %s\n", SDL_GetError());
             return hosts_.end();
@@ -254,11 +248,9 @@ private:
             return hosts_.end();
         }
         if (x_fd_ < 0) x_fd_ = x11_connection(host.window);
-        if (Window* o = window(w->owner)) {
-            auto owner = hosts_.find(top_level(o)->self);
-            if (owner != hosts_.end()) SDL_SetWindowModalFor(host.window, owner->second.window);
-        }
-        return hosts_.emplace(w->self, host).first;
+        if (auto owner = hosts_.find(w.owner); w.owner && owner != hosts_.end())
+            SDL_SetWindowModalFor(host.window, owner->second.window);
+        return hosts_.emplace(h, host).first;
     }
 
     void destroy(Host& h) {
@@ -273,14 +265,6 @@ private:
         for (auto& h : hosts_)
             if (h.second.window == sw) return h.first;
         return 0;
-    }
-
-    // A point of a host window (host pixels) in screen coordinates of the layer.
-    POINT to_screen(HWND h, int x, int y) {
-        Window* w = window(h);
-        Insets d = host_decor(w);
-        return POINT{int16_t(w->rect.left + d.left + unscale(x, scale_)),
-                     int16_t(w->rect.top + d.top + unscale(y, scale_))};
     }
 
     // One request to the clipboard's owner (SDL_HasClipboardText would make a second).
@@ -327,33 +311,33 @@ private:
     void handle(const SDL_Event& e) {
         switch (e.type) {
         case SDL_MOUSEMOTION:
-            if (HWND h = hwnd_of(e.motion.windowID)) {
-                POINT p = to_screen(h, e.motion.x, e.motion.y);
-                input_mouse_move(p.x, p.y);
-            }
+            if (HWND h = hwnd_of(e.motion.windowID))
+                host_mouse_move(h, unscale(e.motion.x, scale_), unscale(e.motion.y, scale_));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT) break;
-            if (HWND h = hwnd_of(e.button.windowID)) {
-                POINT p = to_screen(h, e.button.x, e.button.y);
-                input_mouse_button(p.x, p.y, e.button.button == SDL_BUTTON_LEFT, e.type == SDL_MOUSEBUTTONDOWN);
-            }
+            if (HWND h = hwnd_of(e.button.windowID))
+                host_mouse_button(h, unscale(e.button.x, scale_), unscale(e.button.y, scale_),
+                                  e.button.button == SDL_BUTTON_LEFT, e.type == SDL_MOUSEBUTTONDOWN);
             break;
         case SDL_MOUSEWHEEL:
             if (HWND h = hwnd_of(e.wheel.windowID)) {
                 const int flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-                POINT p = to_screen(h, e.wheel.mouseX, e.wheel.mouseY);
-                input_mouse_wheel(p.x, p.y, flip * e.wheel.y, flip * e.wheel.x, mods_now());
+                host_mouse_wheel(h, unscale(e.wheel.mouseX, scale_), unscale(e.wheel.mouseY, scale_), flip * e.wheel.y,
+                                 flip * e.wheel.x, mods_now());
             }
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             char base;
-            WPARAM vk = vk_of(e.key.keysym.sym, SDL_GetModState() & KMOD_NUM, &base);
-            // A key of no key message of its own (a dead key, a letter beyond ASCII) is one
-            // the text input is working on, as VK_PROCESSKEY says; it still ends "Alt alone".
-            if (!vk) vk = VK_PROCESSKEY;
+            const SDL_Keycode sym = e.key.keysym.sym;
+            WPARAM vk = vk_of(sym, SDL_GetModState() & KMOD_NUM, &base);
+            // A key of the text input's own (a dead key, a letter beyond ASCII) has no key
+            // message of its own: VK_PROCESSKEY says so, and it still ends "Alt alone". The
+            // other keys without one (Shift, Ctrl, the locks) stay unreported.
+            if (!vk && (sym == SDLK_UNKNOWN || (sym >= 0x80 && !(sym & SDLK_SCANCODE_MASK)))) vk = VK_PROCESSKEY;
+            if (!vk) break;
             int mods = mods_now();
             bool down = e.type == SDL_KEYDOWN;
             // When a window manager gives the focus to a menu's pop-up opened by Alt+letter,
@@ -372,7 +356,7 @@ private:
             window_event(e.window);
             break;
         case SDL_QUIT:  // a signal (SIGTERM at logout, SIGINT) asked the program to end
-            quit_program();
+            host_quit();
             break;
         default:
             break;
@@ -381,40 +365,29 @@ private:
 
     void window_event(const SDL_WindowEvent& we) {
         HWND h = hwnd_of(we.windowID);
-        Window* w = window(h);
-        if (!w) return;
-        Insets d = host_decor(w);
+        auto it = hosts_.find(h);
+        if (it == hosts_.end()) return;
         switch (we.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            if (enabled_path(w)) PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+            host_close(h);
             break;
-        case SDL_WINDOWEVENT_MOVED: {
-            int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
-            w->rect.left = int16_t(unscale(we.data1, scale_) - d.left);
-            w->rect.top = int16_t(unscale(we.data2, scale_) - d.top);
-            w->rect.right = int16_t(w->rect.left + width);
-            w->rect.bottom = int16_t(w->rect.top + height);
+        case SDL_WINDOWEVENT_MOVED:
+            host_moved(h, unscale(we.data1, scale_), unscale(we.data2, scale_));
             break;
-        }
-        case SDL_WINDOWEVENT_SIZE_CHANGED: {
-            int cw = unscale(we.data1, scale_), ch = unscale(we.data2, scale_);
-            if (!w->surface || cw != w->surface->w || ch != w->surface->h)
-                MoveWindow(h, w->rect.left, w->rect.top, int16_t(cw + d.left + d.right), int16_t(ch + d.top + d.bottom),
-                           TRUE);
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            host_resized(h, unscale(we.data1, scale_), unscale(we.data2, scale_));
             break;
-        }
         case SDL_WINDOWEVENT_EXPOSED:
-            present(h);
+            host_exposed(h);
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
             // A modal dialog stays on the screen: some window managers offer minimizing it
             // whatever it asks for, and take its owner along, leaving nothing to answer.
-            if (auto it = hosts_.find(h); it != hosts_.end() && is_dialog(h) && w->owner)
-                SDL_RestoreWindow(it->second.window);
+            if (it->second.modal_dialog) SDL_RestoreWindow(it->second.window);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            popup_focus_at_ = w->never_active ? we.timestamp : 0;
-            if (enabled_path(w) && active_window() != h) activate(h);
+            popup_focus_at_ = it->second.popup ? we.timestamp : 0;
+            host_focus(h);
             break;
         default:
             break;

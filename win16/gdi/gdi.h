@@ -3,6 +3,7 @@
 //   palette.cpp  logical palettes, the default palette, PALETTEINDEX colours
 //   bitmap.cpp   bitmaps: CreateCompatibleBitmap, LoadBitmap, the program's resources
 //   bmp.cpp      the bounds-checked BMP reader
+//   png.cpp      writing a surface as a PNG file (libpng), for shots
 //   dc.cpp       device contexts: memory DCs, window DCs (the USER hooks), SelectObject,
 //                clipping, attributes
 //   raster.cpp   the primitives, the only code that writes pixels (USER's own drawing uses

@@ -19,7 +19,7 @@
 namespace w16 {
 namespace {
 
-constexpr int kButton = 17;    // the width of the drop-down button, that of a scroll bar
+constexpr int kButton = kScrollBar;  // the width of the drop-down button
 constexpr int kTextLeft = 4;
 
 struct Combo {

@@ -1,7 +1,6 @@
 // cursor.cpp: the system cursors (arrow, hourglass), the application icon and icons from the
 // program's ICO resources. Predefined cursors and icons are found with a null instance, as
 // on the platform; each is one stock object, made on first use.
-#include "backend/backend.h"
 #include "user.h"
 
 #include <cstdint>
@@ -89,7 +88,7 @@ HCURSOR SetCursor(HCURSOR c) {
     HCURSOR old = current;
     if (c && !get<Cursor>(c)) return old;
     current = c;
-    if (c != old) backend().set_cursor(c);
+    if (c != old) screen_set_cursor(c);
     return old;
 }
 

@@ -17,7 +17,6 @@
 // keeps these keys for itself when its WM_GETDLGCODE says so (DLGC_WANTALLKEYS, or
 // DLGC_WANTTAB for Tab). The commands carry lParam MAKELONG(control of that id, BN_CLICKED)
 // and are not given while that control is disabled.
-#include "backend/backend.h"
 #include "gdi/font.h"
 #include "user.h"
 
@@ -177,8 +176,8 @@ HWND dialog_create(const char* caption, DWORD style, RECT client, HWND owner, Di
     int w = client.right - client.left + in.left + (1000 - in.right);
     int h = client.bottom - client.top + in.top + (1000 - in.bottom);
     int x = client.left - in.left, y = client.top - in.top;
-    x = std::max(0, std::min(x, backend().screen_width() - w));
-    y = std::max(0, std::min(y, backend().screen_height() - h));
+    x = std::max(0, std::min(x, screen_width() - w));
+    y = std::max(0, std::min(y, screen_height() - h));
     HWND dlg = CreateWindow(kClass, caption, style, int16_t(x), int16_t(y), int16_t(w), int16_t(h), owner, 0, 0,
                             nullptr);
     if (dlg) dialogs[dlg].proc = proc;

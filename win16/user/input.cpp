@@ -2,7 +2,6 @@
 // the pointer (the deepest visible child whose client area holds it) or to the capture, in
 // that window's client coordinates; a click into a disabled window, or into a window inside
 // a disabled one, goes nowhere. Keys go to the focus window, else the active window.
-#include "backend/backend.h"
 #include "user.h"
 
 #include <cctype>

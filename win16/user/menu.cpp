@@ -24,7 +24,6 @@ namespace w16 {
 namespace {
 
 constexpr int kBarPad = 8, kPopupPad = 16, kSeparator = 8;
-constexpr int16_t kMenuBar = 18;  // the strip, its bottom row the black line under the bar
 
 struct Menu : Object {
     static constexpr Kind kKind = Kind::Menu;

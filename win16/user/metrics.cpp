@@ -4,7 +4,6 @@
 // the host's (drawn by the host, or by the headless compositor). Everything else of the
 // non-client area is the layer's: the frame of pop-ups and children, the menu bar strip of a
 // top-level window with a menu, and the scroll bar strips.
-#include "backend/backend.h"
 #include "user.h"
 
 #include <algorithm>
@@ -12,8 +11,7 @@
 namespace w16 {
 namespace {
 
-constexpr int16_t kFrame = 4, kCaption = 20, kMenuBar = 18, kBorder = 1, kScrollBar = 17,
-                  kIcon = 32;
+constexpr int16_t kFrame = 4, kCaption = 20, kBorder = 1, kIcon = 32;
 
 bool has_caption(const Window* w) {
     if (is_top_level(w) && !(w->style & WS_POPUP)) return true;
@@ -115,9 +113,9 @@ using namespace w16;
 
 int16_t GetSystemMetrics(int16_t index) {
     switch (index) {
-    case SM_CXSCREEN: case SM_CXFULLSCREEN: return int16_t(backend().screen_width());
-    case SM_CYSCREEN: return int16_t(backend().screen_height());
-    case SM_CYFULLSCREEN: return int16_t(backend().screen_height() - kCaption);
+    case SM_CXSCREEN: case SM_CXFULLSCREEN: return int16_t(screen_width());
+    case SM_CYSCREEN: return int16_t(screen_height());
+    case SM_CYFULLSCREEN: return int16_t(screen_height() - kCaption);
     case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVTHUMB: case SM_CXHTHUMB:
     case SM_CYVSCROLL: case SM_CXHSCROLL: return kScrollBar;
     case SM_CYCAPTION: return kCaption;

@@ -6,12 +6,10 @@
 // buttons below, the first one the default and focused. Return gives the focused button,
 // a click the button clicked, Escape and the close box the cancelling one: Cancel, No, or OK
 // when it stands alone. The dialog manager gives Tab between the buttons.
-#include "backend/backend.h"
 #include "gdi/font.h"
 #include "user.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 
 namespace w16 {
@@ -123,7 +121,7 @@ UINT icon_of(UINT style) {
 int16_t message_box(HWND owner, const char* text, const char* caption, UINT style) {
     auto buttons = buttons_of(style);
     int16_t cancel = buttons.size() == 1 ? buttons[0].first : buttons.back().first;
-    int screen_w = backend().screen_width(), screen_h = backend().screen_height();
+    int screen_w = screen_width(), screen_h = screen_height();
     UINT icon = icon_of(style);
     int text_x = icon ? kMargin + kIcon + kIconGap : kTextMargin;
     std::vector<std::string> lines = wrap_text(text, screen_w * 5 / 8 - text_x - kTextMargin);
@@ -171,6 +169,6 @@ int16_t MessageBox(HWND owner, const char* text, const char* caption, UINT style
     char hex[8];
     std::snprintf(hex, sizeof hex, "%04x", unsigned(style));
     trace({"MessageBox", caption, text, hex});
-    if (std::strcmp(backend().name(), "headless") == 0 && !script_running()) return buttons_of(style).front().first;
+    if (screen_headless() && !script_running()) return buttons_of(style).front().first;
     return message_box(owner, text, caption, style);
 }

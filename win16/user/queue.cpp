@@ -2,7 +2,6 @@
 // messages, then WM_QUIT once PostQuitMessage was called, then WM_PAINT for the first window
 // (parents before children) that has an update region; with nothing of these it runs the
 // idle step and waits for the backend's input or the bus.
-#include "backend/backend.h"
 #include "user.h"
 
 #include <chrono>
@@ -78,19 +77,19 @@ void idle(bool may_wait) {
         Window* w = window(t);
         if (w && w->dirty && (w->style & WS_VISIBLE)) {
             w->dirty = false;
-            backend().present(t);
+            screen_present(t);
         }
     }
     reap_children();
     if (bus_fd() >= 0) bus_receive(deliver_registered);
-    backend().pump(0, -1);
+    screen_pump(0, -1);
     if (!queue_empty() || paint_pending()) return;
     int wait = -1;
     if (script_running()) {
         wait = script_step();
         if (wait == 0) return;
     }
-    if (may_wait) backend().pump(wait, wake_fd());
+    if (may_wait) screen_pump(wait, wake_fd());
 }
 
 }  // namespace w16

@@ -17,7 +17,6 @@
 // program starts: a malformed step stops it (status 2) with a message naming its line. When
 // the steps are done every top-level window is sent WM_CLOSE; a program still running 5 s
 // later is stopped with status 124.
-#include "backend/backend.h"
 #include "user.h"
 
 #include <atomic>
@@ -260,7 +259,7 @@ void pick(const Step& st, HWND w) {
 void shot(const Step& st, HWND w) {
     Surface s;
     if (w) compose_window(w, s);
-    else compose_screen(s, backend().screen_width(), backend().screen_height());
+    else compose_screen(s, screen_width(), screen_height());
     if (!write_png(s, st.file)) fail(st.line, "cannot write \"" + st.file + "\"");
 }
 

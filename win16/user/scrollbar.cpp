@@ -19,7 +19,7 @@
 namespace w16 {
 namespace {
 
-constexpr int kBox = 17;  // arrow boxes and thumb are squares of the bar's width
+constexpr int kBox = kScrollBar;  // arrow boxes and thumb are squares of the bar's width
 
 // Where the thumb lies along a bar `len` pixels long, measured from the bar's start;
 // -1 when there is none.

@@ -27,6 +27,9 @@
 //   combobox.cpp   the "combobox" control (drop-down list style)
 //   dirlist.cpp    directory listings for LB_DIR / CB_DIR
 //   clipboard.cpp  the layer's text clipboard
+//   compose.cpp    the desktop picture: visible top-level windows with caption and frame
+//   screen.cpp     the one bridge to the backend (backend/backend.h): picks it, tells it what
+//                  to show, and turns what it reports into USER's input and window changes
 //   start.cpp      w16::start and w16::finish
 //
 // Coordinates: a window's `rect` is its outer rectangle in its parent's client coordinates
@@ -120,6 +123,8 @@ const std::vector<HWND>& top_windows();   // bottom to top
 HWND find_top_window(const char* title_prefix);  // topmost visible window with that title
 
 // Non-client layout, in window coordinates (0, 0 = outer top-left corner).
+constexpr int16_t kMenuBar = 18;    // the strip, its bottom row the black line under the bar
+constexpr int16_t kScrollBar = 17;  // a scroll bar's width
 struct Insets { int16_t left = 0, top = 0, right = 0, bottom = 0; };
 Insets host_decor(const Window* w);        // caption and frame drawn by the host
 int16_t frame_width(const Window* w);      // the frame the layer draws (children, popups)
@@ -151,6 +156,31 @@ void draw_nonclient(Window* w);
 void draw_scroll_bar(Surface& s, const RECT& clip, RECT bar, bool vertical, const ScrollState& st);
 // A top-level window's caption and frame around its surface, with its top-left at (x, y).
 void draw_decor(Surface& s, const RECT& clip, const Window* w, int x, int y, bool active);
+// The whole screen: desktop colour and the visible top-level windows, bottom to top.
+void compose_screen(Surface& out, int width, int height);
+// One top-level window with its caption and frame.
+bool compose_window(HWND w, Surface& out);
+
+// ---- the screen (screen.cpp, over the backend) ------------------------------------------------
+
+// Opens the backend W16_VIDEO picks (sdl or headless, sdl by default when a display is
+// there), and closes it. Calls made before screen_open (tests of other parts) see a default
+// 640 x 480 headless screen.
+void screen_open();
+void screen_close();
+int screen_width();
+int screen_height();
+bool screen_headless();
+// A top-level window appeared or changed (title, size, visibility, order), or went; the host
+// brings it above every other window (BringWindowToTop).
+void screen_window_changed(HWND w);
+void screen_window_gone(HWND w);
+void screen_raise(HWND w);
+void screen_present(HWND w);  // shows what a top-level window's surface holds now
+void screen_set_cursor(HCURSOR c);
+// Takes the input that arrived; when `wait_ms` is not 0 and none has, first waits up to
+// wait_ms milliseconds (-1: without limit) for input or for `fd` (-1: none) to be readable.
+void screen_pump(int wait_ms, int fd);
 
 // ---- menus ------------------------------------------------------------------------------------
 
@@ -200,15 +230,10 @@ void idle(bool may_wait);
 
 // ---- input ---------------------------------------------------------------------------------------
 
-enum : int { kShift = 1, kCtrl = 2, kAlt = 4 };
-// Input of a person, from the backend or a script, in screen coordinates.
+// Input of a person, from the backend (through screen.cpp) or a script, in screen
+// coordinates; keys and text: core.h.
 void input_mouse_move(int x, int y);
 void input_mouse_button(int x, int y, bool left, bool down);
-void input_key(WPARAM vk, char ch, int mods, bool down);
-// Text the host's text input made (any layout, dead keys, compose, input methods), UTF-8: each
-// character goes to the focus window as WM_CHARs, one for each of its bytes, in order; an
-// open menu takes it as a mnemonic instead. Bytes that are no character are dropped.
-void input_text(const std::string& text);
 // A control's WM_CHAR bytes gathered into characters: `pending` holds the first bytes of one
 // still arriving. True when byte `c` completed a character of several bytes, which is then
 // in *out; a byte that fits no character being gathered is dropped, and so is a damaged
@@ -230,11 +255,6 @@ void window_gone(HWND w);  // focus, capture and activation leave a destroyed wi
 // rather than as they are when the message is handled.
 LPARAM key_lparam(char ch, bool alt, bool up);
 constexpr LPARAM kKeyShift = LPARAM(1) << 25, kKeyCtrl = LPARAM(1) << 26;
-// Keys of the US layout: the character a key whose unshifted character is `base` gives with
-// the modifiers held (0 for none), and the key and modifiers that type a character (key 0
-// for a character no key types).
-char key_char(char base, int mods);
-WPARAM key_for_char(char c, int* mods);
 
 // ---- cursors ---------------------------------------------------------------------------------------
 
@@ -369,13 +389,7 @@ void combobox_list_gone(HWND combo);           // the list was destroyed before 
 bool dir_list(const char* wanted, WPARAM attrs, std::vector<std::string>& out);
 bool wildcard_match(const char* pattern, const char* name);
 
-// The clipboard: text, process-wide. A backend with a host clipboard installs a hook, and
-// the text then goes to and comes from the host.
-struct ClipboardHost {
-    bool (*get)(std::string* text);  // false: the host has no text
-    void (*set)(const std::string& text);
-};
-void set_clipboard_host(const ClipboardHost* host);  // null: the layer's own only
+// The clipboard (its host hook: core.h).
 void clipboard_put(const std::string& text);
 std::string clipboard_get();
 

@@ -2,7 +2,6 @@
 // window keeps its children bottom to top (a new window goes on top). Every call takes the
 // window through its handle again after sending a message, since the message may have
 // destroyed it.
-#include "backend/backend.h"
 #include "user.h"
 
 #include <algorithm>
@@ -116,8 +115,8 @@ HWND CreateWindow(const char* cls, const char* title, DWORD style, int16_t x, in
             ++cascade;
         }
         if (w == CW_USEDEFAULT) {
-            w = int16_t(backend().screen_width() * 3 / 4);
-            h = int16_t(backend().screen_height() * 3 / 4);
+            w = int16_t(screen_width() * 3 / 4);
+            h = int16_t(screen_height() * 3 / 4);
         }
     }
     auto obj = std::make_unique<Window>();
@@ -167,7 +166,7 @@ BOOL DestroyWindow(HWND w) {
     win->destroying = true;
     expose_in_parent(win);
     win->style &= ~DWORD(WS_VISIBLE);
-    if (is_top_level(win)) backend().window_changed(w);
+    if (is_top_level(win)) screen_window_changed(w);
 
     std::vector<HWND> owned;
     for (HWND t : tops)
@@ -181,7 +180,7 @@ BOOL DestroyWindow(HWND w) {
     window_gone(w);
     if (is_top_level(win)) {
         erase_handle(tops, w);
-        backend().window_gone(w);
+        screen_window_gone(w);
     } else if (Window* p = window(win->parent)) {
         erase_handle(p->children, w);
     }
@@ -199,7 +198,7 @@ BOOL ShowWindow(HWND w, int16_t show) {
         if (!was) return was;
         expose_in_parent(win);
         win->style &= ~DWORD(WS_VISIBLE);
-        if (is_top_level(win)) backend().window_changed(w);
+        if (is_top_level(win)) screen_window_changed(w);
         return was;
     }
     if (!was) {
@@ -208,7 +207,7 @@ BOOL ShowWindow(HWND w, int16_t show) {
         if (!(win = window(w))) return was;
         win->nc_dirty = true;
         invalidate(win, nullptr, TRUE);
-        if (is_top_level(win)) backend().window_changed(w);
+        if (is_top_level(win)) screen_window_changed(w);
     }
     if (is_top_level(win) && show != SW_SHOWNOACTIVATE) activate(w);
     return was;
@@ -224,7 +223,7 @@ BOOL MoveWindow(HWND w, int16_t x, int16_t y, int16_t cx, int16_t cy, BOOL repai
     win->rect = RECT{x, y, int16_t(x + cx), int16_t(y + cy)};
     if (resized) fit_surface(win);
     win->nc_dirty = true;
-    if (is_top_level(win)) backend().window_changed(w);
+    if (is_top_level(win)) screen_window_changed(w);
     if (resized && is_top_level(win)) {
         invalidate_tree(win);  // the surface was made anew
     } else if (repaint) {
@@ -239,7 +238,7 @@ void SetWindowText(HWND w, const char* text) {
     Window* win = window(w);
     if (!win) return;
     win->title = text ? text : "";
-    if (is_top_level(win)) backend().window_changed(w);
+    if (is_top_level(win)) screen_window_changed(w);
     else invalidate(win, nullptr, TRUE);
 }
 
@@ -284,8 +283,8 @@ void BringWindowToTop(HWND w) {
     if (is_top_level(win)) {
         erase_handle(tops, w);
         tops.push_back(w);
-        backend().window_changed(w);
-        backend().raise(w);
+        screen_window_changed(w);
+        screen_raise(w);
     } else {
         Window* p = window(win->parent);
         erase_handle(p->children, w);

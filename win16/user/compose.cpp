@@ -1,7 +1,6 @@
 // compose.cpp: the desktop picture of the visible top-level windows, each with the caption
 // and frame the host would draw around it, bottom to top, on the desktop colour.
-#include "backend.h"
-#include "user/user.h"
+#include "user.h"
 
 namespace w16 {
 namespace {

@@ -3,7 +3,7 @@
 // Shots are taken while a program waits on them, so the file is written for speed: zlib's
 // fastest level and the Sub filter alone, which suit pictures of flat colours and thin lines.
 // Neither changes a pixel of the image, only the size of the file.
-#include "backend.h"
+#include "core.h"
 
 #include <png.h>
 
