@@ -34,6 +34,8 @@ struct Surface {
     const uint32_t* row(int y) const { return px.data() + size_t(y) * size_t(w); }
 };
 
+inline RECT surface_rect(const Surface& s) { return RECT{0, 0, clamp16(s.w), clamp16(s.h)}; }
+
 constexpr uint32_t to_pixel(COLORREF c) {  // an RGB() value as a surface pixel
     return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
 }

@@ -36,10 +36,6 @@ HDC place_dc(std::unique_ptr<DC> d) {
     return h;
 }
 
-RECT surface_rect(const Surface& s) {
-    return RECT{0, 0, int16_t(std::min(s.w, 0x7FFF)), int16_t(std::min(s.h, 0x7FFF))};
-}
-
 // Swaps the object a DC holds in one slot for another, o the object behind obj, keeping
 // the hold counts.
 HGDIOBJ swap_held(HGDIOBJ& slot, HGDIOBJ obj, Object& o) {

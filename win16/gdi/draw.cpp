@@ -82,9 +82,7 @@ BOOL Rectangle(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom)
     if (empty(r)) return TRUE;
     uint32_t pen, brush;
     bool outline = pen_pixel(*d, t, pen);
-    RECT inside = r;
-    if (outline) inside = RECT{int16_t(r.left + 1), int16_t(r.top + 1), int16_t(r.right - 1),
-                               int16_t(r.bottom - 1)};
+    RECT inside = outline ? inset(r, 1) : r;
     if (brush_pixel(*d, t, d->brush, brush)) raster_fill(*t.s, to_surface(inside, t), brush, d->rop2);
     if (outline) {
         POINT ring[4] = {{r.left, r.top}, {int16_t(r.right - 1), r.top},
@@ -152,8 +150,7 @@ COLORREF GetPixel(HDC dc, int16_t x, int16_t y) {
     if (!target) return 0xFFFFFFFF;
     const Target& t = *target;
     int sx = x + t.ox, sy = y + t.oy;
-    if (sx < t.clip.left || sx >= t.clip.right || sy < t.clip.top || sy >= t.clip.bottom)
-        return 0xFFFFFFFF;
+    if (!contains(t.clip, sx, sy)) return 0xFFFFFFFF;
     return to_colorref(t.s->row(sy)[sx]);
 }
 
@@ -164,8 +161,7 @@ COLORREF SetPixel(HDC dc, int16_t x, int16_t y, COLORREF c) {
     if (!target) return 0xFFFFFFFF;
     const Target& t = *target;
     int sx = x + t.ox, sy = y + t.oy;
-    if (sx < t.clip.left || sx >= t.clip.right || sy < t.clip.top || sy >= t.clip.bottom)
-        return 0xFFFFFFFF;
+    if (!contains(t.clip, sx, sy)) return 0xFFFFFFFF;
     uint32_t px = dc_pixel(*d, t, c);
     raster_fill(*t.s, RECT{int16_t(sx), int16_t(sy), int16_t(sx + 1), int16_t(sy + 1)}, px,
                 R2_COPYPEN);

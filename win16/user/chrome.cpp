@@ -11,7 +11,7 @@
 namespace w16 {
 
 RECT on_surface(const Surface& s, const RECT& clip) {
-    return intersect(clip, RECT{0, 0, clamp16(s.w), clamp16(s.h)});
+    return intersect(clip, surface_rect(s));
 }
 
 void fill_rect(Surface& s, const RECT& clip, RECT r, uint32_t colour) {

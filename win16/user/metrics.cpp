@@ -90,8 +90,7 @@ POINT client_origin_on_surface(const Window* w) {
 
 RECT visible_on_surface(const Window* w) {
     if (is_top_level(w)) {
-        const Surface* s = w->surface.get();
-        return RECT{0, 0, int16_t(s ? s->w : 0), int16_t(s ? s->h : 0)};
+        return w->surface ? surface_rect(*w->surface) : RECT{0, 0, 0, 0};
     }
     const Window* p = window(w->parent);
     POINT o = client_origin_on_surface(p);

@@ -199,7 +199,7 @@ HDC GetDC(HWND w) {
     if (w == 0) {
         int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
         if (desktop.w != sw || desktop.h != sh) desktop.resize(sw, sh, kDesktop);
-        HDC dc = dc_for_surface(&desktop, POINT{0, 0}, RECT{0, 0, int16_t(sw), int16_t(sh)}, 0);
+        HDC dc = dc_for_surface(&desktop, POINT{0, 0}, surface_rect(desktop), 0);
         if (dc) open_dcs.push_back(OpenDC{dc, 0, &desktop, {}});
         return dc;
     }

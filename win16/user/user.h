@@ -3,8 +3,9 @@
 //                  between copies of a program through the runtime directory
 //   windows.cpp    the window tree: CreateWindow, DestroyWindow, geometry, texts, show state
 //   metrics.cpp    GetSystemMetrics and the non-client layout of a window
-//   chrome.cpp     the layer's own drawing straight onto surfaces: non-client parts, menu bar
-//                  strip, captions and frames of the desktop
+//   chrome.cpp     the layer's own drawing straight onto surfaces, through GDI's raster
+//                  primitives: non-client parts, menu bar strip, captions and frames of the
+//                  desktop
 //   scrollbar.cpp  scroll bars of windows: state, drawing, mouse tracking
 //   menu.cpp       LoadMenu, GetMenu, the menu bar and its pop-ups, by mouse and keyboard
 //   paint.cpp      update regions, WM_PAINT, BeginPaint/EndPaint, GetDC/ReleaseDC
