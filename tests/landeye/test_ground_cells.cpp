@@ -12,8 +12,6 @@
 
 namespace {
 
-LRESULT plain_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
-
 // A hand-over file of an n x n grid, loaded into the model.
 void load_grid(int n, const std::vector<int16_t>& heights) {
     qt::TempDir dir;
@@ -34,12 +32,7 @@ protected:
 
     static void SetUpTestSuite() {
         HINSTANCE inst = qt::start_headless(w16::program());
-        WNDCLASS wc{};
-        wc.lpfnWndProc = plain_proc;
-        wc.hInstance = inst;
-        wc.hbrBackground = HBRUSH(GetStockObject(WHITE_BRUSH));
-        wc.lpszClassName = "ground cells";
-        RegisterClass(&wc);
+        qt::register_class(inst, "ground cells", DefWindowProc, HBRUSH(GetStockObject(WHITE_BRUSH)));
         window = CreateWindow("ground cells", "cells", WS_POPUP, 0, 0, 332, 274, 0, 0, inst, nullptr);
         setup_ground();
         make_palette("");

@@ -21,8 +21,6 @@ namespace {
 const w16::Resources kResources{};
 const w16::Program kProgram{"landeye_pixels", &kResources, {}};
 
-LRESULT plain_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
-
 // A terrain of sea, coasts, ground below sea level and mountains from integer value noise;
 // the same n always gives the same heights.
 std::vector<int16_t> landscape(int n) {
@@ -102,11 +100,7 @@ uint64_t redraw_hash(HWND window, const Picture& p) {
 
 TEST(RedrawPixels, EveryPictureIsTheReferencePicture) {
     HINSTANCE inst = qt::start_headless(kProgram);
-    WNDCLASS wc{};
-    wc.lpfnWndProc = plain_proc;
-    wc.hInstance = inst;
-    wc.lpszClassName = "redraw pixels";
-    ASSERT_TRUE(RegisterClass(&wc));
+    ASSERT_TRUE(qt::register_class(inst, "redraw pixels", DefWindowProc));
     HWND window = CreateWindow("redraw pixels", "pixels", WS_POPUP, 0, 0, 80, 60, 0, 0, inst, nullptr);
     setup_ground();
     make_palette("");

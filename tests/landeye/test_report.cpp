@@ -14,13 +14,7 @@ namespace {
 
 const UINT exit_message_at_start = exit_message;
 
-// The trace is opened on first use, so its path is set while the program starts up.
-qt::TempDir trace_dir;
-const std::string trace_path = [] {
-    std::string p = trace_dir.file("trace.txt");
-    setenv("W16_TRACE", p.c_str(), 1);
-    return p;
-}();
+const std::string& trace_path = qt::own_trace();
 
 std::vector<std::vector<std::string>> trace_lines(size_t from) {
     std::vector<std::vector<std::string>> lines;

@@ -1,8 +1,11 @@
 // test_support.h: what many tests need: a fresh temporary directory, whole-file reads and
-// writes, the layer started headless in-process, and running a program as a child process.
+// writes, the layer started headless in-process (with a fixture, window classes, the queue
+// drained and the messages a window procedure saw), and running a program as a child process.
 #pragma once
 
 #include "win16.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -37,9 +40,49 @@ private:
     std::string old_;
 };
 
+// This process's own runtime directory: the first call makes it and names it in
+// W16_RUNTIME_DIR (before the layer first reads that).
+const std::string& own_runtime();
+
+// This process's own trace file: the first call names it in W16_TRACE, in a fresh temporary
+// directory. The layer opens its trace on the first line it writes, so a test that reads the
+// trace calls this before that (from a global's initializer, or before starting the layer).
+const std::string& own_trace();
+
 // Starts the layer in this process with the headless backend, a private runtime directory
 // and no script, once per process; later calls return the same instance.
 HINSTANCE start_headless(const w16::Program& prog);
+// The same for a program of that name without resources of its own.
+HINSTANCE start_headless(const char* name);
+
+// Handles every message waiting, paints included, without waiting for more.
+void drain();
+
+// A test on the layer started headless in this process: SetUp calls start, inst is the
+// program's instance.
+class HeadlessTest : public ::testing::Test {
+protected:
+    void start(const w16::Program& prog) { inst = start_headless(prog); }
+    void start(const char* name) { inst = start_headless(name); }
+    static void drain() { qt::drain(); }
+    HINSTANCE inst = 0;
+};
+
+// Registers a window class of the instance, or finds it registered by an earlier call of
+// this process (so that every test's SetUp may ask); false when registering failed.
+bool register_class(HINSTANCE inst, const char* name, WindowProc proc, HBRUSH background = 0,
+                    const char* menu = nullptr);
+
+// A message as a window procedure received it; a test's procedure appends to its own list.
+struct Event {
+    HWND w;
+    UINT msg;
+    WPARAM wp;
+    LPARAM lp;
+};
+using Events = std::vector<Event>;
+Events of(const Events& events, UINT msg);              // those of one message
+std::vector<UINT> messages_to(const Events& events, HWND w);  // the messages one window got
 
 // Runs a program to its end with extra environment entries ("NAME=value"; a bare "NAME"
 // removes that variable) in a working directory; returns its exit status (or 128 + signal).

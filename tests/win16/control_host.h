@@ -28,23 +28,13 @@ inline LRESULT host_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProc(w, msg, wp, lp);
 }
 
-class ControlHost : public ::testing::Test {
+class ControlHost : public qt::HeadlessTest {
 protected:
     static constexpr int16_t kHostX = 40, kHostY = 30;
 
     void SetUp() override {
-        static w16::Resources res;
-        static w16::Program p{"test_controls", &res, {}};
-        inst = qt::start_headless(p);
-        static bool registered = [this] {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = host_proc;
-            wc.hInstance = inst;
-            wc.hbrBackground = HBRUSH(GetStockObject(LTGRAY_BRUSH));
-            wc.lpszClassName = "ControlHost";
-            return RegisterClass(&wc) != 0;
-        }();
-        ASSERT_TRUE(registered);
+        start("test_controls");
+        ASSERT_TRUE(qt::register_class(inst, "ControlHost", host_proc, HBRUSH(GetStockObject(LTGRAY_BRUSH))));
         host = CreateWindow("ControlHost", "host", WS_POPUP | WS_VISIBLE, kHostX, kHostY, 300, 200, 0, 0, inst, nullptr);
         ASSERT_NE(host, 0);
         drain();
@@ -60,15 +50,6 @@ protected:
         EXPECT_NE(c, 0) << cls;
         drain();
         return c;
-    }
-    // Handles everything waiting, paints included, without waiting for more.
-    static void drain() {
-        MSG m;
-        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-            if (m.message == WM_QUIT) continue;
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
     }
     // A key pressed and released, with the character it types (0 for none).
     static void key(WPARAM vk, int mods = 0, char ch = 0) {
@@ -142,6 +123,5 @@ protected:
         return n;
     }
 
-    HINSTANCE inst = 0;
     HWND host = 0;
 };

@@ -44,6 +44,14 @@ inline void will_run(std::vector<std::function<void()>> s) {
 
 inline HWND dialog() { return w16::active_window(); }
 
+// A step that paints the dialog as it stands and composes its picture into *s.
+inline std::function<void()> shoot(w16::Surface* s) {
+    return [s] {
+        UpdateWindow(dialog());
+        w16::compose_window(dialog(), *s);
+    };
+}
+
 inline void key(WPARAM vk, char ch = 0, int mods = 0) {
     w16::input_key(vk, ch, mods, true);
     w16::input_key(vk, 0, mods, false);

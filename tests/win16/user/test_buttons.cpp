@@ -2,9 +2,9 @@
 // the mouse is down, Space, the thick frame of the default button, disabled text, alignment
 // and word wrapping.
 #include "dialog_driver.h"
+#include "pictures.h"
 #include "test_support.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,13 +27,12 @@ const w16::Resources resources{
 
 BOOL quiet_proc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
 
-class Buttons : public ::testing::Test {
+class Buttons : public qt::HeadlessTest {
 protected:
     void SetUp() override {
         static w16::Program p{"test_buttons", &resources, {}};
-        inst = qt::start_headless(p);
+        start(p);
     }
-    HINSTANCE inst = 0;
 };
 
 // The pixels of a control's client area, as painted now.
@@ -139,15 +138,7 @@ TEST_F(Buttons, PushButtonFaces) {
 // A control is drawn disabled when it is disabled itself, not when only its parent is
 // (as a dialog's owner is while the dialog runs).
 TEST_F(Buttons, ControlsOfADisabledWindowAreDrawnAsEnabled) {
-    static bool registered = [this] {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = DefWindowProc;
-        wc.hInstance = inst;
-        wc.hbrBackground = HBRUSH(GetStockObject(LTGRAY_BRUSH));
-        wc.lpszClassName = "Owner";
-        return RegisterClass(&wc) != 0;
-    }();
-    ASSERT_TRUE(registered);
+    ASSERT_TRUE(qt::register_class(inst, "Owner", DefWindowProc, HBRUSH(GetStockObject(LTGRAY_BRUSH))));
     HWND owner = CreateWindow("Owner", "", WS_POPUP | WS_VISIBLE, 10, 10, 300, 100, 0, 0, inst, nullptr);
     ASSERT_NE(owner, 0);
     for (const char* cls : {"button", "static", "edit"}) {
@@ -199,9 +190,7 @@ TEST_F(Buttons, SpaceClicksTheFocusedButton) {
 }
 
 TEST(Wrap, LinesBreakAtBlanksThatFit) {
-    static w16::Resources res;
-    static w16::Program p{"test_buttons", &res, {}};
-    qt::start_headless(p);
+    qt::start_headless("test_buttons");
     int a = w16::label_width("aaa"), b = w16::label_width("aaa bb");
     int kr = w16::label_width("Krak\xC3\xB3w"), jp = w16::label_width("\xE6\x9D\xB1\xE4\xBA\xAC");
     struct Case {
@@ -240,18 +229,12 @@ TEST_F(Buttons, StaticAlignment) {
     DestroyWindow(parent);
 }
 
-// A look at the whole dialog: written where W16_SHOT_DIR says, for a person to see.
-TEST_F(Buttons, Shot) {
-    const char* dir = std::getenv("W16_SHOT_DIR");
-    if (!dir) GTEST_SKIP() << "set W16_SHOT_DIR to keep a picture of the sample dialog";
-    dd::will_run({[&] {
-        HWND d = dd::dialog();
-        UpdateWindow(d);
-        w16::Surface s;
-        w16::compose_window(d, s);
-        w16::write_png(s, std::string(dir) + "/dialog.png");
-    }});
+// The whole dialog: frame, caption, labels and the three kinds of push button together.
+TEST_F(Buttons, SampleDialogLook) {
+    w16::Surface s;
+    dd::will_run({dd::shoot(&s)});
     DialogBox(inst, "SAMPLE", 0, quiet_proc);
+    qt::expect_picture(s, "look", "dialog.png");
 }
 
 }  // namespace

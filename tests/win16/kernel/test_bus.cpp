@@ -18,20 +18,6 @@
 
 namespace {
 
-struct Env {
-    qt::TempDir runtime, work;
-    Env() {
-        setenv("W16_RUNTIME_DIR", runtime.path().c_str(), 1);
-        setenv("W16_TRACE", work.file("trace.txt").c_str(), 1);
-    }
-};
-
-// Settled before the layer first reads its environment.
-Env& env() {
-    static Env e;
-    return e;
-}
-
 using Message = std::tuple<std::string, WPARAM, LPARAM>;
 std::vector<Message> received;
 void collect(const std::string& text, WPARAM wp, LPARAM lp) { received.emplace_back(text, wp, lp); }
@@ -42,7 +28,7 @@ bool wait_readable(int fd) {
     return ::poll(&p, 1, 10000) == 1;
 }
 
-std::string socket_path(pid_t pid) { return env().runtime.file("bus-" + std::to_string(pid) + ".sock"); }
+std::string socket_path(pid_t pid) { return qt::own_runtime() + "/bus-" + std::to_string(pid) + ".sock"; }
 
 sockaddr_un address(const std::string& path) {
     sockaddr_un a{};
@@ -74,7 +60,9 @@ void send_raw(const std::string& bytes, const std::string& to) {
 class Bus : public ::testing::Test {
 protected:
     void SetUp() override {
-        env();
+        // A runtime directory and a trace of this process's own, named before the layer reads them.
+        qt::own_runtime();
+        qt::own_trace();
         ASSERT_TRUE(w16::bus_open());
         received.clear();
     }
@@ -119,7 +107,7 @@ TEST_F(Bus, TwoProcessesExchangeMessages) {
     EXPECT_TRUE(qt::file_exists(socket_path(getpid())));  // and did not take ours with it
 
     // One line per delivered message, none for sending.
-    std::string trace = qt::read_file(env().work.file("trace.txt"));
+    std::string trace = qt::read_file(qt::own_trace());
     EXPECT_NE(trace.find("Receive\tQOR_LANDEYELOAD\t7\t-5\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("Receive\tQOR_LANDEYEEXIT\t65535\t2147483647\n"), std::string::npos) << trace;
     EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 2) << trace;
@@ -251,7 +239,7 @@ TEST_F(Bus, RemovesStaleSocketsOfEndedProcesses) {
         ::close(fd);  // the file stays, bound to nothing
     };
     std::string stale = socket_path(dead), alive = socket_path(1);
-    std::string unrelated = env().runtime.file("bus-x.sock");
+    std::string unrelated = qt::own_runtime() + "/bus-x.sock";
     leave_socket(stale);
     leave_socket(alive);
     leave_socket(unrelated);

@@ -14,19 +14,12 @@
 
 namespace {
 
-struct Env {
-    qt::TempDir runtime, traces;
-    Env() {
-        setenv("W16_RUNTIME_DIR", runtime.path().c_str(), 1);
-        setenv("W16_TRACE", traces.file("trace.txt").c_str(), 1);
-    }
-    std::string trace() const { return qt::read_file(traces.file("trace.txt")); }
-};
-
-Env& env() {
-    static Env e;
-    return e;
+// A runtime directory and a trace of this process's own, named before the layer reads them.
+void own_env() {
+    qt::own_runtime();
+    qt::own_trace();
 }
+std::string traced() { return qt::read_file(qt::own_trace()); }
 
 // The states ('R', 'S', 'Z', ...) of this process's children, from /proc.
 std::vector<char> child_states() {
@@ -61,7 +54,7 @@ void write_script(const std::string& path, const std::string& body) {
 }
 
 TEST(WinExec, ReportsWhyAProgramCannotStart) {
-    env();
+    own_env();
     qt::TempDir tmp;
     qt::write_file(tmp.file("data.txt"), "not a program");
     mkdir(tmp.file("folder").c_str(), 0755);
@@ -82,7 +75,7 @@ TEST(WinExec, ReportsWhyAProgramCannotStart) {
 }
 
 TEST(WinExec, StartsAProgramWithoutAShellAndReapsIt) {
-    env();
+    own_env();
     qt::TempDir tmp;
     qt::ChangeDir cd(tmp.path());
     std::string cmd = "/usr/bin/touch " + tmp.file("ran") + "  one;touch two$(id)|x>y";
@@ -96,13 +89,13 @@ TEST(WinExec, StartsAProgramWithoutAShellAndReapsIt) {
     EXPECT_TRUE(qt::file_exists(tmp.file("one;touch")));
     EXPECT_TRUE(qt::file_exists(tmp.file("two$(id)|x>y")));
     EXPECT_FALSE(qt::file_exists(tmp.file("one")));
-    EXPECT_NE(env().trace().find("WinExec\t" + cmd + "\t5\n"), std::string::npos);
+    EXPECT_NE(traced().find("WinExec\t" + cmd + "\t5\n"), std::string::npos);
 }
 
 // A started editor gets standard input, output and error and nothing else: not the bus, not
 // the layer's files, not a descriptor some library opened without close-on-exec.
 TEST(WinExec, PassesOnNoDescriptorBeyondTheStandardThree) {
-    env();
+    own_env();
     ASSERT_TRUE(w16::bus_open());
     qt::TempDir tmp;
     qt::write_file(tmp.file("item"), "x");
@@ -134,7 +127,7 @@ TEST(WinExec, PassesOnNoDescriptorBeyondTheStandardThree) {
 // A program that waits for input wakes when a program it started ends, and reaps it then:
 // no defunct editor waits for the next launch or the next key.
 TEST(WinExec, TheWaitingLoopReapsAnEndedProgram) {
-    env();
+    own_env();
     EXPECT_EQ(WinExec("/bin/true", SW_SHOW), 33);
     ASSERT_TRUE(children_ended());
     pollfd p{w16::wake_fd(), POLLIN, 0};
@@ -159,7 +152,7 @@ TEST(WinExec, FindsProgramsByNameAndWithoutRegardToCase) {
 }
 
 TEST(WinExec, AStartedProgramIsNotDrivenByOurScript) {
-    env();
+    own_env();
     qt::TempDir tmp;
     write_script(tmp.file("env"), "env > \"$(dirname \"$0\")/env.txt\"\n");
     setenv("W16_SCRIPT", tmp.file("steps").c_str(), 1);
@@ -186,7 +179,7 @@ TEST(WinExec, ReapsOnlyItsOwnChildren) {
 class WinHelpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        env();
+        own_env();
         old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
         qt::write_file(tmp_.file("qor.html"), "<p>help</p>");
     }
@@ -203,13 +196,13 @@ TEST_F(WinHelpTest, HeadlessOnlyTracesAndMissingFilesAreShown) {
     qt::ChangeDir cd(tmp_.path());
     EXPECT_EQ(WinHelp(0, "QOR.HLP", HELP_INDEX, 0), TRUE);
     EXPECT_EQ(WinHelp(0, "QOR.HLP", HELP_QUIT, 0), TRUE);
-    std::string trace = env().trace();
+    std::string trace = traced();
     EXPECT_NE(trace.find("WinHelp\tQOR.HLP\t3\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("WinHelp\tQOR.HLP\t2\n"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("MessageBox"), std::string::npos) << trace;
 
     EXPECT_EQ(WinHelp(0, "NOPE.HLP", HELP_INDEX, 0), FALSE);
-    trace = env().trace();
+    trace = traced();
     EXPECT_NE(trace.find("MessageBox\tHelp\tCannot find NOPE.HLP."), std::string::npos) << trace;
     EXPECT_TRUE(child_states().empty());
 }

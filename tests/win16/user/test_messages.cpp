@@ -8,40 +8,21 @@
 namespace {
 
 // The trace goes to a file of this test's own, named before the layer first traces.
-qt::TempDir trace_dir;
-const bool trace_set = [] {
-    setenv("W16_TRACE", trace_dir.file("trace.txt").c_str(), 1);
-    return true;
-}();
+const std::string& trace_path = qt::own_trace();
 
-struct Event {
-    HWND w;
-    UINT msg;
-    WPARAM wp;
-    LPARAM lp;
-};
-std::vector<Event> events;
+qt::Events events;
 
 LRESULT recording_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    events.push_back(Event{w, msg, wp, lp});
+    events.push_back(qt::Event{w, msg, wp, lp});
     if (msg == WM_USER + 1) return 1234;
     return DefWindowProc(w, msg, wp, lp);
 }
 
-class Messages : public ::testing::Test {
+class Messages : public qt::HeadlessTest {
 protected:
     void SetUp() override {
-        static w16::Resources res;
-        static w16::Program p{"test_messages", &res, {}};
-        inst = qt::start_headless(p);
-        static bool registered = [this] {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = recording_proc;
-            wc.hInstance = inst;
-            wc.lpszClassName = "Rec";
-            return RegisterClass(&wc) != 0;
-        }();
-        ASSERT_TRUE(registered);
+        start("test_messages");
+        ASSERT_TRUE(qt::register_class(inst, "Rec", recording_proc));
         drain();
         events.clear();
     }
@@ -54,22 +35,7 @@ protected:
         if (!parent) made.push_back(hwnd);
         return hwnd;
     }
-    // Handles everything waiting, paints included, without waiting for more.
-    void drain() {
-        MSG m;
-        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-            if (m.message == WM_QUIT) continue;
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-    }
-    std::vector<Event> of(UINT msg) {
-        std::vector<Event> v;
-        for (const Event& e : events)
-            if (e.msg == msg) v.push_back(e);
-        return v;
-    }
-    HINSTANCE inst = 0;
+    static qt::Events of(UINT msg) { return qt::of(events, msg); }
     std::vector<HWND> made;
 };
 
@@ -136,7 +102,7 @@ TEST_F(Messages, BroadcastReachesTopLevelWindowsAndTheBus) {
     ASSERT_TRUE(PostMessage(HWND_BROADCAST, reg, 5, -7));
     drain();
     std::vector<HWND> got;
-    for (const Event& e : of(reg)) {
+    for (const qt::Event& e : of(reg)) {
         got.push_back(e.w);
         EXPECT_EQ(e.wp, 5);
         EXPECT_EQ(e.lp, -7);
@@ -144,12 +110,12 @@ TEST_F(Messages, BroadcastReachesTopLevelWindowsAndTheBus) {
     EXPECT_EQ(std::count(got.begin(), got.end(), a), 1);
     EXPECT_EQ(std::count(got.begin(), got.end(), b), 1);
     EXPECT_EQ(std::count(got.begin(), got.end(), child), 0);
-    std::string trace = qt::read_file(trace_dir.file("trace.txt"));
+    std::string trace = qt::read_file(trace_path);
     EXPECT_NE(trace.find("Broadcast\tTEST_BROADCAST\t5\t-7\n"), std::string::npos) << trace;
 
     // A plain message is posted locally only.
     PostMessage(HWND_BROADCAST, WM_USER + 20, 0, 0);
-    EXPECT_EQ(qt::read_file(trace_dir.file("trace.txt")), trace);
+    EXPECT_EQ(qt::read_file(trace_path), trace);
 
     // One arriving from the bus goes to each top-level window.
     drain();
@@ -188,7 +154,7 @@ TEST_F(Messages, MouseGoesToTheWindowUnderThePointer) {
         w16::input_mouse_button(100 + c.dx, 100 + c.dy, true, false);
         drain();
         ReleaseCapture();
-        std::vector<Event> downs = of(WM_LBUTTONDOWN), ups = of(WM_LBUTTONUP);
+        qt::Events downs = of(WM_LBUTTONDOWN), ups = of(WM_LBUTTONUP);
         if (c.target == 0) {
             EXPECT_TRUE(downs.empty()) << c.dx << "," << c.dy;
         } else {
@@ -226,7 +192,7 @@ TEST_F(Messages, KeysGoToTheFocusAndTranslateToCharacters) {
     w16::input_key(VK_LEFT, 0, 0, true);
     drain();
     std::vector<UINT> got;
-    for (const Event& e : events) {
+    for (const qt::Event& e : events) {
         EXPECT_EQ(e.w, child);
         got.push_back(e.msg);
     }
@@ -246,7 +212,7 @@ TEST_F(Messages, KeysGoToTheFocusAndTranslateToCharacters) {
 TEST_F(Messages, MessageBoxWithNobodyToAnswer) {
     EXPECT_EQ(MessageBox(0, "Cannot start", "Cannot run program", MB_OK | MB_ICONEXCLAMATION), IDOK);
     EXPECT_EQ(MessageBox(0, "Sure?", "Question", MB_YESNO), IDYES);
-    std::string trace = qt::read_file(trace_dir.file("trace.txt"));
+    std::string trace = qt::read_file(trace_path);
     EXPECT_NE(trace.find("MessageBox\tCannot run program\tCannot start\t0030\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("MessageBox\tQuestion\tSure?\t0004\n"), std::string::npos) << trace;
 }

@@ -177,9 +177,7 @@ TEST(RuntimeDir, RefusesAnotherUsersDirectory) {
 
 // The runtime directory of this process, settled before anything asks for it.
 const std::string& test_runtime() {
-    static qt::TempDir dir;
-    static bool set = setenv("W16_RUNTIME_DIR", dir.path().c_str(), 1) == 0;
-    (void)set;
+    qt::own_runtime();
     return w16::runtime_dir();
 }
 

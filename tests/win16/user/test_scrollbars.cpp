@@ -7,19 +7,12 @@
 
 namespace {
 
-struct Scroll {
-    UINT msg;
-    WPARAM code;
-    int16_t pos;
-    WORD control;
-    HWND to;
-};
-std::vector<Scroll> scrolls;
+qt::Events scrolls;  // WM_HSCROLL and WM_VSCROLL: the code, then the position and the control
 size_t clicks = 0;
 
 LRESULT scroll_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_HSCROLL || msg == WM_VSCROLL)
-        scrolls.push_back(Scroll{msg, wp, int16_t(LOWORD(DWORD(lp))), HIWORD(DWORD(lp)), w});
+        scrolls.push_back(qt::Event{w, msg, wp, lp});
     if (msg == WM_LBUTTONDOWN) ++clicks;
     return DefWindowProc(w, msg, wp, lp);
 }
@@ -27,20 +20,11 @@ LRESULT scroll_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 // A borderless 117 x 117 pop-up at (100, 100) with both bars: client 100 x 100, the vertical
 // bar at screen x 200..216, y 100..199, the horizontal one at y 200..216, x 100..199. Each bar
 // is 100 long: arrows of 17 at both ends, a thumb of 17, so the thumb travels 49 pixels.
-class ScrollBars : public ::testing::Test {
+class ScrollBars : public qt::HeadlessTest {
 protected:
     void SetUp() override {
-        static w16::Resources res;
-        static w16::Program p{"test_scrollbars", &res, {}};
-        inst = qt::start_headless(p);
-        static bool registered = [this] {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = scroll_proc;
-            wc.hInstance = inst;
-            wc.lpszClassName = "Scrolled";
-            return RegisterClass(&wc) != 0;
-        }();
-        ASSERT_TRUE(registered);
+        start("test_scrollbars");
+        ASSERT_TRUE(qt::register_class(inst, "Scrolled", scroll_proc));
         w = CreateWindow("Scrolled", "", WS_POPUP | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 100, 100, 117, 117,
                          0, 0, inst, nullptr);
         ASSERT_NE(w, 0);
@@ -51,11 +35,6 @@ protected:
     void TearDown() override {
         DestroyWindow(w);
         drain();
-    }
-    void drain() {
-        MSG m;
-        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE))
-            if (m.message != WM_QUIT) DispatchMessage(&m);
     }
     // A point `along` pixels into a bar.
     static POINT on(bool vertical, int along) {
@@ -73,15 +52,14 @@ protected:
     std::vector<std::pair<WPARAM, int16_t>> taken(UINT msg) {
         drain();
         std::vector<std::pair<WPARAM, int16_t>> v;
-        for (const Scroll& s : scrolls) {
+        for (const qt::Event& s : scrolls) {
             EXPECT_EQ(s.msg, msg);
-            EXPECT_EQ(s.control, 0);
-            v.emplace_back(s.code, s.pos);
+            EXPECT_EQ(HIWORD(DWORD(s.lp)), 0);
+            v.emplace_back(s.wp, int16_t(LOWORD(DWORD(s.lp))));
         }
         scrolls.clear();
         return v;
     }
-    HINSTANCE inst = 0;
     HWND w = 0;
 };
 
@@ -215,9 +193,9 @@ TEST_F(ScrollBars, TheWheelScrollsAsTheArrowsDo) {
         w16::input_mouse_wheel(c.at.x, c.at.y, c.up, c.right, c.mods);
         drain();
         Sent got;
-        for (const Scroll& s : scrolls) {
-            EXPECT_EQ(s.to, w);
-            got.emplace_back(s.msg, s.code);
+        for (const qt::Event& s : scrolls) {
+            EXPECT_EQ(s.w, w);
+            got.emplace_back(s.msg, s.wp);
         }
         scrolls.clear();
         EXPECT_EQ(got, c.want);

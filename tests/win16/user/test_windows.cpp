@@ -6,20 +6,14 @@
 
 namespace {
 
-struct Event {
-    HWND w;
-    UINT msg;
-    WPARAM wp;
-    LPARAM lp;
-};
-std::vector<Event> events;
+qt::Events events;
 // What WM_CREATE saw of its creation record.
 const CREATESTRUCT* seen_cs = nullptr;
 CREATESTRUCT seen_copy{};
 LRESULT create_result = 0;
 
 LRESULT CALLBACK_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg != WM_PAINT && msg != WM_ERASEBKGND) events.push_back(Event{w, msg, wp, lp});
+    if (msg != WM_PAINT && msg != WM_ERASEBKGND) events.push_back(qt::Event{w, msg, wp, lp});
     if (msg == WM_CREATE) {
         seen_cs = w16::create_struct(lp);
         if (seen_cs) seen_copy = *seen_cs;
@@ -42,33 +36,17 @@ const w16::Program& prog() {
     return p;
 }
 
-class Windows : public ::testing::Test {
+class Windows : public qt::HeadlessTest {
 protected:
     void SetUp() override {
-        inst = qt::start_headless(prog());
-        static bool registered = [this] {
-            for (const char* name : {"Plain", "Menu"}) {
-                WNDCLASS wc{};
-                wc.lpfnWndProc = CALLBACK_proc;
-                wc.hInstance = inst;
-                wc.hbrBackground = HBRUSH(GetStockObject(WHITE_BRUSH));
-                wc.lpszClassName = name;
-                wc.lpszMenuName = std::string(name) == "Menu" ? "MENU_1" : nullptr;
-                if (!RegisterClass(&wc)) return false;
-            }
-            return true;
-        }();
-        ASSERT_TRUE(registered);
+        start(prog());
+        HBRUSH white = HBRUSH(GetStockObject(WHITE_BRUSH));
+        ASSERT_TRUE(qt::register_class(inst, "Plain", CALLBACK_proc, white));
+        ASSERT_TRUE(qt::register_class(inst, "Menu", CALLBACK_proc, white, "MENU_1"));
         events.clear();
         create_result = 0;
     }
-    std::vector<UINT> messages_of(HWND w) {
-        std::vector<UINT> v;
-        for (const Event& e : events)
-            if (e.w == w) v.push_back(e.msg);
-        return v;
-    }
-    HINSTANCE inst = 0;
+    static std::vector<UINT> messages_of(HWND w) { return qt::messages_to(events, w); }
 };
 
 TEST_F(Windows, ClassRegistration) {
@@ -182,8 +160,7 @@ TEST_F(Windows, DestroyTakesChildrenAndOwnedFirst) {
     events.clear();
     ASSERT_TRUE(DestroyWindow(top));
     std::vector<HWND> order;
-    for (const Event& e : events)
-        if (e.msg == WM_DESTROY) order.push_back(e.w);
+    for (const qt::Event& e : qt::of(events, WM_DESTROY)) order.push_back(e.w);
     EXPECT_EQ(order, (std::vector<HWND>{owned, aa, a, top}));
     for (HWND w : {top, a, aa, owned}) EXPECT_FALSE(IsWindow(w));
     EXPECT_FALSE(DestroyWindow(top));

@@ -2,6 +2,7 @@
 // give, the owner disabled meanwhile, the icons, wrapping, and the trace and headless answer
 // of MessageBox.
 #include "dialog_driver.h"
+#include "pictures.h"
 #include "test_support.h"
 
 #include <cstdlib>
@@ -9,31 +10,17 @@
 
 namespace {
 
-qt::TempDir trace_dir;
-const bool trace_set = [] {
-    setenv("W16_TRACE", trace_dir.file("trace.txt").c_str(), 1);
-    return true;
-}();
+const std::string& trace_path = qt::own_trace();
 
-class MessageBoxes : public ::testing::Test {
+class MessageBoxes : public qt::HeadlessTest {
 protected:
     void SetUp() override {
-        static w16::Resources res;
-        static w16::Program p{"test_msgbox", &res, {}};
-        inst = qt::start_headless(p);
-        static bool registered = [this] {
-            WNDCLASS wc{};
-            wc.hInstance = inst;
-            wc.lpfnWndProc = DefWindowProc;
-            wc.lpszClassName = "BoxOwner";
-            return RegisterClass(&wc) != 0;
-        }();
-        ASSERT_TRUE(registered);
+        start("test_msgbox");
+        ASSERT_TRUE(qt::register_class(inst, "BoxOwner", DefWindowProc));
         owner = CreateWindow("BoxOwner", "Owner", WS_OVERLAPPEDWINDOW, 20, 20, 300, 200, 0, 0, inst, nullptr);
         ShowWindow(owner, SW_SHOWNORMAL);
     }
     void TearDown() override { DestroyWindow(owner); }
-    HINSTANCE inst = 0;
     HWND owner = 0;
 };
 
@@ -162,28 +149,24 @@ TEST_F(MessageBoxes, HeadlessWithoutAScriptAnswersAtOnceAndTraces) {
     EXPECT_EQ(MessageBox(owner, "Cannot find\tit", "Stop", MB_OK | MB_ICONSTOP), IDOK);
     EXPECT_EQ(MessageBox(owner, "Sure?", "Question", MB_YESNO | MB_ICONQUESTION), IDYES);
     EXPECT_EQ(MessageBox(owner, "Go on?", "Question", MB_OKCANCEL), IDOK);
-    std::string trace = qt::read_file(trace_dir.file("trace.txt"));
+    std::string trace = qt::read_file(trace_path);
     EXPECT_NE(trace.find("MessageBox\tStop\tCannot find it\t0010\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("MessageBox\tQuestion\tSure?\t0024\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("MessageBox\tQuestion\tGo on?\t0001\n"), std::string::npos) << trace;
 }
 
-TEST_F(MessageBoxes, Shot) {
-    const char* dir = std::getenv("W16_SHOT_DIR");
-    if (!dir) GTEST_SKIP() << "set W16_SHOT_DIR to keep pictures of message boxes";
-    int n = 0;
-    for (UINT style : {UINT(MB_OK | MB_ICONEXCLAMATION), UINT(MB_OKCANCEL | MB_ICONINFORMATION),
-                       UINT(MB_YESNO | MB_ICONQUESTION), UINT(MB_OK | MB_ICONSTOP)}) {
-        dd::will_run({[&] {
-                          HWND d = dd::dialog();
-                          UpdateWindow(d);
-                          w16::Surface s;
-                          w16::compose_screen(s, w16::screen_width(), w16::screen_height());
-                          w16::write_png(s, std::string(dir) + "/box" + std::to_string(n++) + ".png");
-                      },
-                      [] { dd::key(VK_ESCAPE); }});
+// Each icon with its buttons and a two-line text.
+TEST_F(MessageBoxes, IconsLook) {
+    const std::pair<UINT, const char*> cases[] = {{MB_OK | MB_ICONEXCLAMATION, "box_exclamation.png"},
+                                                  {MB_OKCANCEL | MB_ICONINFORMATION, "box_information.png"},
+                                                  {MB_YESNO | MB_ICONQUESTION, "box_question.png"},
+                                                  {MB_OK | MB_ICONSTOP, "box_stop.png"}};
+    for (const auto& [style, name] : cases) {
+        w16::Surface s;
+        dd::will_run({dd::shoot(&s), [] { dd::key(VK_ESCAPE); }});
         w16::message_box(owner, "/home/user/QOR/PROJECT/qor.qpj\nThe file could not be opened for writing.",
                          "Failed to Create New Project", style);
+        qt::expect_picture(s, "look", name);
     }
 }
 

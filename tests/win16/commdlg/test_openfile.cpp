@@ -1,6 +1,7 @@
 // GetOpenFileName driven as a person would, in this process: typed names and the record's
 // answer, default extension, the existence flags, filters and their index, browsing through
 // directories, patterns, Cancel, buffers too small, and the look.
+#include "pictures.h"
 #include "test_support.h"
 #include "user/user.h"
 
@@ -135,18 +136,11 @@ std::string real(const std::string& p) {
 
 const char kFilters[] = "Text files (*.txt)\0*.txt\0Data (*.dat;*.qpj)\0*.dat;*.QPJ\0All Files (*.*)\0*.*\0";
 
-qt::TempDir& trace_dir() {
-    static qt::TempDir d;
-    return d;
-}
-
 class OpenFile : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("W16_TRACE", trace_dir().file("trace.txt").c_str(), 1);
-        static w16::Resources res;
-        static w16::Program p{"test_openfile", &res, {}};
-        qt::start_headless(p);
+        qt::own_trace();
+        qt::start_headless("test_openfile");
     }
     void SetUp() override {
         root = real(dir.path());
@@ -169,9 +163,9 @@ protected:
         ofn.lpstrInitialDir = initial.c_str();
         ofn.lpstrTitle = "Copy File";
         ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-        qt::write_file(trace_dir().file("trace.txt"), "");
+        qt::write_file(qt::own_trace(), "");
     }
-    std::string boxes() { return qt::read_file(trace_dir().file("trace.txt")); }
+    std::string boxes() { return qt::read_file(qt::own_trace()); }
 
     qt::TempDir dir;
     std::string root, initial = real(dir.path());
@@ -462,7 +456,7 @@ TEST_F(OpenFile, LooksLikeTheOpenDialog) {
         for (RECT* r : {&edit, &list, &ok})
             *r = RECT{int16_t(r->left - d.left), int16_t(r->top - d.top), int16_t(r->right - d.left),
                       int16_t(r->bottom - d.top)};
-        if (const char* out = std::getenv("OPENFILE_SHOT")) w16::write_png(shot, out);
+        qt::keep_shot(shot, "openfile.png");
     }});
     ASSERT_GT(shot.w, 0);
     auto at = [&](int x, int y) { return shot.row(y)[x]; };

@@ -9,13 +9,7 @@
 
 namespace {
 
-// The trace file is opened on the first trace, so it is named before any test runs.
-const std::string& trace_path() {
-    static qt::TempDir dir;
-    static const std::string path = dir.file("trace.txt");
-    return path;
-}
-const bool trace_named = (setenv("W16_TRACE", trace_path().c_str(), 1), true);
+const std::string& trace_path = qt::own_trace();
 
 const COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kWhite = RGB(255, 255, 255);
 
@@ -82,7 +76,7 @@ TEST(TextOut, ClipsTheCellAndTakesEmptyText) {
 TEST(TextOut, TracesTheCallWithItsDcsKind) {
     Canvas c(20, 20);
     TextOut(c.dc, 3, -4, "x = 12 Km  ", 11);
-    std::string trace = qt::read_file(trace_path());
+    std::string trace = qt::read_file(trace_path);
     EXPECT_NE(trace.find("TextOut\tmemory\t3\t-4\tx = 12 Km  \n"), std::string::npos) << trace;
 }
 

@@ -71,11 +71,11 @@ std::vector<std::pair<UINT, HWND>> inits;  // WM_INITDIALOG: wParam, the focus r
 BOOL init_answer = TRUE;
 bool end_on_command = true;
 UINT registered = 0;
-std::vector<UINT> dialog_saw;
+qt::Events dialog_saw;
 
 // Records commands and ends the dialog with 100 + the id (when asked to).
 BOOL recording_proc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
-    dialog_saw.push_back(msg);
+    dialog_saw.push_back(qt::Event{d, msg, wp, lp});
     switch (msg) {
     case WM_INITDIALOG:
         inits.push_back({wp, GetFocus()});
@@ -89,32 +89,21 @@ BOOL recording_proc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
-std::vector<std::pair<UINT, WPARAM>> owner_saw;
+qt::Events owner_saw;
 LRESULT owner_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    owner_saw.push_back({msg, wp});
+    owner_saw.push_back(qt::Event{w, msg, wp, lp});
     return DefWindowProc(w, msg, wp, lp);
 }
 
-class Dialogs : public ::testing::Test {
+class Dialogs : public qt::HeadlessTest {
 protected:
     void SetUp() override {
         static w16::Program p{"test_dialogs", &resources, {}};
-        inst = qt::start_headless(p);
-        static bool registered_classes = [this] {
-            WNDCLASS wc{};
-            wc.hInstance = inst;
-            wc.lpfnWndProc = owner_proc;
-            wc.hbrBackground = HBRUSH(GetStockObject(WHITE_BRUSH));
-            wc.lpszClassName = "Owner";
-            bool ok = RegisterClass(&wc);
-            wc.lpfnWndProc = field_proc;
-            wc.lpszClassName = "field";
-            ok = ok && RegisterClass(&wc);
-            wc.lpfnWndProc = greedy_proc;
-            wc.lpszClassName = "greedy";
-            return ok && RegisterClass(&wc);
-        }();
-        ASSERT_TRUE(registered_classes);
+        start(p);
+        HBRUSH white = HBRUSH(GetStockObject(WHITE_BRUSH));
+        ASSERT_TRUE(qt::register_class(inst, "Owner", owner_proc, white));
+        ASSERT_TRUE(qt::register_class(inst, "field", field_proc, white));
+        ASSERT_TRUE(qt::register_class(inst, "greedy", greedy_proc, white));
         owner = CreateWindow("Owner", "Owner", WS_OVERLAPPEDWINDOW, 50, 40, 400, 300, 0, 0, inst, nullptr);
         ShowWindow(owner, SW_SHOWNORMAL);
         commands.clear();
@@ -132,7 +121,6 @@ protected:
         return DialogBox(inst, name, owner, recording_proc);
     }
 
-    HINSTANCE inst = 0;
     HWND owner = 0;
 };
 
@@ -392,9 +380,9 @@ TEST_F(Dialogs, MessagesForOtherWindowsAreDispatchedMeanwhile) {
     ASSERT_GE(registered, 0xC000u);
     run("PLAIN", {[] { w16::deliver_registered("TEST_DIALOG_NOTICE", 3, 4); }, [] {}});
     bool owner_got = false;
-    for (auto& [msg, wp] : owner_saw) owner_got |= msg == registered && wp == 3;
+    for (const qt::Event& e : qt::of(owner_saw, registered)) owner_got |= e.wp == 3;
     EXPECT_TRUE(owner_got);
-    EXPECT_NE(std::find(dialog_saw.begin(), dialog_saw.end(), registered), dialog_saw.end());
+    EXPECT_FALSE(qt::of(dialog_saw, registered).empty());
 }
 
 TEST_F(Dialogs, EndDialogDuringInitEndsAtOnce) {

@@ -35,24 +35,13 @@ LRESULT painting_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 
 constexpr COLORREF kRed = RGB(200, 0, 0), kWhite = RGB(255, 255, 255), kBlue = RGB(0, 0, 200);
 
-class Painting : public ::testing::Test {
+class Painting : public qt::HeadlessTest {
 protected:
     void SetUp() override {
-        static w16::Resources res;
-        static w16::Program p{"test_paint", &res, {}};
-        inst = qt::start_headless(p);
-        static bool registered = [this] {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = painting_proc;
-            wc.hInstance = inst;
-            wc.hbrBackground = CreateSolidBrush(kRed);
-            wc.lpszClassName = "Red";
-            if (!RegisterClass(&wc)) return false;
-            wc.hbrBackground = HBRUSH(GetStockObject(WHITE_BRUSH));
-            wc.lpszClassName = "White";
-            return RegisterClass(&wc) != 0;
-        }();
-        ASSERT_TRUE(registered);
+        start("test_paint");
+        static HBRUSH red = CreateSolidBrush(kRed);
+        ASSERT_TRUE(qt::register_class(inst, "Red", painting_proc, red));
+        ASSERT_TRUE(qt::register_class(inst, "White", painting_proc, HBRUSH(GetStockObject(WHITE_BRUSH))));
         paint_brush = 0;
     }
     void TearDown() override {
@@ -70,17 +59,12 @@ protected:
         paints.clear();
         erased.clear();
     }
-    void drain() {
-        MSG m;
-        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
-    }
     COLORREF pixel(HWND w, int16_t x, int16_t y) {
         HDC dc = GetDC(w);
         COLORREF c = GetPixel(dc, x, y);
         ReleaseDC(w, dc);
         return c;
     }
-    HINSTANCE inst = 0;
     HWND top = 0, child = 0;
     HBRUSH blue = 0;
     std::vector<HWND> made;

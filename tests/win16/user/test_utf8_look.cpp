@@ -1,11 +1,8 @@
 // Names in UTF-8 as the controls and message boxes show them, compared pixel for pixel with
-// small reference pictures (tests/data/utf8). A picture that differs is written to
-// $W16_SHOT_DIR when that is set, which is also how the references are made again after a
-// deliberate change of the look (then look at each one before keeping it).
+// small reference pictures (tests/data/utf8).
 #include "control_host.h"
 #include "dialog_driver.h"
-
-#include <cstdlib>
+#include "pictures.h"
 
 namespace {
 
@@ -21,16 +18,6 @@ w16::Surface crop(HWND child) {
     return out;
 }
 
-void expect_picture(const w16::Surface& s, const std::string& name) {
-    qt::Image ref;
-    bool same = qt::read_png(std::string(QOR_TEST_DATA) + "/utf8/" + name, &ref) && ref.w == s.w && ref.h == s.h;
-    for (int y = 0; same && y < s.h; ++y)
-        for (int x = 0; same && x < s.w; ++x) same = ref.at(x, y) == s.row(y)[x];
-    if (!same)
-        if (const char* dir = std::getenv("W16_SHOT_DIR")) w16::write_png(s, std::string(dir) + "/" + name);
-    EXPECT_TRUE(same) << name << " differs from its reference picture";
-}
-
 class Utf8Look : public ControlHost {};
 
 TEST_F(Utf8Look, ListOfNames) {
@@ -40,7 +27,7 @@ TEST_F(Utf8Look, ListOfNames) {
         SendMessage(l, LB_ADDSTRING, 0, w16::lp(e));
     SendMessage(l, LB_SETCURSEL, 1, 0);
     drain();
-    expect_picture(crop(l), "list.png");
+    qt::expect_picture(crop(l), "utf8", "list.png");
 }
 
 TEST_F(Utf8Look, EditField) {
@@ -48,20 +35,15 @@ TEST_F(Utf8Look, EditField) {
     SetFocus(e);
     SendMessage(e, EM_SETSEL, 0, MAKELONG(5, 14));  // "Paulo/Łód"
     drain();
-    expect_picture(crop(e), "edit.png");
+    qt::expect_picture(crop(e), "utf8", "edit.png");
 }
 
 TEST_F(Utf8Look, MessageBox) {
     w16::Surface s;
-    dd::will_run({[&] {
-                      HWND box = dd::dialog();
-                      UpdateWindow(box);
-                      w16::compose_window(box, s);
-                  },
-                  [] { dd::key(VK_RETURN); }});
+    dd::will_run({dd::shoot(&s), [] { dd::key(VK_RETURN); }});
     w16::message_box(host, "Krak\xC3\xB3w_g\xC3\xB3ry.qcd\n\xD0\x94\xD0\xBE\xD0\xBC \xCE\xA3\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1",
                      "Z\xC3\xBCrich", MB_OK);
-    expect_picture(s, "msgbox.png");
+    qt::expect_picture(s, "utf8", "msgbox.png");
 }
 
 }  // namespace

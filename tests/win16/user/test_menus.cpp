@@ -1,6 +1,7 @@
 // Menus: the bar of a class menu, choices by mouse and keyboard, the script's menu step, the
 // look of an open menu.
 #include "gdi/font.h"
+#include "pictures.h"
 #include "test_support.h"
 #include "user/user.h"
 
@@ -18,11 +19,11 @@ const w16::Resources kResources{
         {"&Help", 998, {}}}}}},
     {}, {}, {}};
 
-std::vector<MSG> got;          // messages of the test window, as dispatched
+qt::Events got;                // messages of the test window, as dispatched
 bool exit_on_command = false;  // in a death test's child: report the first command and end
 
 LRESULT menu_window_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    got.push_back(MSG{w, msg, wp, lp, 0, {0, 0}});
+    got.push_back(qt::Event{w, msg, wp, lp});
     if (msg == WM_COMMAND && exit_on_command) {
         std::fprintf(stderr, "command %u lparam %ld\n", unsigned(wp), long(lp));
         std::_Exit(0);
@@ -30,21 +31,13 @@ LRESULT menu_window_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProc(w, msg, wp, lp);
 }
 
-class Menus : public ::testing::Test {
+class Menus : public qt::HeadlessTest {
 protected:
     void SetUp() override {
         static w16::Program p{"test_menus", &kResources, {}};
-        inst = qt::start_headless(p);
-        static bool registered = [this] {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = menu_window_proc;
-            wc.hInstance = inst;
-            wc.hbrBackground = HBRUSH(GetStockObject(WHITE_BRUSH));
-            wc.lpszClassName = "MenuWin";
-            wc.lpszMenuName = "main";  // looked up without regard to case
-            return RegisterClass(&wc) != 0;
-        }();
-        ASSERT_TRUE(registered);
+        start(p);
+        // The menu's name is looked up without regard to case.
+        ASSERT_TRUE(qt::register_class(inst, "MenuWin", menu_window_proc, HBRUSH(GetStockObject(WHITE_BRUSH)), "main"));
         // Thick frame 4, caption 20: the bar's strip is screen rows 34..51 (51 the black line).
         w = CreateWindow("MenuWin", "Menus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, 0, 0,
                          inst, nullptr);
@@ -55,14 +48,6 @@ protected:
     void TearDown() override {
         DestroyWindow(w);
         drain();
-    }
-    void drain() {
-        MSG m;
-        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-            if (m.message == WM_QUIT) continue;
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
     }
     POINT bar(const char* text) {
         POINT p{-1, -1};
@@ -90,24 +75,18 @@ protected:
     std::vector<WPARAM> commands() {
         drain();
         std::vector<WPARAM> v;
-        for (const MSG& m : got)
-            if (m.message == WM_COMMAND) {
-                EXPECT_EQ(m.lParam, 0);
-                v.push_back(m.wParam);
-            }
+        for (const qt::Event& e : qt::of(got, WM_COMMAND)) {
+            EXPECT_EQ(e.lp, 0);
+            v.push_back(e.wp);
+        }
         return v;
     }
-    size_t count(UINT msg) {
-        size_t n = 0;
-        for (const MSG& m : got) n += m.message == msg;
-        return n;
-    }
+    size_t count(UINT msg) { return qt::of(got, msg).size(); }
     HWND popup() {  // the visible pop-up the window owns, 0 for none
         for (HWND t : w16::top_windows())
             if (GetParent(t) == w && IsWindowVisible(t)) return t;
         return 0;
     }
-    HINSTANCE inst = 0;
     HWND w = 0;
 };
 
@@ -312,8 +291,7 @@ TEST_F(Menus, OpenMenuLooksLikeWindows31) {
     drain();
     w16::Surface s;
     w16::compose_screen(s, 320, 240);
-    const char* shot = std::getenv("MENU_SHOT");
-    if (shot) w16::write_png(s, shot);
+    qt::keep_shot(s, "menu.png");
     constexpr uint32_t kHighlight = 0x000080, kBlack = 0, kWhite = 0xFFFFFF;
     // The bar: white, the open item inverted, the black line under it.
     POINT f = bar("File"), ed = bar("Edit");
