@@ -5,7 +5,7 @@
 //   BM_Perspect                     one perspect of a terrain corner through the view
 //   BM_Polygon/<kind>               draw_polygon of a small, medium or large cell shape
 // The layer runs headless with a private runtime directory; the terrain is the generated
-// landscape of landscape.h.
+// landscape of tests/support/landscape.h.
 #include "landscape.h"
 
 #include "graph3.h"
@@ -62,7 +62,7 @@ void start_layer() {
 
 std::string terrain_path(int n) {
     std::string path = work_dir + "/terrain" + std::to_string(n) + ".tmp";
-    if (!std::filesystem::exists(path) && !bench::write_landscape(path, n)) {
+    if (!std::filesystem::exists(path) && !qt::write_landscape(path, n)) {
         std::fprintf(stderr, "landeye_bench: cannot write %s\n", path.c_str());
         std::exit(1);
     }

@@ -13,9 +13,9 @@ mkdir -p "$dir/runtime" "$dir/tmp" "$dir/proj"
 chmod 700 "$dir/runtime"
 printf '%s/proj/\r\n' "$dir" > "$dir/project.dat"
 printf 'shot %s/shot.png\n' "$dir" > "$dir/script"
-# The benchmarks' landscape, written by a throw-away program built from landscape.h.
-printf '#include "landscape.h"\nint main(int, char** v) { return bench::write_landscape(v[1], 181) ? 0 : 1; }\n' > "$dir/gen.cpp"
-c++ -std=c++20 -O2 -I"$bench_dir" "$dir/gen.cpp" -o "$dir/gen"
+# The benchmarks' landscape, written by a throw-away program built from tests/support/landscape.h.
+printf '#include "landscape.h"\nint main(int, char** v) { return qt::write_landscape(v[1], 181) ? 0 : 1; }\n' > "$dir/gen.cpp"
+c++ -std=c++20 -O2 -I"$bench_dir/../tests/support" "$dir/gen.cpp" -o "$dir/gen"
 "$dir/gen" "$dir/tmp/~LANDEYE.TMP"
 times=()
 peak=0

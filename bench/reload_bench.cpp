@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     for (const char* sub : {"/runtime", "/tmp", "/proj"}) std::filesystem::create_directory(dir + sub);
     std::filesystem::permissions(dir + "/runtime", std::filesystem::perms::owner_all);
     std::ofstream(dir + "/project.dat") << dir << "/proj/\r\n";
-    if (!bench::write_landscape(dir + "/tmp/~LANDEYE.TMP", 181)) return 1;
+    if (!qt::write_landscape(dir + "/tmp/~LANDEYE.TMP", 181)) return 1;
     const std::string trace = dir + "/trace";
     std::ofstream(dir + "/script") << "sleep 600000\n";
 

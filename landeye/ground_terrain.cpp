@@ -28,20 +28,6 @@ static int16_t* heights = nullptr;  // grid_width * grid_depth samples, row-majo
 constexpr size_t HEADER_SIZE = 128;
 constexpr int16_t MAX_SIDE = 181;
 
-// Bounds-checked little-endian reading of a byte block.
-struct le_reader {
-    const unsigned char* data;
-    size_t size;
-    size_t pos;
-
-    bool read16(int16_t& v) {
-        if (size - pos < 2) return false;
-        v = int16_t(data[pos] | data[pos + 1] << 8);
-        pos += 2;
-        return true;
-    }
-};
-
 // n from the header: the decimal number after the first "SIZE=" of the text, which ends at
 // its zero byte or at the end of the header. 0 when there is no such number or it lies
 // outside 1 .. MAX_SIDE.
@@ -129,9 +115,11 @@ int16_t load_terrain(const char* path) {
     int16_t n = header_size(bytes);
     if (n == 0) return 0;
     if (!set_terrain_size(n, n)) return 0;
-    le_reader samples = {bytes + HEADER_SIZE, file.size() - HEADER_SIZE, 0};
+    w16::LeReader samples(bytes + HEADER_SIZE, file.size() - HEADER_SIZE);
     for (int32_t k = 0; k < int32_t(n) * n; k++) {
-        if (!samples.read16(heights[k])) break;
+        int16_t h = samples.i16();
+        if (!samples.ok()) break;
+        heights[k] = h;
     }
     measure_terrain();
     return 1;

@@ -3,10 +3,10 @@
 // kit's templates, and the copy of one item file into the project.
 #include "dialogs.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,41 +50,22 @@ bool same_file(const char* a, const char* b) {
     return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// Flushes a finished copy to the disk and gives it the mode the destination should have (a
-// replaced file keeps its own, a new one the usual one for the umask).
-bool settle(const std::string& temp, const std::string& target) {
-    struct stat st;
-    mode_t mode;
-    if (stat(target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    int fd = open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-    bool ok = fd >= 0 && fsync(fd) == 0;
-    if (fd >= 0) close(fd);
-    return ok && chmod(temp.c_str(), mode) == 0;
-}
-
 // Copies, expanding, from an open source into `destination` through a temporary file beside
 // it that is renamed over the destination only when the whole copy succeeded: a truncated
 // source or a full disk leaves the old file as it was, and no temporary file. The bytes
 // written, or a negative LZ error.
 LONG copy_replacing(int16_t source, const char* destination) {
     const std::string target = w16::match_case(destination);
-    std::string temp = target + ".XXXXXX";
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    std::string temp;
+    int fd = w16::begin_replace(target.c_str(), 0666, &temp);
     if (fd < 0) return LZERROR_BADOUTHANDLE;
-    close(fd);
     OFSTRUCT info;
     int16_t dest = LZOpenFile(temp.c_str(), &info, OF_WRITE);
     LONG copied = dest == -1 ? LONG(LZERROR_BADOUTHANDLE) : CopyLZFile(source, dest);
     LZClose(dest);
-    if (copied >= 0 && !(settle(temp, target) && rename(temp.c_str(), target.c_str()) == 0))
+    // A failed copy is not renamed over the old file; its temporary file goes.
+    if (w16::end_replace(fd, temp, target.c_str(), true, copied < 0 ? EIO : 0) != 0 && copied >= 0)
         copied = LZERROR_WRITE;
-    if (copied < 0) unlink(temp.c_str());
     return copied;
 }
 

@@ -6,35 +6,18 @@
 // so it is never written in place: a complete copy is renamed over it.
 #include "world.h"
 
+#include "win16.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <sys/random.h>
 #include <unistd.h>
 #include <vector>
 
 const char HANDOVER_NAME[] = "~LANDEYE.TMP";
-
-namespace {
-
-int write_all(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return 0;
-}
-
-}  // namespace
 
 bool project_directory(char* dir, size_t size) {
     dir[0] = '\0';
@@ -64,36 +47,6 @@ bool handover_path(char* out, size_t size) {
     return len >= 0 && size_t(len) < size;
 }
 
-int replace_file(const char* path, const uint8_t* data, size_t size) {
-    // The temporary file goes beside the target, so that the rename stays on one file system:
-    // the target's directory part (up to and with its last '/'), a dot, its name, random hex.
-    const char* slash = std::strrchr(path, '/');
-    int dir_len = slash ? int(slash - path + 1) : 0;
-    const char* base = path + dir_len;
-
-    char temp[PATH_SIZE];
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        uint64_t r = 0;
-        if (getrandom(&r, sizeof r, 0) != ssize_t(sizeof r)) return errno ? errno : EIO;
-        int len = std::snprintf(temp, sizeof temp, "%.*s.%s.%016llx", dir_len, path, base,
-                                static_cast<unsigned long long>(r));
-        if (len < 0 || size_t(len) >= sizeof temp) return ENAMETOOLONG;
-        // O_EXCL with O_NOFOLLOW: a name somebody else planted, file or link, is never used.
-        fd = ::open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST) return errno;
-    }
-    if (fd < 0) return EEXIST;
-
-    int err = write_all(fd, data, size);
-    if (!err && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && !err) err = errno;
-    // rename replaces whatever is at path, a symbolic link included, without following it.
-    if (!err && ::rename(temp, path) != 0) err = errno;
-    if (err) ::unlink(temp);
-    return err;
-}
-
 int write_handover(const char* path, const int16_t* heights, int n) {
     if (n < 1 || n > 181) return EINVAL;  // the viewer's grid holds at most 181 x 181
     size_t count = size_t(n) * size_t(n);
@@ -104,7 +57,7 @@ int write_handover(const char* path, const int16_t* heights, int n) {
         bytes[HANDOVER_HEADER + 2 * k] = uint8_t(h & 0xFF);
         bytes[HANDOVER_HEADER + 2 * k + 1] = uint8_t(h >> 8);
     }
-    return replace_file(path, bytes.data(), bytes.size());
+    return w16::replace_file(path, bytes.data(), bytes.size(), 0644, false);
 }
 
 bool held_by_other_user(const char* path, char* owner, size_t size) {

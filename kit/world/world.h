@@ -1,9 +1,10 @@
-// world.h: the kit's world editor, in the parts that need no platform layer.
+// world.h: the kit's world editor, in the parts that open no window.
 //
 // Map of the folder:
 //   terrain.cpp       the generated landscape: height at a world position, one tile of samples
 //   elevation.cpp     a tile cut from the project's elevation rasters (GDAL)
-//   handover.cpp      where the hand-over file lies, and writing it in place atomically
+//   handover.cpp      where the hand-over file lies, and writing it atomically (through the
+//                     layer's file writer, the one part here that links the layer)
 //   command_line.cpp  the editor's four arguments
 //   world.cpp         the program: arguments, terrain, hand-over file, load notice
 //
@@ -78,13 +79,9 @@ bool project_directory(char* dir, size_t size);
 bool held_by_other_user(const char* path, char* owner, size_t size);
 
 // Writes n x n heights (row by row) as a hand-over file at path, replacing what is there
-// without ever leaving a partial file. Returns 0, or the errno of the step that failed.
+// without ever leaving a partial file (w16::replace_file). Returns 0, or the errno of the step
+// that failed.
 int write_handover(const char* path, const int16_t* heights, int n);
-
-// Replaces the file at path by size bytes: a fresh file of a random name in the same
-// directory, flushed to disk, then renamed over path. A symbolic link at path is replaced,
-// never followed. Returns 0, or the errno of the step that failed (nothing is left behind).
-int replace_file(const char* path, const uint8_t* data, size_t size);
 
 // ---- command line ------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 // A flood on the bus: ten thousand datagrams written straight to the running viewer's
 // socket, one in four malformed. Every well-formed one is received once, in order, the
 // viewer's memory stays bounded, and it still answers a load notice afterwards.
+#include "landscape.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -95,10 +96,9 @@ TEST(BusFlood, TheViewerTakesEveryWellFormedMessageAndStillAnswers) {
         well_formed += !bad;
     }
     // Then terrain, and its notice.
-    std::string terrain = "SIZE=16";
-    terrain.resize(128 + 2 * 16 * 16, '\0');
-    for (size_t i = 128; i < terrain.size(); i += 2) terrain[i] = char(i % 97);
-    qt::write_file(tmp + "/~LANDEYE.TMP", terrain);
+    std::vector<int16_t> heights;
+    for (int k = 0; k < 16 * 16; ++k) heights.push_back(int16_t((128 + 2 * k) % 97));
+    qt::write_file(tmp + "/~LANDEYE.TMP", qt::handover_file(16, heights));
     ASSERT_TRUE(send(datagram("QOR_LANDEYELOAD", 0)));
     close(fd);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -2,6 +2,7 @@
 // romtools.dat, qor.qpj, index.dat, the colour file, the hand-over header), in TMP and in the
 // name typed into a file dialog: paths are refused, names cut, nothing overruns (the suite's
 // sanitizer build watches), and the programs run to the end of their scripts.
+#include "landscape.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +35,9 @@ protected:
         for (const std::string& dir : {ws.path() + "/", project}) qt::write_file(dir + "qor.qpj", description);
         qt::write_file(tools + "/TEMPLATE/index.dat", "32767\r\n" + kLong + "\r\n" + kLong + "\r\n");
         qt::write_file(project + "shades.qcd", "256\r\n" + kLong + " " + kLong + "," + kLong + "\r\n");
-        std::string handover(128, 'S');
-        handover.replace(0, 6, "SIZE=4");
-        qt::write_file(ws.file("~LANDEYE.TMP"), handover + std::string(40, '\1'));
+        std::string header(128, 'S');  // no zero byte: all of it is text
+        header.replace(0, 6, "SIZE=4");
+        qt::write_file(ws.file("~LANDEYE.TMP"), qt::handover_file(header, std::vector<int16_t>(20, 0x0101)));
     }
     int run(const std::string& program, const std::string& steps, const std::string& tmp, std::string* out) {
         qt::write_file(ws.file("script"), steps);

@@ -1,5 +1,6 @@
 // The Terrain Viewer run as a person would, headless: the picture of a handed-over terrain,
 // reloads announced by another program, turning by clicks, the exit notice, and bad files.
+#include "landscape.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -47,17 +48,13 @@ protected:
 
     // An n x n terrain: sea in the west half, a hill in the east.
     void hand_over(int n, int peak, const std::string& dir = "") {
-        std::string bytes(128, '\0');
-        std::string header = "SIZE=" + std::to_string(n);
-        bytes.replace(0, header.size(), header);
+        std::vector<int16_t> heights;
         for (int j = 0; j < n; ++j)
             for (int i = 0; i < n; ++i) {
                 double d = std::hypot(i - 0.75 * n, j - 0.5 * n) / n;
-                int h = i < n / 2 ? 0 : int(peak * std::max(0.0, 1.0 - 2.5 * d)) + 1;
-                bytes += char(h & 0xFF);
-                bytes += char(h >> 8);
+                heights.push_back(int16_t(i < n / 2 ? 0 : int(peak * std::max(0.0, 1.0 - 2.5 * d)) + 1));
             }
-        qt::write_file((dir.empty() ? tmp : dir) + "/~LANDEYE.TMP", bytes);
+        qt::write_file((dir.empty() ? tmp : dir) + "/~LANDEYE.TMP", qt::handover_file(n, heights));
     }
 
     std::vector<std::string> env(const std::string& script) {

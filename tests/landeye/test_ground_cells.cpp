@@ -4,6 +4,7 @@
 
 #include "graph3.h"
 #include "ground.h"
+#include "landscape.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,7 @@ namespace {
 // A hand-over file of an n x n grid, loaded into the model.
 void load_grid(int n, const std::vector<int16_t>& heights) {
     qt::TempDir dir;
-    std::string bytes(128, '\0');
-    std::string header = "SIZE=" + std::to_string(n);
-    bytes.replace(0, header.size(), header);
-    for (int16_t h : heights) {
-        bytes += char(uint16_t(h) & 0xFF);
-        bytes += char(uint16_t(h) >> 8);
-    }
-    qt::write_file(dir.file("~LANDEYE.TMP"), bytes);
+    qt::write_file(dir.file("~LANDEYE.TMP"), qt::handover_file(n, heights));
     ASSERT_EQ(load_terrain(dir.file("~LANDEYE.TMP").c_str()), 1);
 }
 

@@ -3,6 +3,7 @@
 // held: the old terrain, the new one, or the new one cut short with its missing samples at
 // sea level, never the start of one terrain spliced to the end of the other.
 #include "ground.h"
+#include "landscape.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -22,13 +23,7 @@ struct Terrain {
 constexpr Terrain kOld = {181, 300}, kNew = {150, 700};
 
 std::string terrain_file(const Terrain& t) {
-    std::string bytes = "SIZE=" + std::to_string(t.n);
-    bytes.resize(128, '\0');
-    for (int k = 0; k < t.n * t.n; k++) {
-        bytes += char(uint16_t(t.height) & 0xFF);
-        bytes += char(uint16_t(t.height) >> 8);
-    }
-    return bytes;
+    return qt::handover_file(t.n, std::vector<int16_t>(size_t(t.n) * size_t(t.n), t.height));
 }
 
 // Rewrites `path` in place until killed: truncate, the header, then the samples in one write, the old and

@@ -8,6 +8,7 @@
 // row after row.
 #include "graph3.h"
 #include "ground.h"
+#include "landscape.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -21,38 +22,10 @@ namespace {
 const w16::Resources kResources{};
 const w16::Program kProgram{"landeye_pixels", &kResources, {}};
 
-// A terrain of sea, coasts, ground below sea level and mountains from integer value noise;
-// the same n always gives the same heights.
-std::vector<int16_t> landscape(int n) {
-    auto lattice = [](int x, int y) {
-        uint32_t h = uint32_t(x) * 0x8DA6B343u ^ uint32_t(y) * 0xD8163841u;
-        h ^= h >> 13;
-        h *= 0x5BD1E995u;
-        return int32_t(h >> 20);  // 0 .. 4095
-    };
-    std::vector<int16_t> heights;
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            // Lattice points 8 samples apart, bilinear between them, plus a finer ripple.
-            int x0 = i / 8, y0 = j / 8, fx = i % 8, fy = j % 8;
-            int32_t top = lattice(x0, y0) * (8 - fx) + lattice(x0 + 1, y0) * fx;
-            int32_t bottom = lattice(x0, y0 + 1) * (8 - fx) + lattice(x0 + 1, y0 + 1) * fx;
-            int32_t v = (top * (8 - fy) + bottom * fy) / 64 + lattice(i, j) / 8 - 2300;
-            heights.push_back(int16_t(v < 0 ? (v > -300 ? 0 : v / 50) : v));
-        }
-    return heights;
-}
 
 void load_grid(int n) {
     qt::TempDir dir;
-    std::string bytes(128, '\0');
-    std::string header = "SIZE=" + std::to_string(n);
-    bytes.replace(0, header.size(), header);
-    for (int16_t h : landscape(n)) {
-        bytes += char(uint16_t(h) & 0xFF);
-        bytes += char(uint16_t(h) >> 8);
-    }
-    qt::write_file(dir.file("terrain"), bytes);
+    qt::write_file(dir.file("terrain"), qt::handover_file(n, qt::landscape(n)));
     ASSERT_EQ(load_terrain(dir.file("terrain").c_str()), 1);
 }
 

@@ -1,6 +1,7 @@
 // The terrain model and its hand-over file: header, sample layout, height range, placement
 // in front of the eye, reloads and refused files.
 #include "ground.h"
+#include "landscape.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -11,17 +12,6 @@
 #include <vector>
 
 namespace {
-
-// A hand-over file: the header text padded with zero bytes to 128, then the samples.
-std::string terrain_file(const std::string& header, const std::vector<int16_t>& samples) {
-    std::string bytes = header;
-    bytes.resize(128, '\0');
-    for (int16_t s : samples) {
-        bytes += char(uint16_t(s) & 0xFF);
-        bytes += char(uint16_t(s) >> 8);
-    }
-    return bytes;
-}
 
 std::vector<int16_t> grid_samples() {  // every sample of the loaded grid, row-major
     std::vector<int16_t> all;
@@ -58,7 +48,7 @@ TEST(Terrain, SamplesAreColumnsOfRowsAndOutsideIsZero) {
     std::vector<int16_t> samples;
     for (int k = 0; k < 12; k++) samples.push_back(int16_t(k * 10 - 30));
     samples.resize(16, 0);
-    ASSERT_EQ(load(dir, terrain_file("SIZE=4", samples)), 1);
+    ASSERT_EQ(load(dir, qt::handover_file("SIZE=4", samples)), 1);
     EXPECT_EQ(grid_width, 4);
     EXPECT_EQ(grid_depth, 4);
     EXPECT_EQ(grid_samples(), samples);
@@ -88,7 +78,7 @@ TEST(Terrain, RangeAndPlacement) {
     };
     for (const Case& c : cases) {
         qt::TempDir dir;
-        ASSERT_EQ(load(dir, terrain_file("SIZE=" + std::to_string(c.n), c.samples)), 1) << c.what;
+        ASSERT_EQ(load(dir, qt::handover_file(c.n, c.samples)), 1) << c.what;
         EXPECT_EQ(grid_width, c.n) << c.what;
         EXPECT_EQ(grid_samples(), c.samples) << c.what;
         EXPECT_EQ(min_height, c.min) << c.what;
@@ -102,7 +92,7 @@ TEST(Terrain, RangeAndPlacement) {
 TEST(Terrain, ShortFileLeavesTheRestAtSeaLevel) {
     qt::TempDir dir;
     std::vector<int16_t> hundred(100, 7);
-    std::string bytes = terrain_file("SIZE=64", hundred);
+    std::string bytes = qt::handover_file("SIZE=64", hundred);
     bytes += '\x05';  // half a sample is no sample
     ASSERT_EQ(load(dir, bytes), 1);
     ASSERT_EQ(grid_width, 64);
@@ -132,7 +122,7 @@ TEST(Terrain, HeaderTextAroundTheSize) {
         qt::TempDir dir;
         std::vector<int16_t> samples(size_t(c.n) * size_t(c.n), 1);
         samples.back() = 99;
-        ASSERT_EQ(load(dir, terrain_file(c.header, samples) + "trailing bytes"), 1) << c.header;
+        ASSERT_EQ(load(dir, qt::handover_file(c.header, samples) + "trailing bytes"), 1) << c.header;
         EXPECT_EQ(grid_width, c.n) << c.header;
         EXPECT_EQ(grid_depth, c.n) << c.header;
         EXPECT_EQ(terrain_height(int16_t(c.n - 1), int16_t(c.n - 1)), 99) << c.header;
@@ -149,7 +139,7 @@ TEST(Terrain, RefusedFilesChangeNothing) {
     };
     qt::TempDir dir;
     const std::vector<int16_t> good = {3, -4, 500, 6};
-    ASSERT_EQ(load(dir, terrain_file("SIZE=2", good)), 1);
+    ASSERT_EQ(load(dir, qt::handover_file("SIZE=2", good)), 1);
     for (const char* name : fixtures) {
         redraw_needed = 0;
         std::string path = std::string(QOR_TEST_DATA) + "/terrain/" + name;
@@ -168,16 +158,16 @@ TEST(Terrain, RefusedFilesChangeNothing) {
 
 TEST(Terrain, ReloadKeepsNothingOfTheLastFile) {
     qt::TempDir dir;
-    ASSERT_EQ(load(dir, terrain_file("SIZE=3", {900, -50, 1, 2, 3, 4, 5, 6, 7})), 1);
+    ASSERT_EQ(load(dir, qt::handover_file("SIZE=3", {900, -50, 1, 2, 3, 4, 5, 6, 7})), 1);
     redraw_needed = 0;
     // Same size, fewer samples: the missing ones are 0, not those of the first file.
-    ASSERT_EQ(load(dir, terrain_file("SIZE=3", {20, 30})), 1);
+    ASSERT_EQ(load(dir, qt::handover_file("SIZE=3", {20, 30})), 1);
     EXPECT_EQ(grid_samples(), (std::vector<int16_t>{20, 30, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(min_height, 0);
     EXPECT_EQ(max_height, 30);
     EXPECT_EQ(redraw_needed, 1);
     // Another size.
-    ASSERT_EQ(load(dir, terrain_file("SIZE=2", {-1, -2, -3, -4})), 1);
+    ASSERT_EQ(load(dir, qt::handover_file("SIZE=2", {-1, -2, -3, -4})), 1);
     EXPECT_EQ(grid_width, 2);
     EXPECT_EQ(grid_depth, 2);
     EXPECT_EQ(grid_samples(), (std::vector<int16_t>{-1, -2, -3, -4}));
@@ -191,7 +181,7 @@ TEST(Terrain, ReloadKeepsNothingOfTheLastFile) {
 TEST(Terrain, ReloadLeavesTheViewTurned) {
     qt::TempDir dir;
     view_angles = {1820, 65000, 0};
-    ASSERT_EQ(load(dir, terrain_file("SIZE=2", {1, 2, 3, 4})), 1);
+    ASSERT_EQ(load(dir, qt::handover_file("SIZE=2", {1, 2, 3, 4})), 1);
     EXPECT_EQ(view_angles.pitch, 1820);
     EXPECT_EQ(view_angles.yaw, 65000);
     EXPECT_EQ(view_angles.roll, 0);
@@ -200,7 +190,7 @@ TEST(Terrain, ReloadLeavesTheViewTurned) {
 
 TEST(Terrain, NameIsMatchedRegardlessOfCase) {
     qt::TempDir dir;
-    qt::write_file(dir.file("~landeye.tmp"), terrain_file("SIZE=1", {42}));
+    qt::write_file(dir.file("~landeye.tmp"), qt::handover_file("SIZE=1", {42}));
     ASSERT_EQ(load_terrain(dir.file("~LANDEYE.TMP").c_str()), 1);
     EXPECT_EQ(terrain_height(0, 0), 42);
 }

@@ -173,9 +173,7 @@ TEST_F(Unwritable, NothingIsLostAndTheProgramGoesOn) {
         std::vector<std::string> left;
         for (const std::string& d : {ws, project})
             for (const auto& e : std::filesystem::directory_iterator(d))
-                if (e.path().filename().string().find(".XXXXXX") != std::string::npos ||
-                    e.path().filename().string().find("qor.qpj.") == 0 ||
-                    e.path().filename().string().find("project.dat.") == 0)
+                if (e.path().filename().string()[0] == '.')  // temporary files have hidden names
                     left.push_back(e.path().string());
         EXPECT_EQ(left, std::vector<std::string>{});  // no temporary file left behind
     }

@@ -8,30 +8,6 @@
 namespace w16 {
 namespace {
 
-// Little-endian fields at checked offsets: a read past the end gives 0 and clears ok.
-class LeReader {
-public:
-    LeReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool ok() const { return ok_; }
-    void seek(size_t pos) { pos_ = pos; }
-    uint8_t u8() {
-        if (pos_ >= size_) {
-            ok_ = false;
-            return 0;
-        }
-        return data_[pos_++];
-    }
-    uint16_t u16() { uint16_t lo = u8(); return uint16_t(lo | u8() << 8); }
-    uint32_t u32() { uint32_t lo = u16(); return lo | uint32_t(u16()) << 16; }
-    int32_t i32() { return int32_t(u32()); }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-    bool ok_ = true;
-};
-
 constexpr size_t kFileHeader = 14, kInfoHeader = 40;
 
 }  // namespace

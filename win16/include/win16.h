@@ -517,6 +517,48 @@ template <class T> T* ptr_as(LPARAM key) { return static_cast<T*>(ptr(key)); }
 // cut to a buffer, so that no character is cut in half.
 size_t utf8_fit(const char* text, size_t n, size_t max);
 
+// The reader of every binary format from outside (bitmaps, icons, datagrams, compressed files,
+// the programs' own files): little-endian fields of a block at checked offsets. A read that would pass the
+// end gives 0 (or no bytes), moves nowhere and clears ok(), which stays cleared.
+class LeReader {
+public:
+    LeReader(const void* data, size_t size) : data_(static_cast<const uint8_t*>(data)), size_(size) {}
+    bool ok() const { return ok_; }
+    size_t pos() const { return pos_; }
+    size_t left() const { return pos_ < size_ ? size_ - pos_ : 0; }
+    void seek(size_t pos) { pos_ = pos; }
+    uint8_t u8() { return has(1) ? data_[pos_++] : 0; }
+    uint16_t u16() {
+        if (!has(2)) return 0;
+        uint16_t v = uint16_t(data_[pos_] | data_[pos_ + 1] << 8);
+        pos_ += 2;
+        return v;
+    }
+    uint32_t u32() {
+        if (!has(4)) return 0;
+        uint32_t lo = u16();
+        return lo | uint32_t(u16()) << 16;
+    }
+    int16_t i16() { return int16_t(u16()); }
+    int32_t i32() { return int32_t(u32()); }
+    std::string bytes(size_t n) {
+        if (!has(n)) return {};
+        std::string s(reinterpret_cast<const char*>(data_ + pos_), n);
+        pos_ += n;
+        return s;
+    }
+
+private:
+    bool has(size_t n) {
+        if (left() < n) ok_ = false;
+        return left() >= n;
+    }
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+    bool ok_ = true;
+};
+
 // Host files for names of the case-insensitive platform the kit comes from.
 // match_case: the path itself when it exists, else the entry of its directory whose name
 // matches the last component without regard to case (letters beyond ASCII folded too; the
@@ -531,10 +573,22 @@ bool read_host_file(const char* path, size_t limit, std::string& bytes);
 // or others may write to only a file of this user is taken. `why` is empty for a missing file
 // and else names the file found and says why it was passed over.
 bool read_placed_file(const char* path, size_t limit, std::string& bytes, std::string* why);
-// Replaces the file (found by match_case) with `bytes` atomically: a temporary file beside
-// it is written, flushed to the disk and renamed over it, so the old file stays whole when
-// anything fails. A replaced file keeps its mode. False when the file was not replaced (an
-// empty path is refused).
+// Replaces the file at `path` (as given) with `size` bytes atomically: they go to a temporary
+// file beside it, made afresh under a random name (never a name somebody else planted, file
+// or link) with `mode` less the umask, written (interrupted writes tried again), flushed to
+// the disk and renamed over `path`, so the old file stays whole when anything fails and a
+// symbolic link there is replaced, not followed. With `keep_mode` a replaced file keeps its
+// mode. 0, or the errno of what failed (ENOENT for an empty path); nothing is left behind.
+int replace_file(const char* path, const void* data, size_t size, unsigned mode, bool keep_mode);
+// The same in two steps, for a writer that fills the temporary file itself. begin_replace
+// makes it and returns its descriptor (-1 with errno set when it cannot), its name in *temp;
+// end_replace takes the writer's result `err` (0, or the errno that stopped it) and, when that
+// is 0, gives the mode, flushes, closes and renames; 0, or the errno of what failed, with the
+// temporary file removed.
+int begin_replace(const char* path, unsigned mode, std::string* temp);
+int end_replace(int fd, const std::string& temp, const char* path, bool keep_mode, int err);
+// replace_file for the file found by match_case, with the usual mode for a new file and its
+// own for a replaced one. False when the file was not replaced (an empty path is refused).
 bool replace_host_file(const char* path, const std::string& bytes);
 
 // The directory of the running program, ending in '/'; empty when it cannot be told.

@@ -40,33 +40,6 @@ struct Bus {
     std::string path;
 } bus;
 
-// A bounds-checked little-endian reader: a read past the end yields 0 and clears ok.
-struct Reader {
-    const uint8_t* p;
-    size_t n, pos = 0;
-    bool ok = true;
-    bool has(size_t k) {
-        if (n - pos < k) ok = false;
-        return ok;
-    }
-    uint16_t u16() {
-        if (!has(2)) return 0;
-        uint16_t v = uint16_t(p[pos] | p[pos + 1] << 8);
-        pos += 2;
-        return v;
-    }
-    uint32_t u32() {
-        uint32_t lo = u16();
-        return lo | uint32_t(u16()) << 16;
-    }
-    std::string bytes(size_t k) {
-        if (!has(k)) return {};
-        std::string s(reinterpret_cast<const char*>(p + pos), k);
-        pos += k;
-        return s;
-    }
-};
-
 void put16(std::string& out, uint16_t v) {
     out += char(v & 0xFF);
     out += char(v >> 8);
@@ -98,17 +71,17 @@ bool is_open() { return bus.fd >= 0 && bus.owner == getpid(); }
 }  // namespace
 
 bool bus_decode(const uint8_t* data, size_t size, std::string* text, WPARAM* wp, LPARAM* lp) {
-    Reader r{data, size};
+    LeReader r(data, size);
     std::string magic = r.bytes(sizeof kMagic);
     uint16_t version = r.u16();
     *wp = r.u16();
     *lp = LPARAM(r.u32());
     size_t len = r.u16();
-    if (!r.ok || std::memcmp(magic.data(), kMagic, sizeof kMagic) != 0 || version != kVersion ||
-        len == 0 || len > kMaxText || r.n - r.pos != len)
+    if (!r.ok() || std::memcmp(magic.data(), kMagic, sizeof kMagic) != 0 || version != kVersion ||
+        len == 0 || len > kMaxText || r.left() != len)
         return false;
     *text = r.bytes(len);
-    return r.ok && text->find('\0') == std::string::npos;
+    return r.ok() && text->find('\0') == std::string::npos;
 }
 
 bool bus_open() {

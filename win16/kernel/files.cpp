@@ -1,6 +1,6 @@
 // files.cpp: the host side of the programs' files: names matched without regard to case
 // (letters of every script folded), as on the platform the kit comes from, whole-file reads,
-// and atomic rewrites.
+// and atomic rewrites (the layer's and the programs' one writer of whole files).
 #include "core.h"
 
 #include <cerrno>
@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,37 +131,67 @@ bool read_placed_file(const char* path, size_t limit, std::string& bytes, std::s
     return read_open_file(fd, limit, bytes);
 }
 
-static bool write_all(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return false;
-        done += size_t(n);
+// All of the bytes, a write interrupted by a signal tried again; 0 or the errno.
+static int write_all(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data += n;
+        size -= size_t(n);
     }
-    return true;
+    return 0;
+}
+
+int begin_replace(const char* path, unsigned mode, std::string* temp) {
+    if (!*path) {
+        errno = ENOENT;
+        return -1;
+    }
+    // The temporary file goes beside the target, so that the rename stays on one file system:
+    // the target's directory part (up to and with its last '/'), a dot, its name, random hex.
+    const char* slash = std::strrchr(path, '/');
+    const std::string dir(path, slash ? size_t(slash - path + 1) : 0);
+    const char* base = path + dir.size();
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        uint64_t r = 0;
+        if (getrandom(&r, sizeof r, 0) != ssize_t(sizeof r)) {
+            if (!errno) errno = EIO;
+            return -1;
+        }
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(r));
+        *temp = dir + "." + base + "." + hex;
+        // O_EXCL with O_NOFOLLOW: a name somebody else planted, file or link, is never used.
+        int fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+int end_replace(int fd, const std::string& temp, const char* path, bool keep_mode, int err) {
+    struct stat st;
+    if (!err && keep_mode && stat(path, &st) == 0 && fchmod(fd, st.st_mode & 07777) != 0) err = errno;
+    if (!err && fsync(fd) != 0) err = errno;
+    if (close(fd) != 0 && !err) err = errno;
+    // rename replaces whatever is at path, a symbolic link included, without following it.
+    if (!err && rename(temp.c_str(), path) != 0) err = errno;
+    if (err) unlink(temp.c_str());
+    return err;
+}
+
+int replace_file(const char* path, const void* data, size_t size, unsigned mode, bool keep_mode) {
+    std::string temp;
+    int fd = begin_replace(path, mode, &temp);
+    if (fd < 0) return errno;
+    return end_replace(fd, temp, path, keep_mode, write_all(fd, static_cast<const char*>(data), size));
 }
 
 bool replace_host_file(const char* path, const std::string& bytes) {
-    if (!*path) return false;
-    std::string target = match_case(path);
-    std::string temp = target + ".XXXXXX";
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    // A new file gets the usual mode for the user's umask; a replaced one keeps its own.
-    struct stat st;
-    mode_t mode;
-    if (stat(target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = fchmod(fd, mode) == 0 && write_all(fd, bytes) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
-    return ok;
+    return replace_file(match_case(path).c_str(), bytes.data(), bytes.size(), 0666, true) == 0;
 }
 
 }  // namespace w16

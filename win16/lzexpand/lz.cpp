@@ -230,8 +230,9 @@ LONG CopyLZFile(int16_t src, int16_t dst) {
     if (!szdd) return copy_plain(in, out);
     if (size_t(n) < kSzddHeader) return LZERROR_READ;
     if (header[8] != 'A') return LZERROR_UNKNOWNALG;
-    uint32_t length = uint32_t(header[10]) | uint32_t(header[11]) << 8 |
-                      uint32_t(header[12]) << 16 | uint32_t(header[13]) << 24;
+    w16::LeReader fields(header, sizeof header);
+    fields.seek(10);
+    uint32_t length = fields.u32();
     if (length > uint32_t(INT32_MAX)) return LZERROR_BADVALUE;
     return expand(in, out, length);
 }

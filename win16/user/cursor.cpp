@@ -30,9 +30,9 @@ HICON icon_named(const std::string& name) {
 
 // An ICO file: a 6-byte header (reserved 0, type 1, image count) and 16 bytes per image.
 bool plausible_ico(const std::vector<uint8_t>& b) {
-    if (b.size() < 6) return false;
-    unsigned reserved = b[0] | b[1] << 8, type = b[2] | b[3] << 8, count = b[4] | b[5] << 8;
-    return reserved == 0 && type == 1 && count > 0 && 6 + 16 * size_t(count) <= b.size();
+    LeReader in(b.data(), b.size());
+    unsigned reserved = in.u16(), type = in.u16(), count = in.u16();
+    return in.ok() && reserved == 0 && type == 1 && count > 0 && 6 + 16 * size_t(count) <= b.size();
 }
 
 }  // namespace

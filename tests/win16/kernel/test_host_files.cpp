@@ -1,9 +1,11 @@
-// Reading the programs' outside files: only regular files are read, and nothing is opened so
-// as to wait; a file left in a shared place is taken only when it is safely the user's.
+// The programs' outside files: only regular files are read, and nothing is opened so as to
+// wait; a file left in a shared place is taken only when it is safely the user's; a rewrite
+// replaces the file whole and gives it the mode asked for.
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,6 +60,39 @@ TEST(HostFiles, AnotherUsersFileIsTakenOnlyFromAPrivateDirectory) {
         EXPECT_EQ(why.find("another user") != std::string::npos, shared) << why;
         EXPECT_TRUE(w16::read_host_file(dir.file("theirs").c_str(), 64, bytes));
     }
+}
+
+TEST(HostFiles, ReplacingGivesTheModeAskedForAndLeavesOneFile) {
+    const mode_t mask = umask(022);
+    struct Case {
+        const char* what;
+        mode_t before;  // 0: no file there yet
+        bool host;      // replace_host_file, else replace_file(0644, no keep)
+        mode_t after;
+    };
+    const Case cases[] = {
+        {"a new host file gets the usual mode", 0, true, 0644},
+        {"a replaced host file keeps its own", 0600, true, 0600},
+        {"a new file gets the mode less the umask", 0, false, 0644},
+        {"a replaced file without keep gets it too", 0600, false, 0644},
+    };
+    for (const Case& c : cases) {
+        qt::TempDir dir;
+        const std::string path = dir.file("f");
+        if (c.before) {
+            qt::write_file(path, "old bytes, longer than the new");
+            ASSERT_EQ(chmod(path.c_str(), c.before), 0);
+        }
+        if (c.host) ASSERT_TRUE(w16::replace_host_file(path.c_str(), "new")) << c.what;
+        else ASSERT_EQ(w16::replace_file(path.c_str(), "new", 3, 0644, false), 0) << c.what;
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after) << c.what;
+        EXPECT_EQ(qt::read_file(path), "new") << c.what;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                std::filesystem::directory_iterator{}), 1) << c.what;
+    }
+    umask(mask);
 }
 
 }  // namespace
