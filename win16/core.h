@@ -1,5 +1,6 @@
 // core.h: what the parts of the layer share among themselves and never show the programs.
 //   - Surface: a 32-bit 0x00RRGGBB pixel array (window contents, bitmaps, the headless screen)
+//   - rectangles: intersect, empty, contains, offset, inset (rect.h)
 //   - text: UTF-8 characters, their boundaries and their case folding (kernel/utf8.cpp)
 //   - the handle table: every handle indexes a live Object of one Kind
 //   - trace(): the W16_TRACE lines
@@ -8,6 +9,7 @@
 //   - the KERNEL services that USER and the backends use: runtime directory, bus, instances
 #pragma once
 
+#include "rect.h"
 #include "win16.h"
 
 #include <cstdio>
@@ -31,6 +33,8 @@ struct Surface {
     uint32_t* row(int y) { return px.data() + size_t(y) * size_t(w); }
     const uint32_t* row(int y) const { return px.data() + size_t(y) * size_t(w); }
 };
+
+inline RECT surface_rect(const Surface& s) { return RECT{0, 0, clamp16(s.w), clamp16(s.h)}; }
 
 constexpr uint32_t to_pixel(COLORREF c) {  // an RGB() value as a surface pixel
     return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);

@@ -36,10 +36,6 @@ HDC place_dc(std::unique_ptr<DC> d) {
     return h;
 }
 
-RECT surface_rect(const Surface& s) {
-    return RECT{0, 0, int16_t(std::min(s.w, 0x7FFF)), int16_t(std::min(s.h, 0x7FFF))};
-}
-
 // Swaps the object a DC holds in one slot for another, o the object behind obj, keeping
 // the hold counts.
 HGDIOBJ swap_held(HGDIOBJ& slot, HGDIOBJ obj, Object& o) {
@@ -72,10 +68,7 @@ bool place_target(const DC& d, Target& t, bool clip_region) {
     }
     // A memory DC's clip region needs no moving (and no clamping) onto its bitmap.
     if (clip_region && d.has_clip_rgn)
-        t.clip = intersect(t.clip, t.ox == 0 && t.oy == 0
-                                       ? d.clip_rgn
-                                       : offset_rect(d.clip_rgn.left, d.clip_rgn.top,
-                                                     d.clip_rgn.right, d.clip_rgn.bottom, t.ox, t.oy));
+        t.clip = intersect(t.clip, t.ox == 0 && t.oy == 0 ? d.clip_rgn : offset(d.clip_rgn, t.ox, t.oy));
     return true;
 }
 
@@ -168,7 +161,7 @@ int16_t SelectClipRgn(HDC dc, HRGN rgn) {
     forget_target(*d);
     d->has_clip_rgn = true;
     d->clip_rgn = r->r;
-    return rect_empty(r->r) ? NULLREGION : SIMPLEREGION;
+    return empty(r->r) ? NULLREGION : SIMPLEREGION;
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF c) {

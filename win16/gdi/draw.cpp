@@ -10,7 +10,7 @@ namespace {
 
 // A rectangle given in DC coordinates as a surface rectangle within the clip.
 RECT to_surface(const RECT& r, const Target& t) {
-    return intersect(offset_rect(r.left, r.top, r.right, r.bottom, t.ox, t.oy), t.clip);
+    return intersect(offset(r, t.ox, t.oy), t.clip);
 }
 
 // The pen's pixel on the DC's own target, or false for a null pen.
@@ -124,8 +124,7 @@ COLORREF GetPixel(HDC dc, int16_t x, int16_t y) {
     if (!target) return 0xFFFFFFFF;
     const Target& t = *target;
     int sx = x + t.ox, sy = y + t.oy;
-    if (sx < t.clip.left || sx >= t.clip.right || sy < t.clip.top || sy >= t.clip.bottom)
-        return 0xFFFFFFFF;
+    if (!contains(t.clip, sx, sy)) return 0xFFFFFFFF;
     return to_colorref(t.s->row(sy)[sx]);
 }
 
@@ -136,8 +135,7 @@ COLORREF SetPixel(HDC dc, int16_t x, int16_t y, COLORREF c) {
     if (!target) return 0xFFFFFFFF;
     const Target& t = *target;
     int sx = x + t.ox, sy = y + t.oy;
-    if (sx < t.clip.left || sx >= t.clip.right || sy < t.clip.top || sy >= t.clip.bottom)
-        return 0xFFFFFFFF;
+    if (!contains(t.clip, sx, sy)) return 0xFFFFFFFF;
     uint32_t px = dc_pixel(*d, t, c);
     raster_fill(*t.s, RECT{int16_t(sx), int16_t(sy), int16_t(sx + 1), int16_t(sy + 1)}, px,
                 R2_COPYPEN);

@@ -14,6 +14,7 @@
 // background cell always covers it. Ink above or below the cell (a stacked accent of a
 // script beyond Latin-1) is cut off at the cell, for the same reason.
 #include "gdi/font.h"
+#include "gdi/gdi.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -54,7 +55,7 @@ struct Glyph {
     std::vector<uint8_t> ink;
 };
 
-struct Font {
+struct LoadedFont {
     bool loaded = false, ok = false;
     TEXTMETRIC tm{};
     Glyph preset[kPreset];
@@ -64,8 +65,8 @@ struct Font {
     FT_Face face = nullptr;
 };
 
-Font& the_font() {
-    static Font f;
+LoadedFont& the_font() {
+    static LoadedFont f;
     return f;
 }
 
@@ -223,7 +224,7 @@ Glyph place(Rendered& r, int ascent, int height, int blank) {
 }
 
 // Renders the first 256 code points and sets the measured metrics from what was rendered.
-void build(Font& f, FT_Face face, int pixels) {
+void build(LoadedFont& f, FT_Face face, int pixels) {
     std::vector<Rendered> rendered(kPreset);
     const FT_Size_Metrics& m = face->size->metrics;
     int ascent = int((m.ascender + 63) >> 6), descent = int(-(m.descender >> 6));
@@ -258,7 +259,7 @@ void build(Font& f, FT_Face face, int pixels) {
 // The metrics the font starts from: the character set and aspect, and a nominal cell that
 // stays when there is no face (text then measures and draws as nothing, but layouts derived
 // from the metrics never divide by zero).
-void set_nominal(Font& f) {
+void set_nominal(LoadedFont& f) {
     TEXTMETRIC& tm = f.tm;
     tm = TEXTMETRIC{};
     tm.tmHeight = 16;
@@ -276,7 +277,7 @@ void set_nominal(Font& f) {
     tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = 96;  // the VGA screen's 96 dpi
 }
 
-bool load(Font& f) {
+bool load(LoadedFont& f) {
     set_nominal(f);
     std::string file = font_file();
     if (file.empty()) return false;
@@ -304,8 +305,8 @@ bool load(Font& f) {
     return true;
 }
 
-Font& loaded_font() {
-    Font& f = the_font();
+LoadedFont& loaded_font() {
+    LoadedFont& f = the_font();
     if (!f.loaded) {
         f.loaded = true;
         f.ok = load(f);
@@ -314,7 +315,7 @@ Font& loaded_font() {
 }
 
 // The glyph of the character at the start of text[0..n), with its bytes in *len.
-const Glyph& glyph_at(Font& f, const char* text, size_t n, int* len) {
+const Glyph& glyph_at(LoadedFont& f, const char* text, size_t n, int* len) {
     uint32_t c = utf8_decode(text, n, len);
     if (c == kNotChar) return f.missing;
     if (c < uint32_t(kPreset)) return f.preset[c];
@@ -332,7 +333,7 @@ void font_metrics(TEXTMETRIC* tm) { *tm = loaded_font().tm; }
 int16_t font_height() { return loaded_font().tm.tmHeight; }
 
 int16_t text_width(const char* text, int len) {
-    Font& f = loaded_font();
+    LoadedFont& f = loaded_font();
     if (!f.ok || !text) return 0;
     int width = 0;
     for (int i = 0, step; i < len && width < INT16_MAX; i += step)
@@ -341,24 +342,15 @@ int16_t text_width(const char* text, int len) {
 }
 
 void draw_text(Surface& s, const RECT& clip, int x, int y, const char* text, int len, uint32_t colour) {
-    Font& f = loaded_font();
+    LoadedFont& f = loaded_font();
     if (!f.ok || !text) return;
-    int left = std::max(int(clip.left), 0), right = std::min(int(clip.right), s.w);
-    int top = std::max(int(clip.top), 0), bottom = std::min(int(clip.bottom), s.h);
-    if (left >= right || top >= bottom) return;
+    const RECT c = intersect(clip, surface_rect(s));
+    if (empty(c)) return;
     int pen = x;
-    for (int i = 0, step; i < len && pen < right; i += step) {
+    for (int i = 0, step; i < len && pen < c.right; i += step) {
         const Glyph& g = glyph_at(f, text + i, size_t(len - i), &step);
-        int gx = pen + g.dx, gy = y + g.dy;
+        raster_mask(s, c, pen + g.dx, y + g.dy, g.ink.data(), g.w, g.h, colour);
         pen += g.advance;
-        int c0 = std::max(0, left - gx), c1 = std::min(g.w, right - gx);
-        int r0 = std::max(0, top - gy), r1 = std::min(g.h, bottom - gy);
-        for (int r = r0; r < r1; ++r) {
-            uint32_t* row = s.row(gy + r);
-            const uint8_t* ink = g.ink.data() + size_t(r) * size_t(g.w);
-            for (int c = c0; c < c1; ++c)
-                if (ink[c]) row[gx + c] = colour;
-        }
     }
 }
 

@@ -6,12 +6,14 @@
 //   png.cpp      writing a surface as a PNG file (libpng), for shots
 //   dc.cpp       device contexts: memory DCs, window DCs (the USER hooks), SelectObject,
 //                clipping, attributes
-//   raster.cpp   the primitives, the only code that writes pixels; the pixel rules
+//   raster.cpp   the primitives, the only code that writes pixels (USER's own drawing uses
+//                them too); the pixel rules
 //   draw.cpp     MoveTo, LineTo, Polygon, FillRect, BitBlt, GetPixel, SetPixel
 //   text.cpp     TextOut, GetTextExtent, GetTextMetrics over font.h
 //
 // Entry points (dc.cpp, draw.cpp, text.cpp) check handles, keep DC state and clip; the
-// primitives of raster.cpp draw only inside the clip rectangle they are given ("callers clip").
+// primitives of raster.cpp draw only inside the clip rectangle they are given ("callers clip",
+// asserted by builds with assertions).
 // GDI runs on the one thread of the program's message loop.
 #pragma once
 
@@ -202,17 +204,10 @@ inline uint32_t dc_pixel(const DC& dc, const Target& t, COLORREF c) {
 
 // Rectangles here are surface rectangles, [left, right) x [top, bottom), and clip rectangles
 // lie within the surface. rop is an R2_ code of those SetROP2 accepts.
-// These three are here, inline, because every drawing call finds its clip with them.
-inline RECT intersect(const RECT& a, const RECT& b) {
-    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom)};
-}
-inline bool rect_empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-inline RECT offset_rect(int left, int top, int right, int bottom, int dx, int dy) {  // clamped to 16 bits
-    auto c = [](int v) { return int16_t(std::clamp(v, -0x8000, 0x7FFF)); };
-    return RECT{c(left + dx), c(top + dy), c(right + dx), c(bottom + dy)};
-}
 void raster_fill(Surface& s, const RECT& r, uint32_t px, int16_t rop);   // r within the surface
+// Every other pixel of r's outline, those where x + y is even, each once (so that R2_XORPEN
+// drawn twice leaves no trace); r may reach outside the clip.
+void raster_dotted_frame(Surface& s, const RECT& clip, const RECT& r, uint32_t px, int16_t rop);
 void raster_line(Surface& s, const RECT& clip, int x0, int y0, int x1, int y1, uint32_t px,
                  int16_t rop);
 // The points are DC coordinates; (ox, oy) moves them onto the surface.
@@ -224,6 +219,11 @@ void raster_polygon_outline(Surface& s, const RECT& clip, const POINT* pts, int 
 // leaves that part out.
 void raster_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox, int oy,
                     const uint32_t* fill, const uint32_t* pen, int16_t rop);
+
+// A w x h mask (one byte a pixel, row by row) with its top-left at (x, y): colour where the
+// mask is not 0, the surface left as it is elsewhere; the mask may reach outside the clip.
+void raster_mask(Surface& s, const RECT& clip, int x, int y, const uint8_t* mask, int w, int h,
+                 uint32_t px);
 
 // How BitBlt turns source pixels into destination pixels.
 struct BlitMode {

@@ -1,4 +1,4 @@
-// raster.cpp: the primitives, the only code of GDI that writes pixels.
+// raster.cpp: the primitives, the only code of the layer that draws pixels (GDI and USER alike).
 //
 // Pixel rules:
 //   - The origin is the top-left pixel; x grows to the right, y downwards.
@@ -12,14 +12,21 @@
 //   - R2_COPYPEN writes the pen colour, R2_XORPEN xors it into the surface, R2_NOT inverts the
 //     surface, R2_BLACK and R2_WHITE write black and white, R2_NOP writes nothing.
 // Callers clip: every primitive writes only inside the clip rectangle it is given, which lies
-// within the surface.
+// within the surface. Builds with assertions check that at every entry point.
 #include "gdi/gdi.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace w16 {
 namespace {
+
+// Whether r lies within the surface, as the clip of every primitive must; an empty r lies
+// anywhere, since it lets nothing through.
+[[maybe_unused]] bool on(const Surface& s, const RECT& r) {
+    return empty(r) || (r.left >= 0 && r.top >= 0 && r.right <= s.w && r.bottom <= s.h);
+}
 
 inline uint32_t mix(uint32_t dst, uint32_t px, int16_t rop) {
     switch (rop) {
@@ -60,21 +67,64 @@ void span(uint32_t* p, int n, uint32_t px, int16_t rop) {
 }
 
 // ceil(a / b) and floor(a / b) for b > 0, in 32 bits when a fits (the common case).
+inline int32_t ceil_div(int32_t a, int32_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
 inline int64_t ceil_div(int64_t a, int64_t b) {
-    if (a == int32_t(a)) {
-        int32_t a32 = int32_t(a), b32 = int32_t(b);
-        return a32 >= 0 ? (a32 + b32 - 1) / b32 : -((-a32) / b32);
-    }
+    if (a == int32_t(a)) return ceil_div(int32_t(a), int32_t(b));
     return a >= 0 ? (a + b - 1) / b : -((-a) / b);
 }
 inline int32_t floor_div(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-// One edge of a polygon as the scan lines cross it. On scan line y (polygon coordinates) the
-// first pixel whose centre lies at or right of the edge is
-//   x(y) = ceil((2 * lo.x * ey + (2 * (y - lo.y) + 1) * dx - ey) / (2 * ey))
-// with dx = hi.x - lo.x and ey = hi.y - lo.y > 0. The numerator grows by 2 * dx from one scan
-// line to the next, so x steps by whole quotients with a remainder carried exactly:
-// rem = x * d - numerator stays in [0, d), d = 2 * ey, and 2 * dx = step * d + frac.
+// The bounding box of a figure's points.
+struct Bounds {
+    int xmin, xmax, ymin, ymax;
+};
+inline Bounds bounds(const POINT* pts, int n) {
+    Bounds b{pts[0].x, pts[0].x, pts[0].y, pts[0].y};
+    for (int i = 1; i < n; ++i) {
+        b.xmin = std::min<int>(b.xmin, pts[i].x);
+        b.xmax = std::max<int>(b.xmax, pts[i].x);
+        b.ymin = std::min<int>(b.ymin, pts[i].y);
+        b.ymax = std::max<int>(b.ymax, pts[i].y);
+    }
+    return b;
+}
+
+// The fill rule. Edge i of a figure runs from point i to the next (the last back to the
+// first). Taken from its upper end lo to its lower end hi (ey = hi.y - lo.y > 0,
+// dx = hi.x - lo.x), it crosses the scan lines whose centres y + 0.5 lie in [lo.y, hi.y),
+// top in, bottom out, on each at the first pixel x whose centre lies at or right of it:
+//   (2x + 1) * ey >= 2 * lo.x * ey + (2 * (y - lo.y) + 1) * dx, that is
+//   x(y) = ceil(crossing_numerator(y) / (2 * ey)). A level edge crosses none (false).
+struct Slope {
+    POINT lo;
+    int32_t ey, dx;
+};
+inline bool edge_slope(const POINT* pts, int n, int i, Slope& e) {
+    const POINT& a = pts[i];
+    const POINT& b = pts[i + 1 < n ? i + 1 : 0];
+    if (a.y == b.y) return false;
+    e.lo = a.y < b.y ? a : b;
+    const POINT& hi = a.y < b.y ? b : a;
+    e.ey = hi.y - e.lo.y;
+    e.dx = hi.x - e.lo.x;
+    return true;
+}
+// T is the integer type the numerator is worked in: 32 bits where the coordinates are small.
+template <class T> inline T crossing_numerator(T lo_x, T lo_y, T ey, T dx, T y) {
+    return 2 * lo_x * ey + (2 * (y - lo_y) + 1) * dx - ey;
+}
+
+// Adds x to the c crossings of a scan line, kept in order: a scan line crosses few edges.
+inline void add_crossing(int* xs, int& c, int x) {
+    int j = c++;
+    for (; j > 0 && xs[j - 1] > x; --j) xs[j] = xs[j - 1];
+    xs[j] = x;
+}
+
+// One edge of a polygon as the scan lines cross it, by the fill rule above. The numerator
+// grows by 2 * dx from one scan line to the next, so x steps by whole quotients with a
+// remainder carried exactly: rem = x * d - numerator stays in [0, d), d = 2 * ey, and
+// 2 * dx = step * d + frac.
 struct Edge {
     int first, end;        // surface scan lines [first, end) that the edge crosses
     int x;                 // crossing on scan line `first`, polygon coordinates
@@ -134,50 +184,31 @@ constexpr int kSmall = 16, kSmallPoints = 8;
 bool small_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox, int oy,
                    const uint32_t* fill, const uint32_t* pen, int16_t rop) {
     if (rop != R2_COPYPEN || n > kSmallPoints) return false;
-    int xmin = pts[0].x, xmax = pts[0].x, ymin = pts[0].y, ymax = pts[0].y;
-    for (int i = 1; i < n; ++i) {
-        xmin = std::min<int>(xmin, pts[i].x);
-        xmax = std::max<int>(xmax, pts[i].x);
-        ymin = std::min<int>(ymin, pts[i].y);
-        ymax = std::max<int>(ymax, pts[i].y);
-    }
+    const auto [xmin, xmax, ymin, ymax] = bounds(pts, n);
     if (xmax - xmin > kSmall || ymax - ymin > kSmall || xmin + ox < clip.left ||
         xmax + ox >= clip.right || ymin + oy < clip.top || ymax + oy >= clip.bottom)
         return false;
     if (fill && n >= 3 && ymax > ymin) {  // a figure of one row of points fills nothing
-        // Edge lo -> hi (lo the upper end, ey = hi.y - lo.y > 0, dx = hi.x - lo.x) crosses
-        // the scan lines lo.y <= y < hi.y, on each at the first pixel x whose centre lies at
-        // or right of it: (2x + 1) * ey >= 2 * lo.x * ey + (2 * (y - lo.y) + 1) * dx, that is
-        // x = ceil(((2y + 1) * dx + k) / (2 * ey)) with k = 2 * (lo.x * ey - lo.y * dx) - ey.
+        // The fill rule in box coordinates (scan line y of the box is ymin + y), where the
+        // numerator on scan line y is k + 2 * y * dx, k its value on the box's first line.
         struct { int ly, ey, dx, k; } e[kSmallPoints];
         int m = 0;
         for (int i = 0; i < n; ++i) {
-            const POINT& a = pts[i];
-            const POINT& b = pts[i + 1 < n ? i + 1 : 0];
-            if (a.y == b.y) continue;
-            const POINT& lo = a.y < b.y ? a : b;
-            const POINT& hi = a.y < b.y ? b : a;
-            const int lx = lo.x - xmin, ly = lo.y - ymin;
-            e[m].ly = ly;
-            e[m].ey = hi.y - lo.y;
-            e[m].dx = hi.x - lo.x;
-            e[m].k = 2 * (lx * e[m].ey - ly * e[m].dx) - e[m].ey;
+            Slope sl;
+            if (!edge_slope(pts, n, i, sl)) continue;
+            const int ly = sl.lo.y - ymin;
+            e[m] = {ly, sl.ey, sl.dx, crossing_numerator<int>(sl.lo.x - xmin, ly, sl.ey, sl.dx, 0)};
             ++m;
         }
         for (int y = 0; y < ymax - ymin; ++y) {
             int xs[kSmallPoints], c = 0;
             for (int i = 0; i < m; ++i) {
                 if (unsigned(y - e[i].ly) >= unsigned(e[i].ey)) continue;
-                const int num = (2 * y + 1) * e[i].dx + e[i].k, d = 2 * e[i].ey;
-                const int x = num >= 0 ? (num + d - 1) / d : -(-num / d);
-                int j = c++;  // kept in order as they come: a scan line crosses few edges
-                for (; j > 0 && xs[j - 1] > x; --j) xs[j] = xs[j - 1];
-                xs[j] = x;
+                add_crossing(xs, c, ceil_div(e[i].k + 2 * y * e[i].dx, 2 * e[i].ey));
             }
             uint32_t* row = s.row(ymin + oy + y) + xmin + ox;
-            for (int i = 0; i + 1 < c; i += 2) {  // the crossings lie within [0, w]
-                for (int x = xs[i]; x < xs[i + 1]; ++x) row[x] = *fill;
-            }
+            for (int i = 0; i + 1 < c; i += 2)  // the crossings lie within [0, w]
+                fill_pixels(row + xs[i], xs[i + 1] - xs[i], *fill);
         }
     }
     if (pen)
@@ -197,7 +228,8 @@ bool small_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox
 }  // namespace
 
 void raster_fill(Surface& s, const RECT& r, uint32_t px, int16_t rop) {
-    if (rect_empty(r)) return;
+    assert(on(s, r));
+    if (empty(r)) return;
     const int w = r.right - r.left;
     const bool uniform = rop == R2_COPYPEN || rop == R2_BLACK || rop == R2_WHITE;
     for (int y = r.top; y < r.bottom; ++y) {
@@ -209,9 +241,39 @@ void raster_fill(Surface& s, const RECT& r, uint32_t px, int16_t rop) {
     }
 }
 
+void raster_dotted_frame(Surface& s, const RECT& clip, const RECT& r, uint32_t px, int16_t rop) {
+    assert(on(s, clip));
+    if (empty(r)) return;
+    auto dot = [&](int x, int y) {
+        if (((x + y) & 1) == 0 && contains(clip, x, y)) put(s.row(y)[x], px, rop);
+    };
+    for (int x = r.left; x < r.right; ++x) {
+        dot(x, r.top);
+        if (r.bottom - 1 > r.top) dot(x, r.bottom - 1);
+    }
+    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+        dot(r.left, y);
+        if (r.right - 1 > r.left) dot(r.right - 1, y);
+    }
+}
+
+void raster_mask(Surface& s, const RECT& clip, int x, int y, const uint8_t* mask, int w, int h,
+                 uint32_t px) {
+    assert(on(s, clip));
+    const int c0 = std::max(0, clip.left - x), c1 = std::min(w, clip.right - x);
+    const int r0 = std::max(0, clip.top - y), r1 = std::min(h, clip.bottom - y);
+    for (int r = r0; r < r1; ++r) {
+        uint32_t* row = s.row(y + r);
+        const uint8_t* m = mask + size_t(r) * size_t(w);
+        for (int c = c0; c < c1; ++c)
+            if (m[c]) row[x + c] = px;
+    }
+}
+
 void raster_line(Surface& s, const RECT& clip, int x0, int y0, int x1, int y1, uint32_t px,
                  int16_t rop) {
-    if (rop == R2_NOP || rect_empty(clip)) return;
+    assert(on(s, clip));
+    if (rop == R2_NOP || empty(clip)) return;
     if (std::max(x0, x1) < clip.left || std::min(x0, x1) >= clip.right ||
         std::max(y0, y1) < clip.top || std::min(y0, y1) >= clip.bottom)
         return;
@@ -234,34 +296,24 @@ void raster_line(Surface& s, const RECT& clip, int x0, int y0, int x1, int y1, u
 
 void raster_polygon_fill(Surface& s, const RECT& clip, const POINT* pts, int n, int ox, int oy,
                          uint32_t px, int16_t rop) {
-    if (n < 3 || rect_empty(clip)) return;
-    int ymin = pts[0].y, ymax = pts[0].y, xmin = pts[0].x, xmax = pts[0].x;
-    for (int i = 1; i < n; ++i) {
-        ymin = std::min<int>(ymin, pts[i].y);
-        ymax = std::max<int>(ymax, pts[i].y);
-        xmin = std::min<int>(xmin, pts[i].x);
-        xmax = std::max<int>(xmax, pts[i].x);
-    }
+    assert(on(s, clip));
+    if (n < 3 || empty(clip)) return;
+    const auto [xmin, xmax, ymin, ymax] = bounds(pts, n);
     int top = std::max(ymin + oy, int(clip.top)), bottom = std::min(ymax + oy, int(clip.bottom));
     if (top >= bottom || xmax + ox < clip.left || xmin + ox >= clip.right) return;
-    // Scan line y crosses an edge when its centre y + 0.5 lies in [lo.y, hi.y): top in,
-    // bottom out.
     if (edges.size() < size_t(n)) edges.resize(size_t(n));
     int m = 0;
     for (int i = 0; i < n; ++i) {
-        const POINT& a = pts[i];
-        const POINT& b = pts[i + 1 < n ? i + 1 : 0];
-        if (a.y == b.y) continue;
-        const POINT& lo = a.y < b.y ? a : b;
-        const POINT& hi = a.y < b.y ? b : a;
+        Slope sl;
+        if (!edge_slope(pts, n, i, sl)) continue;
+        const int32_t ey = sl.ey, dx = sl.dx;
         Edge& e = edges[size_t(m)];
-        e.first = std::max(lo.y + oy, top);
-        e.end = std::min(hi.y + oy, bottom);
+        e.first = std::max(sl.lo.y + oy, top);
+        e.end = std::min(sl.lo.y + ey + oy, bottom);
         if (e.first >= e.end) continue;
-        const int32_t ey = hi.y - lo.y, dx = hi.x - lo.x;
         e.d = 2 * ey;
-        const int64_t num = 2 * int64_t(lo.x) * ey + int64_t(2 * (e.first - oy - lo.y) + 1) * dx - ey;
-        e.x = int(ceil_div(num, e.d));  // between the edge's ends, so it fits
+        const int64_t num = crossing_numerator<int64_t>(sl.lo.x, sl.lo.y, ey, dx, e.first - oy);
+        e.x = int(ceil_div(num, int64_t(e.d)));  // between the edge's ends, so it fits
         e.rem = int32_t(int64_t(e.x) * e.d - num);
         if (e.end - e.first > 1) {
             e.step = floor_div(2 * dx, e.d);
@@ -276,12 +328,7 @@ void raster_polygon_fill(Surface& s, const RECT& clip, const POINT* pts, int n, 
         int k = 0;
         for (int i = 0; i < m; ++i) {
             Edge& e = edges[size_t(i)];
-            if (sy >= e.first && sy < e.end) xs[k++] = crossing_step(e);
-        }
-        for (int i = 1; i < k; ++i) {  // insertion sort: a scan line crosses few edges
-            int v = xs[i], j = i;
-            for (; j > 0 && xs[j - 1] > v; --j) xs[j] = xs[j - 1];
-            xs[j] = v;
+            if (sy >= e.first && sy < e.end) add_crossing(xs, k, crossing_step(e));
         }
         uint32_t* row = s.row(sy);
         for (int i = 0; i + 1 < k; i += 2) {
@@ -294,14 +341,9 @@ void raster_polygon_fill(Surface& s, const RECT& clip, const POINT* pts, int n, 
 
 void raster_polygon_outline(Surface& s, const RECT& clip, const POINT* pts, int n, int ox,
                             int oy, uint32_t px, int16_t rop) {
+    assert(on(s, clip));
     if (n < 1 || rop == R2_NOP) return;
-    int xmin = pts[0].x, xmax = pts[0].x, ymin = pts[0].y, ymax = pts[0].y;
-    for (int i = 1; i < n; ++i) {
-        xmin = std::min<int>(xmin, pts[i].x);
-        xmax = std::max<int>(xmax, pts[i].x);
-        ymin = std::min<int>(ymin, pts[i].y);
-        ymax = std::max<int>(ymax, pts[i].y);
-    }
+    const auto [xmin, xmax, ymin, ymax] = bounds(pts, n);
     // A figure inside the clip (most are) has every edge inside it too.
     const bool inside = xmin + ox >= clip.left && xmax + ox < clip.right &&
                         ymin + oy >= clip.top && ymax + oy < clip.bottom;
@@ -315,7 +357,8 @@ void raster_polygon_outline(Surface& s, const RECT& clip, const POINT* pts, int 
 
 void raster_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox, int oy,
                     const uint32_t* fill, const uint32_t* pen, int16_t rop) {
-    if (n < 1 || rect_empty(clip) || small_polygon(s, clip, pts, n, ox, oy, fill, pen, rop)) return;
+    assert(on(s, clip));
+    if (n < 1 || empty(clip) || small_polygon(s, clip, pts, n, ox, oy, fill, pen, rop)) return;
     if (fill) raster_polygon_fill(s, clip, pts, n, ox, oy, *fill, rop);
     if (pen) raster_polygon_outline(s, clip, pts, n, ox, oy, *pen, rop);
 }
@@ -323,6 +366,7 @@ void raster_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int o
 void raster_blit(Surface& dst, int dx, int dy, const Surface& src, int sx, int sy, int w, int h,
                  const BlitMode& mode) {
     if (w <= 0 || h <= 0) return;
+    assert(on(dst, clamped_rect(dx, dy, dx + w, dy + h)) && on(src, clamped_rect(sx, sy, sx + w, sy + h)));
     // Rows run upwards when the destination lies below the source on the same surface, so
     // that an overlapping copy reads every row before it is overwritten.
     bool up = &dst == &src && dy > sy;

@@ -17,7 +17,7 @@ BOOL TextOut(HDC dc, int16_t x, int16_t y, const char* text, int16_t len) {
     if (len == 0) return TRUE;
     int sx = x + t.ox, sy = y + t.oy;
     if (d->bk_mode == OPAQUE) {
-        RECT cell = offset_rect(x, y, x + text_width(text, len), y + font_height(), t.ox, t.oy);
+        RECT cell = clamped_rect(sx, sy, sx + text_width(text, len), sy + font_height());
         raster_fill(*t.s, intersect(cell, t.clip), dc_pixel(*d, t, d->bk), R2_COPYPEN);
     }
     draw_text(*t.s, t.clip, sx, sy, text, len, dc_pixel(*d, t, d->text));

@@ -70,10 +70,10 @@ void paint(HWND h) {
         int tw = label_width(w->title), th = font_height();
         int x = (label.left + label.right - tw) / 2, y = (label.top + label.bottom - th) / 2;
         Canvas inside = c;
-        inside.clip = overlap(c.clip, c.at(label));
+        inside.clip = intersect(c.clip, c.at(label));
         draw_label(*c.s, inside.clip, c.o.x + x, c.o.y + y, w->title, IsWindowEnabled(h) ? kBlack : kGrey);
         if (GetFocus() == h)
-            draw_focus_dots(inside, overlap(label, RECT{int16_t(x - 2), int16_t(y), int16_t(x + tw + 2), int16_t(y + th)}));
+            draw_focus_dots(inside, intersect(label, RECT{int16_t(x - 2), int16_t(y), int16_t(x + tw + 2), int16_t(y + th)}));
     }
     EndPaint(h, &ps);
 }

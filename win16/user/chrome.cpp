@@ -1,16 +1,21 @@
 // chrome.cpp: the layer's own drawing, straight onto surfaces: window frames, the menu bar
 // strip, the caption and frame the headless compositor puts around top-level windows. These
-// parts belong to no device context, so they are drawn here rather than through GDI.
+// parts belong to no device context, so they are drawn here, with GDI's raster primitives
+// but not through a DC.
 #include "gdi/font.h"
+#include "gdi/gdi.h"
 #include "user.h"
 
 #include <algorithm>
 
 namespace w16 {
 
+RECT on_surface(const Surface& s, const RECT& clip) {
+    return intersect(clip, surface_rect(s));
+}
+
 void fill_rect(Surface& s, const RECT& clip, RECT r, uint32_t colour) {
-    r = overlap(overlap(r, clip), RECT{0, 0, int16_t(s.w), int16_t(s.h)});
-    for (int y = r.top; y < r.bottom; ++y) std::fill(s.row(y) + r.left, s.row(y) + r.right, colour);
+    raster_fill(s, intersect(r, on_surface(s, clip)), colour, R2_COPYPEN);
 }
 
 void frame_rect(Surface& s, const RECT& clip, RECT r, int width, uint32_t colour) {
@@ -19,25 +24,35 @@ void frame_rect(Surface& s, const RECT& clip, RECT r, int width, uint32_t colour
         fill_rect(s, clip, RECT{r.left, int16_t(r.bottom - 1), r.right, r.bottom}, colour);
         fill_rect(s, clip, RECT{r.left, r.top, int16_t(r.left + 1), r.bottom}, colour);
         fill_rect(s, clip, RECT{int16_t(r.right - 1), r.top, r.right, r.bottom}, colour);
-        r = RECT{int16_t(r.left + 1), int16_t(r.top + 1), int16_t(r.right - 1), int16_t(r.bottom - 1)};
+        r = inset(r, 1);
     }
 }
 
 void draw_label(Surface& s, const RECT& clip, int x, int y, const std::string& text, uint32_t colour) {
-    RECT c = overlap(clip, RECT{0, 0, int16_t(s.w), int16_t(s.h)});
-    draw_text(s, c, x, y, text.data(), int(text.size()), colour);
+    draw_text(s, on_surface(s, clip), x, y, text.data(), int(text.size()), colour);
 }
 
 int label_width(const std::string& text) { return text_width(text.data(), int(text.size())); }
 
 void blit(Surface& dst, int x, int y, const Surface& src, const RECT& clip) {
-    RECT r = overlap(overlap(clip, RECT{0, 0, int16_t(dst.w), int16_t(dst.h)}),
-                       RECT{int16_t(x), int16_t(y), int16_t(x + src.w), int16_t(y + src.h)});
-    for (int row = r.top; row < r.bottom; ++row) {
-        const uint32_t* from = src.row(row - y) + (r.left - x);
-        std::copy(from, from + (r.right - r.left), dst.row(row) + r.left);
+    RECT r = intersect(on_surface(dst, clip), clamped_rect(x, y, x + src.w, y + src.h));
+    raster_blit(dst, r.left, r.top, src, r.left - x, r.top - y, r.right - r.left, r.bottom - r.top, BlitMode{});
+}
+
+namespace {
+
+// A window frame f pixels wide inside `outer`: a black line, and for a thick frame light grey
+// between it and a second black line.
+void draw_frame(Surface& s, const RECT& clip, const RECT& outer, int f) {
+    if (f <= 0) return;
+    frame_rect(s, clip, outer, 1, kBlack);
+    if (f > 2) {
+        frame_rect(s, clip, inset(outer, 1), f - 2, kLightGrey);
+        frame_rect(s, clip, inset(outer, f - 1), 1, kBlack);
     }
 }
+
+}  // namespace
 
 void draw_nonclient(Window* w) {
     w->nc_dirty = false;
@@ -47,15 +62,7 @@ void draw_nonclient(Window* w) {
     RECT outer = window_on_surface(w);
     RECT clip = visible_on_surface(w);
     RECT area = offset(surface_in_window(w), outer.left, outer.top);
-    if (int16_t f = frame_width(w)) {
-        frame_rect(s, clip, area, 1, kBlack);
-        if (f > 2) {
-            frame_rect(s, clip, RECT{int16_t(area.left + 1), int16_t(area.top + 1), int16_t(area.right - 1),
-                                     int16_t(area.bottom - 1)}, f - 2, kLightGrey);
-            frame_rect(s, clip, RECT{int16_t(area.left + f - 1), int16_t(area.top + f - 1),
-                                     int16_t(area.right - f + 1), int16_t(area.bottom - f + 1)}, 1, kBlack);
-        }
-    }
+    draw_frame(s, clip, area, frame_width(w));
     if (has_menu_bar(w)) draw_menu_bar(s, clip, w);
     RECT v = offset(scroll_bar_in_window(w, true), outer.left, outer.top);
     RECT h = offset(scroll_bar_in_window(w, false), outer.left, outer.top);
@@ -71,20 +78,12 @@ void draw_decor(Surface& s, const RECT& clip, const Window* w, int x, int y, boo
     int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
     RECT outer{int16_t(x), int16_t(y), int16_t(x + width), int16_t(y + height)};
     int16_t f = d.left;
-    if (f > 0) {
-        frame_rect(s, clip, outer, 1, kBlack);
-        if (f > 2) {
-            RECT mid{int16_t(x + 1), int16_t(y + 1), int16_t(x + width - 1), int16_t(y + height - 1)};
-            frame_rect(s, clip, mid, f - 2, kLightGrey);
-            RECT in{int16_t(x + f - 1), int16_t(y + f - 1), int16_t(x + width - f + 1), int16_t(y + height - f + 1)};
-            frame_rect(s, clip, in, 1, kBlack);
-        }
-    }
+    draw_frame(s, clip, outer, f);
     if (d.top <= f) return;
     RECT cap{int16_t(x + f), int16_t(y + f), int16_t(x + width - f), int16_t(y + d.top)};
     fill_rect(s, clip, cap, active ? kActiveCaption : kWhite);
     fill_rect(s, clip, RECT{cap.left, int16_t(cap.bottom - 1), cap.right, cap.bottom}, kBlack);
-    RECT title_clip = overlap(clip, RECT{cap.left, cap.top, cap.right, int16_t(cap.bottom - 1)});
+    RECT title_clip = intersect(clip, RECT{cap.left, cap.top, cap.right, int16_t(cap.bottom - 1)});
     if (w->style & WS_SYSMENU) {
         RECT box{cap.left, cap.top, int16_t(cap.left + 19), int16_t(cap.bottom - 1)};
         fill_rect(s, title_clip, box, kLightGrey);

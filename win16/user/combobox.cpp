@@ -126,7 +126,7 @@ void paint(HWND h, const Combo& c) {
     RECT button{int16_t(r.right - kButton), r.top, r.right, r.bottom};
     fill_rect(s, cp.clip, button, kLightGrey);
     frame_rect(s, cp.clip, button, 1, kBlack);
-    RECT face{int16_t(button.left + 1), int16_t(button.top + 1), int16_t(button.right - 1), int16_t(button.bottom - 1)};
+    RECT face = inset(button, 1);
     if (c.dropped) {  // pressed: shadow at the top and left only
         fill_rect(s, cp.clip, RECT{face.left, face.top, face.right, int16_t(face.top + 1)}, kGrey);
         fill_rect(s, cp.clip, RECT{face.left, face.top, int16_t(face.left + 1), face.bottom}, kGrey);
@@ -139,10 +139,10 @@ void paint(HWND h, const Combo& c) {
         draw_arrow(s, cp.clip, face);
     }
     RECT field{int16_t(r.left + 1), int16_t(r.top + 1), button.left, int16_t(r.bottom - 1)};
-    RECT text_clip = overlap(cp.clip, field);
+    RECT text_clip = intersect(cp.clip, field);
     uint32_t ink = enabled ? kBlack : kGrey;
     if (c.focused && enabled) {
-        RECT hl{int16_t(field.left + 2), int16_t(field.top + 2), int16_t(field.right - 2), int16_t(field.bottom - 2)};
+        RECT hl = inset(field, 2);
         fill_rect(s, text_clip, hl, kHighlight);
         draw_focus_rect(s, text_clip, RECT{int16_t(hl.left - 1), int16_t(hl.top - 1), int16_t(hl.right + 1), int16_t(hl.bottom + 1)});
         ink = kWhite;

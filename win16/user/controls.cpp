@@ -2,6 +2,7 @@
 // notifying the parent, answering WM_GETTEXT, and painting straight onto
 // the top-level surface inside BeginPaint/EndPaint (the layer's own drawing, so it leaves no
 // TextOut lines in the trace).
+#include "gdi/gdi.h"
 #include "user.h"
 
 #include <algorithm>
@@ -52,19 +53,7 @@ bool begin_control_paint(HWND h, ControlPaint& cp) {
 void end_control_paint(HWND h, ControlPaint& cp) { EndPaint(h, &cp.ps); }
 
 void draw_focus_rect(Surface& s, const RECT& clip, const RECT& r) {
-    if (empty(r)) return;
-    RECT c = overlap(clip, RECT{0, 0, int16_t(s.w), int16_t(s.h)});
-    auto dot = [&](int x, int y) {
-        if ((x + y) % 2 == 0 && contains(c, x, y)) s.row(y)[x] ^= 0xFFFFFF;
-    };
-    for (int x = r.left; x < r.right; ++x) {
-        dot(x, r.top);
-        if (r.bottom - 1 > r.top) dot(x, r.bottom - 1);
-    }
-    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
-        dot(r.left, y);
-        if (r.right - 1 > r.left) dot(r.right - 1, y);
-    }
+    raster_dotted_frame(s, on_surface(s, clip), r, kWhite, R2_XORPEN);
 }
 
 }  // namespace w16

@@ -191,7 +191,7 @@ void paint(HWND h, Edit& e) {
     Surface& s = *cp.s;
     const std::string& t = text_of(h);
     fill_rect(s, cp.clip, cp.client, kWhite);
-    RECT clip = overlap(cp.clip, cp.client);
+    RECT clip = intersect(cp.clip, cp.client);
     bool enabled = IsWindowEnabled(h);
     int fh = font_height();
     int y = cp.client.top + (cp.client.bottom - cp.client.top - fh) / 2;

@@ -1,15 +1,9 @@
 // face.cpp: the 3D look of the layer's controls, drawn straight onto the top-level surface
 // while a control paints (between BeginPaint and EndPaint).
+#include "gdi/gdi.h"
 #include "user.h"
 
 namespace w16 {
-namespace {
-
-RECT shrink(const RECT& r, int by) {
-    return RECT{int16_t(r.left + by), int16_t(r.top + by), int16_t(r.right - by), int16_t(r.bottom - by)};
-}
-
-}  // namespace
 
 Canvas canvas(Window* w, const RECT& area) {
     Canvas c;
@@ -17,7 +11,7 @@ Canvas canvas(Window* w, const RECT& area) {
     if (!top || !top->surface) return c;
     c.s = top->surface.get();
     c.o = client_origin_on_surface(w);
-    c.clip = overlap(visible_on_surface(w), c.at(overlap(client_rect(w), area)));
+    c.clip = intersect(visible_on_surface(w), c.at(intersect(client_rect(w), area)));
     top->dirty = true;
     return c;
 }
@@ -30,10 +24,10 @@ RECT draw_button_face(const Canvas& c, RECT r, bool pressed, bool thick) {
     fill_rect(s, c.clip, RECT{int16_t(o.left + 1), int16_t(o.bottom - 1), int16_t(o.right - 1), o.bottom}, kBlack);
     fill_rect(s, c.clip, RECT{o.left, int16_t(o.top + 1), int16_t(o.left + 1), int16_t(o.bottom - 1)}, kBlack);
     fill_rect(s, c.clip, RECT{int16_t(o.right - 1), int16_t(o.top + 1), o.right, int16_t(o.bottom - 1)}, kBlack);
-    RECT in = shrink(o, 1);
+    RECT in = inset(o, 1);
     if (thick) {
         frame_rect(s, c.clip, in, 1, kBlack);
-        in = shrink(in, 1);
+        in = inset(in, 1);
     }
     fill_rect(s, c.clip, in, kLightGrey);
     if (pressed) {
@@ -54,20 +48,7 @@ RECT draw_button_face(const Canvas& c, RECT r, bool pressed, bool thick) {
 }
 
 void draw_focus_dots(const Canvas& c, RECT r) {
-    RECT o = c.at(r);
-    if (!c.s || empty(o)) return;
-    auto dot = [&](int x, int y) {
-        if ((x + y) % 2 == 0 && contains(c.clip, x, y) && x >= 0 && y >= 0 && x < c.s->w && y < c.s->h)
-            c.s->row(y)[x] = kBlack;
-    };
-    for (int x = o.left; x < o.right; ++x) {
-        dot(x, o.top);
-        dot(x, o.bottom - 1);
-    }
-    for (int y = o.top; y < o.bottom; ++y) {
-        dot(o.left, y);
-        dot(o.right - 1, y);
-    }
+    if (c.s) raster_dotted_frame(*c.s, on_surface(*c.s, c.clip), c.at(r), kBlack, R2_COPYPEN);
 }
 
 }  // namespace w16

@@ -159,7 +159,7 @@ void paint(HWND h, const ListBox& lb) {
     bool enabled = IsWindowEnabled(h);
     int ih = listbox_item_height();
     fill_rect(*cp.s, cp.clip, cp.client, kWhite);
-    RECT clip = overlap(cp.clip, cp.client);
+    RECT clip = intersect(cp.clip, cp.client);
     for (int i = lb.top; i < count(lb); ++i) {
         int y = cp.client.top + (i - lb.top) * ih;
         if (y >= cp.client.bottom) break;

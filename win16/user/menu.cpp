@@ -140,7 +140,7 @@ LRESULT popup_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (items && w->surface) {
         Surface& s = *w->surface;
         POINT o = client_origin_on_surface(w);
-        RECT clip = overlap(visible_on_surface(w), offset(ps.rcPaint, o.x, o.y));
+        RECT clip = intersect(visible_on_surface(w), offset(ps.rcPaint, o.x, o.y));
         for (size_t i = 0; i < items->size(); ++i) {
             RECT r = offset(popup_item_rect(w, *items, i), o.x, o.y);
             const MenuItemDef& item = (*items)[i];
@@ -336,7 +336,7 @@ void draw_menu_bar(Surface& s, const RECT& clip, const Window* w) {
     fill_rect(s, clip, RECT{strip.left, int16_t(strip.bottom - 1), strip.right, strip.bottom}, kBlack);
     Menu* m = menu_of(w);
     if (!m) return;
-    RECT inside = overlap(clip, RECT{strip.left, strip.top, strip.right, int16_t(strip.bottom - 1)});
+    RECT inside = intersect(clip, RECT{strip.left, strip.top, strip.right, int16_t(strip.bottom - 1)});
     for (size_t i = 0; i < m->def.items.size(); ++i) {
         RECT r = offset(bar_item_in_window(w, m->def, i), outer.left, outer.top);
         bool lit = t.owner == w->self && t.bar == int(i);

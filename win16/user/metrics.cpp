@@ -90,13 +90,12 @@ POINT client_origin_on_surface(const Window* w) {
 
 RECT visible_on_surface(const Window* w) {
     if (is_top_level(w)) {
-        const Surface* s = w->surface.get();
-        return RECT{0, 0, int16_t(s ? s->w : 0), int16_t(s ? s->h : 0)};
+        return w->surface ? surface_rect(*w->surface) : RECT{0, 0, 0, 0};
     }
     const Window* p = window(w->parent);
     POINT o = client_origin_on_surface(p);
     RECT parent_client = offset(client_rect(p), o.x, o.y);
-    return overlap(window_on_surface(w), overlap(parent_client, visible_on_surface(p)));
+    return intersect(window_on_surface(w), intersect(parent_client, visible_on_surface(p)));
 }
 
 POINT client_origin_on_screen(const Window* w) {
@@ -105,24 +104,6 @@ POINT client_origin_on_screen(const Window* w) {
         return POINT{int16_t(w->rect.left + c.left), int16_t(w->rect.top + c.top)};
     POINT p = client_origin_on_screen(window(w->parent));
     return POINT{int16_t(p.x + w->rect.left + c.left), int16_t(p.y + w->rect.top + c.top)};
-}
-
-RECT overlap(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
-    return r;
-}
-
-bool empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-bool contains(const RECT& r, int x, int y) {
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
-RECT offset(const RECT& r, int dx, int dy) {
-    return RECT{int16_t(r.left + dx), int16_t(r.top + dy), int16_t(r.right + dx), int16_t(r.bottom + dy)};
 }
 
 }  // namespace w16

@@ -39,14 +39,21 @@ void draw_icon(const Canvas& c, int left, int top, UINT icon) {
     uint32_t disc = icon == MB_ICONSTOP ? 0xFF0000 : icon == MB_ICONEXCLAMATION ? 0xFFFF00 : kWhite;
     uint32_t sign = icon == MB_ICONEXCLAMATION ? kBlack : icon == MB_ICONSTOP ? kWhite : 0x0000FF;
     RECT all = c.at(RECT{int16_t(left), int16_t(top), int16_t(left + kIcon), int16_t(top + kIcon)});
-    RECT clip = overlap(c.clip, all);
-    for (int y = clip.top; y < clip.bottom; ++y)
-        for (int x = clip.left; x < clip.right; ++x) {
-            // Distances in half pixels from the centre to the pixel's centre.
-            int dx = 2 * (x - all.left) + 1 - kIcon, dy = 2 * (y - all.top) + 1 - kIcon;
-            int d2 = dx * dx + dy * dy;
-            if (d2 <= 30 * 30) c.s->row(y)[x] = d2 > 26 * 26 ? kBlack : disc;
-        }
+    RECT clip = intersect(c.clip, all);
+    // Each row of the disc is a span: the pixels whose centres lie within 15 pixels of the
+    // icon's centre, black, then those within 13, the disc's colour. Distances are in half
+    // pixels.
+    auto half_width = [](int dy, int radius) {  // pixels each side of the centre line
+        int i = 0;
+        while (i < kIcon / 2 && (2 * i + 1) * (2 * i + 1) + dy * dy <= radius * radius) ++i;
+        return i;
+    };
+    for (int y = 0; y < kIcon; ++y) {
+        const int dy = 2 * y + 1 - kIcon, row = all.top + y, mid = all.left + kIcon / 2;
+        const int rim = half_width(dy, 30), inside = half_width(dy, 26);
+        fill_rect(*c.s, clip, RECT{int16_t(mid - rim), int16_t(row), int16_t(mid + rim), int16_t(row + 1)}, kBlack);
+        fill_rect(*c.s, clip, RECT{int16_t(mid - inside), int16_t(row), int16_t(mid + inside), int16_t(row + 1)}, disc);
+    }
     auto bar = [&](int x0, int y0, int x1, int y1) {
         fill_rect(*c.s, clip, RECT{int16_t(all.left + x0), int16_t(all.top + y0), int16_t(all.left + x1),
                                    int16_t(all.top + y1)}, sign);

@@ -4,6 +4,7 @@
 // for a window with WS_CLIPCHILDREN the pixels of its visible children are kept aside while
 // its DC is out and put back when it is released, so the parent's drawing never shows over
 // them.
+#include "gdi/gdi.h"
 #include "user.h"
 
 #include <algorithm>
@@ -12,8 +13,8 @@ namespace w16 {
 namespace {
 
 struct SavedPixels {
-    RECT r;
-    std::vector<uint32_t> px;
+    RECT r;     // where they lie on the surface
+    Surface px;
 };
 
 struct OpenDC {
@@ -36,22 +37,18 @@ void save_children(Window* w, Surface& s, const RECT& clip, std::vector<SavedPix
     for (HWND c : w->children) {
         Window* child = window(c);
         if (!child || !(child->style & WS_VISIBLE)) continue;
-        RECT r = overlap(overlap(window_on_surface(child), visible_on_surface(child)), clip);
+        RECT r = intersect(intersect(window_on_surface(child), visible_on_surface(child)), clip);
         if (empty(r)) continue;
         SavedPixels sp{r, {}};
-        for (int y = r.top; y < r.bottom; ++y)
-            sp.px.insert(sp.px.end(), s.row(y) + r.left, s.row(y) + r.right);
+        sp.px.resize(r.right - r.left, r.bottom - r.top);
+        raster_blit(sp.px, 0, 0, s, r.left, r.top, sp.px.w, sp.px.h, BlitMode{});
         out.push_back(std::move(sp));
     }
 }
 
 void restore(OpenDC& o) {
-    for (const SavedPixels& sp : o.saved) {
-        const uint32_t* p = sp.px.data();
-        int width = sp.r.right - sp.r.left;
-        for (int y = sp.r.top; y < sp.r.bottom; ++y, p += width)
-            std::copy(p, p + width, o.surface->row(y) + sp.r.left);
-    }
+    for (const SavedPixels& sp : o.saved)
+        raster_blit(*o.surface, sp.r.left, sp.r.top, sp.px, 0, 0, sp.px.w, sp.px.h, BlitMode{});
 }
 
 // A DC on a window's client area, clipped further to `limit` (client coordinates).
@@ -60,7 +57,7 @@ HDC open_window_dc(Window* w, const RECT& limit) {
     if (!top || !top->surface) return 0;
     Surface* s = top->surface.get();
     POINT o = client_origin_on_surface(w);
-    RECT clip = overlap(visible_on_surface(w), offset(overlap(client_rect(w), limit), o.x, o.y));
+    RECT clip = intersect(visible_on_surface(w), offset(intersect(client_rect(w), limit), o.x, o.y));
     OpenDC rec{0, w->self, s, {}};
     save_children(w, *s, clip, rec.saved);
     rec.dc = dc_for_surface(s, o, clip, w->self);
@@ -107,7 +104,7 @@ void paint_tree(HWND h) {
 
 void invalidate(Window* w, const RECT* r, bool erase) {
     RECT all = client_rect(w);
-    RECT add = r ? overlap(*r, all) : all;
+    RECT add = r ? intersect(*r, all) : all;
     if (!empty(add)) {
         w->update = w->has_update ? bounding(w->update, add) : add;
         w->has_update = true;
@@ -120,8 +117,8 @@ void invalidate(Window* w, const RECT* r, bool erase) {
         RECT cc = client_in_window(child);
         int dx = child->rect.left + cc.left, dy = child->rect.top + cc.top;
         RECT in_child = offset(add, -dx, -dy);
-        if (!empty(overlap(add, child->rect))) child->nc_dirty = true;
-        if (!empty(overlap(in_child, client_rect(child)))) invalidate(child, &in_child, erase);
+        if (!empty(intersect(add, child->rect))) child->nc_dirty = true;
+        if (!empty(intersect(in_child, client_rect(child)))) invalidate(child, &in_child, erase);
     }
 }
 
@@ -183,7 +180,7 @@ HDC GetDC(HWND w) {
     if (w == 0) {
         int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
         if (desktop.w != sw || desktop.h != sh) desktop.resize(sw, sh, kDesktop);
-        HDC dc = dc_for_surface(&desktop, POINT{0, 0}, RECT{0, 0, int16_t(sw), int16_t(sh)}, 0);
+        HDC dc = dc_for_surface(&desktop, POINT{0, 0}, surface_rect(desktop), 0);
         if (dc) open_dcs.push_back(OpenDC{dc, 0, &desktop, {}});
         return dc;
     }

@@ -3,8 +3,9 @@
 //                  between copies of a program through the runtime directory
 //   windows.cpp    the window tree: CreateWindow, DestroyWindow, geometry, texts, show state
 //   metrics.cpp    GetSystemMetrics and the non-client layout of a window
-//   chrome.cpp     the layer's own drawing straight onto surfaces: non-client parts, menu bar
-//                  strip, captions and frames of the desktop
+//   chrome.cpp     the layer's own drawing straight onto surfaces, through GDI's raster
+//                  primitives: non-client parts, menu bar strip, captions and frames of the
+//                  desktop
 //   scrollbar.cpp  scroll bars of windows: state, drawing, mouse tracking
 //   menu.cpp       LoadMenu, the menu bar and its pop-ups, by mouse and keyboard
 //   paint.cpp      update regions, WM_PAINT, BeginPaint/EndPaint, GetDC/ReleaseDC
@@ -136,10 +137,6 @@ RECT window_on_surface(const Window* w);
 RECT visible_on_surface(const Window* w);
 POINT client_origin_on_surface(const Window* w);
 POINT client_origin_on_screen(const Window* w);
-RECT overlap(const RECT& a, const RECT& b);  // the common part, empty (not inverted) when none
-bool empty(const RECT& r);
-bool contains(const RECT& r, int x, int y);
-RECT offset(const RECT& r, int dx, int dy);
 RECT client_rect(const Window* w);         // (0, 0, width, height) of the client
 
 // ---- drawing by the layer itself ----------------------------------------------------------------
@@ -147,6 +144,8 @@ RECT client_rect(const Window* w);         // (0, 0, width, height) of the clien
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kLightGrey = 0xC0C0C0,
                    kGrey = 0x808080, kDesktop = 0x008080, kActiveCaption = 0x000080;
 
+// These clip to `clip` and to the surface, then draw through the raster primitives.
+RECT on_surface(const Surface& s, const RECT& clip);  // the part of clip on the surface
 void fill_rect(Surface& s, const RECT& clip, RECT r, uint32_t colour);
 void frame_rect(Surface& s, const RECT& clip, RECT r, int width, uint32_t colour);
 void draw_label(Surface& s, const RECT& clip, int x, int y, const std::string& text, uint32_t colour);
