@@ -8,6 +8,7 @@
 #include "x_screen.h"
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 #include <unistd.h>
@@ -157,6 +158,27 @@ TEST_F(OnScreen, TheWheelScrollsTheMapAsHeadless) {
     ASSERT_EQ(xdo({"keydown", "shift", "click", "4", "keyup", "shift"}), 0);
     std::string diff;
     EXPECT_TRUE(shows(wheeled, &diff)) << "first difference at " << diff;
+    close();
+}
+
+// Shift held over a few notches counts for each of them even when all of it waits in one
+// burst (the program busy meanwhile): the modifiers go with each event in its order, not as
+// they are once the burst is read. Stopped, the program takes the whole burst at once.
+TEST_F(OnScreen, ABurstOfShiftedWheelNotchesScrollsSideways) {
+    NEEDS_X_TOOLS();
+    world(99, 99);
+    const std::string at = std::string(kMain) + " " + std::to_string(kMapInMainX + 100) + " " +
+                           std::to_string(kMapInMainY + 100);
+    ASSERT_EQ(run("wheel " + at + " -3 Shift\n" + shoot("sideways.png")), 0);
+    const qt::Image sideways = shot("sideways.png");
+    ASSERT_TRUE(start());
+    ASSERT_EQ(move_to_map(100, 100), 0);
+    ASSERT_EQ(kill(manager.pid, SIGSTOP), 0);
+    const int sent = xdo({"keydown", "shift", "click", "--repeat", "3", "5", "keyup", "shift"});
+    ASSERT_EQ(kill(manager.pid, SIGCONT), 0);
+    ASSERT_EQ(sent, 0);
+    std::string diff;
+    EXPECT_TRUE(shows(sideways, &diff)) << "first difference at " << diff;
     close();
 }
 

@@ -169,7 +169,9 @@ int XScreen::xdotool(const std::vector<std::string>& args, std::string* out) {
 }
 
 std::string XScreen::find_window(const std::string& name_regex) {
-    for (int i = 0; i < 200; ++i) {
+    // Up to 30 s: a program that starts beside a full parallel test run may take long to map.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
         std::string o;
         if (xdotool({"search", "--onlyvisible", "--name", name_regex}, &o) == 0 && !o.empty())
             return o.substr(0, o.find('\n'));

@@ -303,8 +303,7 @@ private:
         input_key(vk, down && ctrl_char ? key_char(base, mods) : 0, mods, down);
     }
 
-    static int mods_now() {
-        SDL_Keymod m = SDL_GetModState();
+    static int mods_of(Uint16 m) {
         return (m & KMOD_SHIFT ? kShift : 0) | (m & KMOD_CTRL ? kCtrl : 0) | (m & KMOD_ALT ? kAlt : 0);
     }
 
@@ -325,20 +324,21 @@ private:
             if (HWND h = hwnd_of(e.wheel.windowID)) {
                 const int flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
                 host_mouse_wheel(h, unscale(e.wheel.mouseX, scale_), unscale(e.wheel.mouseY, scale_), flip * e.wheel.y,
-                                 flip * e.wheel.x, mods_now());
+                                 flip * e.wheel.x, mods_);
             }
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            mods_ = mods_of(e.key.keysym.mod);
             char base;
             const SDL_Keycode sym = e.key.keysym.sym;
-            WPARAM vk = vk_of(sym, SDL_GetModState() & KMOD_NUM, &base);
+            WPARAM vk = vk_of(sym, e.key.keysym.mod & KMOD_NUM, &base);
             // A key of the text input's own (a dead key, a letter beyond ASCII) has no key
             // message of its own: VK_PROCESSKEY says so, and it still ends "Alt alone". The
             // other keys without one (Shift, Ctrl, the locks) stay unreported.
             if (!vk && (sym == SDLK_UNKNOWN || (sym >= 0x80 && !(sym & SDLK_SCANCODE_MASK)))) vk = VK_PROCESSKEY;
             if (!vk) break;
-            int mods = mods_now();
+            int mods = mods_;
             bool down = e.type == SDL_KEYDOWN;
             // When a window manager gives the focus to a menu's pop-up opened by Alt+letter,
             // SDL reports Alt, still held, as pressed anew at once with the focus; that is no
@@ -387,6 +387,7 @@ private:
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             popup_focus_at_ = it->second.popup ? we.timestamp : 0;
+            mods_ = mods_of(SDL_GetModState());  // keys may have changed while another window had the focus
             host_focus(h);
             break;
         default:
@@ -424,6 +425,10 @@ private:
     Uint32 popup_focus_at_ = 0;  // when a pop-up last gained the focus (SDL ticks), 0: not
     SDL_Cursor* cursors_[2] = {nullptr, nullptr};
     int x_fd_ = -1;  // the X connection, known once a host window exists
+    // Shift, Ctrl and Alt as of the event being handled, from the key events in their order.
+    // SDL_GetModState is the state after every event already queued, which a burst of input
+    // outruns (Shift pressed, three wheel notches, Shift released, all in one pump).
+    int mods_ = 0;
 };
 
 }  // namespace
