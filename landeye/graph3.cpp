@@ -11,9 +11,9 @@
 #include "trig.h"
 #include "wrap.h"
 
-constexpr int16_t STACK_SLOTS = 10;
+constexpr int16_t kStackSlots = 10;
 
-transform matrix_stack[STACK_SLOTS];  // zeros, not the identity, until reset_matrix
+transform matrix_stack[kStackSlots];  // zeros, not the identity, until reset_matrix
 transform* matrix = &matrix_stack[0];
 int16_t matrix_depth = 0;
 const transform identity_matrix = {{1024, 0, 0, 0, 1024, 0, 0, 0, 1024}, {0, 0, 0}};
@@ -57,7 +57,7 @@ void reset_matrix() {
 }
 
 void push_matrix() {
-    if (matrix_depth >= STACK_SLOTS - 1) {
+    if (matrix_depth >= kStackSlots - 1) {
         stop("Matrix stack overflow");
         return;
     }

@@ -11,7 +11,7 @@
 
 colour_entry colour_table[256];
 
-constexpr size_t TEXT_LIMIT = 64 * 1024;  // far beyond any text file of this kit
+constexpr size_t kTextLimit = 64 * 1024;  // far beyond any text file of this kit
 
 // Reads a colour file into colour_table: 1 when it was read, 0 when it cannot be opened or
 // does not start with a count (the table is then untouched). At most 256 records are taken;
@@ -19,7 +19,7 @@ constexpr size_t TEXT_LIMIT = 64 * 1024;  // far beyond any text file of this ki
 // A record's index between 0 and 255 is entered in cols, the colour translation, as itself.
 int16_t read_colour_file(const char* path) {
     std::string text;
-    if (!w16::read_host_file(path, TEXT_LIMIT, text)) return 0;
+    if (!w16::read_host_file(path, kTextLimit, text)) return 0;
     scanner s(text);
     int32_t count;
     if (!scan_int(s, count)) return 0;

@@ -25,15 +25,15 @@ angles3 view_angles = {0, 0, 0};
 
 static int16_t* heights = nullptr;  // grid_width * grid_depth samples, row-major
 
-constexpr size_t HEADER_SIZE = 128;
-constexpr int16_t MAX_SIDE = 181;
+constexpr size_t kHeaderSize = 128;
+constexpr int16_t kMaxSide = 181;
 
 // n from the header: the decimal number after the first "SIZE=" of the text, which ends at
 // its zero byte or at the end of the header. 0 when there is no such number or it lies
-// outside 1 .. MAX_SIDE.
+// outside 1 .. kMaxSide.
 static int16_t header_size(const unsigned char* header) {
     size_t len = 0;
-    while (len < HEADER_SIZE && header[len]) len++;
+    while (len < kHeaderSize && header[len]) len++;
     static const char key[] = "SIZE=";
     const size_t key_len = sizeof key - 1;
     size_t at = 0;
@@ -47,7 +47,7 @@ static int16_t header_size(const unsigned char* header) {
     size_t digits = 0;
     for (; p < len && header[p] >= '0' && header[p] <= '9'; p++, digits++) {
         n = n * 10 + (header[p] - '0');
-        if (n > MAX_SIDE) return 0;  // stops before any overflow
+        if (n > kMaxSide) return 0;  // stops before any overflow
     }
     if (!digits || negative || n < 1) return 0;
     return int16_t(n);
@@ -106,16 +106,16 @@ static void measure_terrain() {
 // so on standard error.
 int16_t load_terrain(const char* path) {
     std::string file, why;
-    if (!w16::read_placed_file(path, HEADER_SIZE + 2 * size_t(MAX_SIDE) * MAX_SIDE, file, &why)) {
+    if (!w16::read_placed_file(path, kHeaderSize + 2 * size_t(kMaxSide) * kMaxSide, file, &why)) {
         if (!why.empty()) std::fprintf(stderr, "landeye: terrain passed over: %s\n", why.c_str());
         return 0;
     }
-    if (file.size() < HEADER_SIZE) return 0;
+    if (file.size() < kHeaderSize) return 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
     int16_t n = header_size(bytes);
     if (n == 0) return 0;
     if (!set_terrain_size(n, n)) return 0;
-    w16::LeReader samples(bytes + HEADER_SIZE, file.size() - HEADER_SIZE);
+    w16::LeReader samples(bytes + kHeaderSize, file.size() - kHeaderSize);
     for (int32_t k = 0; k < int32_t(n) * n; k++) {
         int16_t h = samples.i16();
         if (!samples.ok()) break;

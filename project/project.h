@@ -11,13 +11,13 @@
 
 #include <cstdint>
 
-constexpr int16_t MAX_TILES = 99;  // the world map is made for 1 .. 99 tiles a side
+constexpr int16_t kMaxTiles = 99;  // the world map is made for 1 .. 99 tiles a side
 extern int16_t width, height, latitude, longitude, template_count;
 extern int32_t x_sel, z_sel;
 constexpr int PATH_SIZE = 1024;  // host path buffers
-constexpr int NAME_SIZE = 32;    // a name in qor.qpj or index.dat: 31 characters and the end
+constexpr int kNameSize = 32;    // a name in qor.qpj or index.dat: 31 characters and the end
 extern char start_dir[PATH_SIZE], tools_dir[PATH_SIZE], proj_dir[PATH_SIZE], proj_path[PATH_SIZE];
-extern char world_name[NAME_SIZE], colour_file[NAME_SIZE];
+extern char world_name[kNameSize], colour_file[kNameSize];
 extern char new_dir[PATH_SIZE];
 extern char* template_names[128];
 extern HINSTANCE hInst;
@@ -50,9 +50,9 @@ void clamp_selection();
 // The status line's texts: the start tile in kilometres ("x = 50 Km, z = 100 Km", with
 // `padded` followed by 13 blanks that overwrite a longer earlier text) and its longitude and
 // latitude ("0 37 E, 52 23 N" and six blanks). Each returns its length, blanks included.
-constexpr int STATUS_SIZE = 80;
-int16_t position_text(char (&out)[STATUS_SIZE], bool padded);
-int16_t geographic_text(char (&out)[STATUS_SIZE]);
+constexpr int kStatusSize = 80;
+int16_t position_text(char (&out)[kStatusSize], bool padded);
+int16_t geographic_text(char (&out)[kStatusSize]);
 void draw_status();
 void paint_panel(HDC dc, const RECT& client);
 

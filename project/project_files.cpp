@@ -25,13 +25,13 @@
 
 int16_t width = 1, height = 1, latitude = 0, longitude = 0, template_count = 0;
 char start_dir[PATH_SIZE], tools_dir[PATH_SIZE], proj_dir[PATH_SIZE], proj_path[PATH_SIZE];
-char world_name[NAME_SIZE] = "Noname", colour_file[NAME_SIZE] = "cols.qcd";
+char world_name[kNameSize] = "Noname", colour_file[kNameSize] = "cols.qcd";
 char new_dir[PATH_SIZE];
 char* template_names[128];
 HWND main_window = 0;
 HDC panel_dc = 0;
 
-constexpr size_t TEXT_LIMIT = 64 * 1024;  // far beyond any text file of this kit
+constexpr size_t kTextLimit = 64 * 1024;  // far beyond any text file of this kit
 
 // ---- formatted reading
 
@@ -94,7 +94,7 @@ static bool scan_int(scanner& s, int16_t& out) {
 
 // Reads a whole text file for scanning; false when it cannot be opened.
 static bool open_text(const char* path, std::string& text, scanner& s) {
-    if (!w16::read_host_file(path, TEXT_LIMIT, text)) return false;
+    if (!w16::read_host_file(path, kTextLimit, text)) return false;
     s = {text.data(), text.data() + text.size()};
     return true;
 }
@@ -152,7 +152,7 @@ static bool installed_tools() {
     return true;
 }
 
-static int16_t clamp_tiles(int16_t n) { return n < 1 ? 1 : n > MAX_TILES ? MAX_TILES : n; }
+static int16_t clamp_tiles(int16_t n) { return n < 1 ? 1 : n > kMaxTiles ? kMaxTiles : n; }
 
 int16_t setup_start() {
     width = height = 1;
@@ -257,10 +257,10 @@ void read_index() {
     const int16_t slots = int16_t(sizeof template_names / sizeof *template_names);
     int16_t n = 0;
     while (n < count && n < slots) {
-        char name[NAME_SIZE];
+        char name[kNameSize];
         if (!scan_token(s, name, sizeof name)) break;
-        if (!(template_names[n] = static_cast<char*>(malloc(NAME_SIZE)))) break;
-        snprintf(template_names[n], NAME_SIZE, "%s", name);
+        if (!(template_names[n] = static_cast<char*>(malloc(kNameSize)))) break;
+        snprintf(template_names[n], kNameSize, "%s", name);
         n++;
     }
     template_count = n;

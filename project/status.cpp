@@ -20,7 +20,7 @@ void draw_text(HDC dc, int16_t x, int16_t end, const char* text, int16_t length)
 }
 
 void draw_texts(HDC dc, int16_t right, bool padded) {
-    char text[STATUS_SIZE];
+    char text[kStatusSize];
     SetBkColor(dc, kGrey);
     draw_text(dc, kPositionX, right, text, position_text(text, padded));
     draw_text(dc, kGeoX, kPositionX, text, geographic_text(text));

@@ -10,7 +10,7 @@ int16_t cell_size = 10, origin_x = 100, origin_y = 100;
 int16_t hscroll_pos = 0, vscroll_pos = 0, hscroll_ref = 0, vscroll_ref = 0;
 HWND tile_window = 0;
 
-constexpr int MAP_SPAN = 200;  // pixels the whole world should fit in
+constexpr int kMapSpan = 200;  // pixels the whole world should fit in
 
 // Scale, unscrolled view and scroll bars for the world size, and the start tile kept inside
 // the world. Before the map window exists there are no scroll bars to set. The caller
@@ -18,8 +18,8 @@ constexpr int MAP_SPAN = 200;  // pixels the whole world should fit in
 void resize() {
     int n = width > height ? width : height;
     if (n < 1) n = 1;
-    int size = 10;  // the largest multiple of 10 with n * size < MAP_SPAN, at least 10
-    while ((size + 10) * n < MAP_SPAN) size += 10;
+    int size = 10;  // the largest multiple of 10 with n * size < kMapSpan, at least 10
+    while ((size + 10) * n < kMapSpan) size += 10;
     cell_size = int16_t(size);
     origin_x = int16_t(100 - (width % 2 * cell_size) / 2);
     origin_y = int16_t(100 + (height % 2 * cell_size) / 2);

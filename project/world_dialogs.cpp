@@ -57,8 +57,8 @@ BOOL size_dlg_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         // Both fields must read as tile counts the map can lay out; until they do, the
         // dialog stays open and neither value changes.
         UINT w, h;
-        if (!read_field(dialog, kWidthField, 1, MAX_TILES, "The number of tiles wide", kSizeCaption, w) ||
-            !read_field(dialog, kHeightField, 1, MAX_TILES, "The number of tiles high", kSizeCaption, h))
+        if (!read_field(dialog, kWidthField, 1, kMaxTiles, "The number of tiles wide", kSizeCaption, w) ||
+            !read_field(dialog, kHeightField, 1, kMaxTiles, "The number of tiles high", kSizeCaption, h))
             return TRUE;
         width = int16_t(w);
         height = int16_t(h);

@@ -5,7 +5,7 @@
 
 #include <climits>
 
-const char WORLD_USAGE[] =
+const char kWorldUsage[] =
     "usage: world X Z LONGITUDE LATITUDE\n"
     "  X, Z                 west and south edges of the start tile, metres from the origin\n"
     "  LONGITUDE, LATITUDE  the world origin in minutes, negative west and south\n"

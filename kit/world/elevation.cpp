@@ -21,12 +21,12 @@
 
 namespace {
 
-constexpr double PI = 3.1415926;             // the Project Manager's model uses this value
-constexpr int VOID_SEARCH = 64;              // pixels searched around a void for valid data
-constexpr long long WINDOW_PIXELS = 1 << 20; // the largest window read at once (4 MB)
-const double NOT_COVERED = std::numeric_limits<double>::quiet_NaN();
+constexpr double kPi = 3.1415926;             // the Project Manager's model uses this value
+constexpr int kVoidSearch = 64;              // pixels searched around a void for valid data
+constexpr long long kWindowPixels = 1 << 20; // the largest window read at once (4 MB)
+const double kNotCovered = std::numeric_limits<double>::quiet_NaN();
 
-const char* const RASTER_ENDINGS[] = {".hgt", ".tif", ".tiff", ".asc", ".dem",
+const char* const kRasterEndings[] = {".hgt", ".tif", ".tiff", ".asc", ".dem",
                                       ".dt0", ".dt1", ".dt2", ".vrt"};
 
 bool is_named(const std::string& name, const char* ending) {
@@ -35,7 +35,7 @@ bool is_named(const std::string& name, const char* ending) {
 }
 
 bool is_raster_name(const char* name) {
-    for (const char* ending : RASTER_ENDINGS)
+    for (const char* ending : kRasterEndings)
         if (is_named(name, ending)) return true;
     return false;
 }
@@ -108,12 +108,12 @@ bool to_raster_crs(OGRSpatialReferenceH srs, double* x, double* y) {
     OSRDestroySpatialReference(target);
     OSRDestroySpatialReference(wgs84);
     if (!ct) return false;
-    std::vector<double> z(TILE_SAMPLE_COUNT, 0.0);
-    std::vector<int> ok(TILE_SAMPLE_COUNT, 0);
-    OCTTransformEx(ct, TILE_SAMPLE_COUNT, x, y, z.data(), ok.data());
+    std::vector<double> z(kTileSampleCount, 0.0);
+    std::vector<int> ok(kTileSampleCount, 0);
+    OCTTransformEx(ct, kTileSampleCount, x, y, z.data(), ok.data());
     OCTDestroyCoordinateTransformation(ct);
-    for (int k = 0; k < TILE_SAMPLE_COUNT; ++k)
-        if (!ok[k]) x[k] = y[k] = NOT_COVERED;
+    for (int k = 0; k < kTileSampleCount; ++k)
+        if (!ok[k]) x[k] = y[k] = kNotCovered;
     return true;
 }
 
@@ -147,7 +147,7 @@ bool open_raster(const std::string& path, const double* lon, const double* lat, 
         why = "has no georeference";
     else if (!GDALInvGeoTransform(gt, inv))
         why = "its geotransform cannot be inverted";
-    std::vector<double> x(lon, lon + TILE_SAMPLE_COUNT), y(lat, lat + TILE_SAMPLE_COUNT);
+    std::vector<double> x(lon, lon + kTileSampleCount), y(lat, lat + kTileSampleCount);
     if (!why && !to_raster_crs(srs, x.data(), y.data())) why = "its coordinate system cannot be reached";
     if (why) {
         pass_over(path, why);
@@ -161,11 +161,11 @@ bool open_raster(const std::string& path, const double* lon, const double* lat, 
     r->has_nodata = has != 0;
     r->nodata = float(nodata);
 
-    r->px.assign(TILE_SAMPLE_COUNT, NOT_COVERED);
-    r->py.assign(TILE_SAMPLE_COUNT, NOT_COVERED);
-    std::vector<double> all_px(TILE_SAMPLE_COUNT), all_py(TILE_SAMPLE_COUNT);
+    r->px.assign(kTileSampleCount, kNotCovered);
+    r->py.assign(kTileSampleCount, kNotCovered);
+    std::vector<double> all_px(kTileSampleCount), all_py(kTileSampleCount);
     int covered = 0;
-    for (int k = 0; k < TILE_SAMPLE_COUNT; ++k) {
+    for (int k = 0; k < kTileSampleCount; ++k) {
         all_px[k] = inv[0] + inv[1] * x[k] + inv[2] * y[k];
         all_py[k] = inv[3] + inv[4] * x[k] + inv[5] * y[k];
         // Everything up to the raster's outer edge is covered, half a pixel beyond the
@@ -181,11 +181,11 @@ bool open_raster(const std::string& path, const double* lon, const double* lat, 
         return false;
     }
     // Pixels per sample cell, at the first covered sample whose cell can be measured.
-    for (int k = 0; k < TILE_SAMPLE_COUNT && r->fineness == 0; ++k) {
-        int i = k % TILE_SAMPLES, j = k / TILE_SAMPLES;
-        if (std::isnan(r->px[k]) || i == TILE_SAMPLES - 1 || j == TILE_SAMPLES - 1) continue;
+    for (int k = 0; k < kTileSampleCount && r->fineness == 0; ++k) {
+        int i = k % kTileSamples, j = k / kTileSamples;
+        if (std::isnan(r->px[k]) || i == kTileSamples - 1 || j == kTileSamples - 1) continue;
         double ax = all_px[k + 1] - all_px[k], ay = all_py[k + 1] - all_py[k];
-        double bx = all_px[k + TILE_SAMPLES] - all_px[k], by = all_py[k + TILE_SAMPLES] - all_py[k];
+        double bx = all_px[k + kTileSamples] - all_px[k], by = all_py[k + kTileSamples] - all_py[k];
         double area = std::fabs(ax * by - ay * bx);
         if (std::isfinite(area) && area > 0) r->fineness = area;
     }
@@ -209,12 +209,12 @@ bool read_window(const Raster& r, int c0, int r0, int w, int h, Window* out, std
     return true;
 }
 
-// The value of the valid pixel nearest to the void pixel (c, r), within VOID_SEARCH pixels;
+// The value of the valid pixel nearest to the void pixel (c, r), within kVoidSearch pixels;
 // NaN when there is none. `near` holds every pixel within that distance that the raster has.
 float nearest_valid(const Window& near, int c, int r) {
-    long best = long(VOID_SEARCH) * VOID_SEARCH + 1;
+    long best = long(kVoidSearch) * kVoidSearch + 1;
     float value = std::numeric_limits<float>::quiet_NaN();
-    for (int d = 1; d <= VOID_SEARCH && long(d) * d < best; ++d) {
+    for (int d = 1; d <= kVoidSearch && long(d) * d < best; ++d) {
         for (int dr = -d; dr <= d; ++dr) {
             int step = (dr == -d || dr == d) ? 1 : 2 * d;  // whole top and bottom rows, else the two ends
             for (int dc = -d; dc <= d; dc += step) {
@@ -261,7 +261,7 @@ bool read_around(const Raster& r, int c_lo, int r_lo, int c_hi, int r_hi, int ma
     c_hi = std::min(r.width - 1, c_hi + margin);
     r_hi = std::min(r.height - 1, r_hi + margin);
     long long w = c_hi - c_lo + 1, h = r_hi - r_lo + 1;
-    if (w * h > WINDOW_PIXELS) {
+    if (w * h > kWindowPixels) {
         out->w = out->h = 0;
         return true;
     }
@@ -298,7 +298,7 @@ bool sample_raster(const Raster& r, const std::vector<int>& ks, double* height, 
         for (int q = 0; q < 4; ++q) {
             if (!std::isnan(p[q])) continue;
             if (!near_read) {
-                if (!read_around(r, c_lo, r_lo, c_hi, r_hi, VOID_SEARCH, &near, error)) return false;
+                if (!read_around(r, c_lo, r_lo, c_hi, r_hi, kVoidSearch, &near, error)) return false;
                 near_read = true;
                 near_void = std::all_of(near.v.begin(), near.v.end(), [](float f) { return std::isnan(f); });
             }
@@ -306,7 +306,7 @@ bool sample_raster(const Raster& r, const std::vector<int>& ks, double* height, 
                 p[q] = near_void ? std::numeric_limits<float>::quiet_NaN() : nearest_valid(near, pc[q], pr[q]);
             } else {
                 Window own;
-                if (!read_around(r, pc[q], pr[q], pc[q], pr[q], VOID_SEARCH, &own, error)) return false;
+                if (!read_around(r, pc[q], pr[q], pc[q], pr[q], kVoidSearch, &own, error)) return false;
                 p[q] = nearest_valid(own, pc[q], pr[q]);
             }
         }
@@ -325,7 +325,7 @@ int16_t to_height(double h) {
 bool sample_position(double x, double z, int16_t longitude, int16_t latitude, double* lat, double* lon) {
     double lat_deg = (latitude + z / 1855.0) / 60.0;
     if (!(std::fabs(lat_deg) <= 90.0)) return false;
-    double phi = std::fabs(lat_deg) / 180.0 * PI;
+    double phi = std::fabs(lat_deg) / 180.0 * kPi;
     double k = 1855.0 * std::cos(phi);
     double lon_deg = k > 0.001 ? (longitude + x / k) / 60.0 : longitude / 60.0;
     lon_deg = std::remainder(lon_deg, 360.0);  // once round the earth is the same place
@@ -360,12 +360,12 @@ std::vector<std::string> elevation_files(const char* project_dir) {
 
 int elevation_tile(const std::vector<std::string>& files, const WorldArgs& args, int16_t* out,
                    std::string* error) {
-    std::vector<double> lon(TILE_SAMPLE_COUNT), lat(TILE_SAMPLE_COUNT);
-    for (int k = 0; k < TILE_SAMPLE_COUNT; ++k) {
-        double x = double(args.x) + double(SAMPLE_SPACING) * (k % TILE_SAMPLES);
-        double z = double(args.z) + double(SAMPLE_SPACING) * (k / TILE_SAMPLES);
+    std::vector<double> lon(kTileSampleCount), lat(kTileSampleCount);
+    for (int k = 0; k < kTileSampleCount; ++k) {
+        double x = double(args.x) + double(kSampleSpacing) * (k % kTileSamples);
+        double z = double(args.z) + double(kSampleSpacing) * (k / kTileSamples);
         if (!sample_position(x, z, args.longitude, args.latitude, &lat[k], &lon[k]))
-            lat[k] = lon[k] = NOT_COVERED;  // beyond the poles: no data anywhere
+            lat[k] = lon[k] = kNotCovered;  // beyond the poles: no data anywhere
     }
 
     std::vector<Raster> rasters;
@@ -377,13 +377,13 @@ int elevation_tile(const std::vector<std::string>& files, const WorldArgs& args,
     std::stable_sort(rasters.begin(), rasters.end(),
                      [](const Raster& a, const Raster& b) { return a.fineness > b.fineness; });
 
-    std::vector<double> height(TILE_SAMPLE_COUNT, NOT_COVERED);
+    std::vector<double> height(kTileSampleCount, kNotCovered);
     bool ok = true;
     for (const Raster& r : rasters) {
-        for (int j = 0; j < TILE_SAMPLES && ok; ++j) {
+        for (int j = 0; j < kTileSamples && ok; ++j) {
             std::vector<int> ks;
-            for (int i = 0; i < TILE_SAMPLES; ++i) {
-                int k = j * TILE_SAMPLES + i;
+            for (int i = 0; i < kTileSamples; ++i) {
+                int k = j * kTileSamples + i;
                 if (std::isnan(height[k]) && !std::isnan(r.px[k])) ks.push_back(k);
             }
             ok = sample_raster(r, ks, height.data(), error);
@@ -394,7 +394,7 @@ int elevation_tile(const std::vector<std::string>& files, const WorldArgs& args,
     if (!ok) return -1;
 
     int covered = 0;
-    for (int k = 0; k < TILE_SAMPLE_COUNT; ++k) {
+    for (int k = 0; k < kTileSampleCount; ++k) {
         bool has = !std::isnan(height[k]);
         out[k] = has ? to_height(height[k]) : 0;  // where no file reaches: sea
         covered += has;

@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-const char HANDOVER_NAME[] = "~LANDEYE.TMP";
+const char kHandoverName[] = "~LANDEYE.TMP";
 
 bool project_directory(char* dir, size_t size) {
     dir[0] = '\0';
@@ -38,11 +38,11 @@ bool handover_path(char* out, size_t size) {
     const char* tmp = std::getenv("TMP");
     int len;
     if (tmp) {
-        len = std::snprintf(out, size, "%s/%s", tmp, HANDOVER_NAME);
+        len = std::snprintf(out, size, "%s/%s", tmp, kHandoverName);
     } else {
         char dir[PATH_SIZE];
         if (!project_directory(dir, sizeof dir)) return false;
-        len = std::snprintf(out, size, "%s%s", dir, HANDOVER_NAME);
+        len = std::snprintf(out, size, "%s%s", dir, kHandoverName);
     }
     return len >= 0 && size_t(len) < size;
 }
@@ -50,12 +50,12 @@ bool handover_path(char* out, size_t size) {
 int write_handover(const char* path, const int16_t* heights, int n) {
     if (n < 1 || n > 181) return EINVAL;  // the viewer's grid holds at most 181 x 181
     size_t count = size_t(n) * size_t(n);
-    std::vector<uint8_t> bytes(HANDOVER_HEADER + 2 * count, 0);
-    std::snprintf(reinterpret_cast<char*>(bytes.data()), HANDOVER_HEADER, "SIZE=%d", n);
+    std::vector<uint8_t> bytes(kHandoverHeader + 2 * count, 0);
+    std::snprintf(reinterpret_cast<char*>(bytes.data()), kHandoverHeader, "SIZE=%d", n);
     for (size_t k = 0; k < count; ++k) {
         uint16_t h = uint16_t(heights[k]);
-        bytes[HANDOVER_HEADER + 2 * k] = uint8_t(h & 0xFF);
-        bytes[HANDOVER_HEADER + 2 * k + 1] = uint8_t(h >> 8);
+        bytes[kHandoverHeader + 2 * k] = uint8_t(h & 0xFF);
+        bytes[kHandoverHeader + 2 * k + 1] = uint8_t(h >> 8);
     }
     return w16::replace_file(path, bytes.data(), bytes.size(), 0644, false);
 }

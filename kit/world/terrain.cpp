@@ -4,23 +4,23 @@
 // edge and a place looks the same whichever tile it is seen from. It is built from value
 // noise: pseudo-random values on a square lattice, hashed from the lattice point, blended
 // with a smooth step between the four points around a position. Everything is integer
-// arithmetic with fractions in units of 1/65536 (ONE), so every host computes the same
+// arithmetic with fractions in units of 1/65536 (kOne), so every host computes the same
 // heights bit for bit.
 //
 //   continent  seven layers of noise, 96 km down to 1.5 km, each about 0.6 of the weight of
-//              the one before; below SEA_LEVEL it is sea (height exactly 0), above it land rising
-//              gently from the coast (up to LOWLAND_RISE metres)
+//              the one before; below kSeaLevel it is sea (height exactly 0), above it land rising
+//              gently from the coast (up to kLowlandRise metres)
 //   mountains  ridges (where a 14 km noise crosses zero) in regions chosen by a 150 km
-//              noise, fading out towards the coast, up to MOUNTAIN_RISE metres on top
+//              noise, fading out towards the coast, up to kMountainRise metres on top
 #include "world.h"
 
 namespace {
 
-constexpr int64_t ONE = 65536;
-constexpr int64_t SEA_LEVEL = -ONE / 20;   // continent value of the coast line
-constexpr int64_t LOWLAND_RISE = 1400;     // metres of land per ONE of continent above sea
-constexpr int64_t MOUNTAIN_RISE = 2000;    // metres of the highest ridges
-constexpr int64_t MOUNTAIN_BASE = ONE / 6; // region noise above which mountains begin
+constexpr int64_t kOne = 65536;
+constexpr int64_t kSeaLevel = -kOne / 20;   // continent value of the coast line
+constexpr int64_t kLowlandRise = 1400;     // metres of land per kOne of continent above sea
+constexpr int64_t kMountainRise = 2000;    // metres of the highest ridges
+constexpr int64_t kMountainBase = kOne / 6; // region noise above which mountains begin
 
 uint32_t mix(uint32_t h) {
     h ^= h >> 16;
@@ -31,10 +31,10 @@ uint32_t mix(uint32_t h) {
     return h;
 }
 
-// The value of lattice point (ix, iz) of one layer: -ONE .. ONE - 1.
+// The value of lattice point (ix, iz) of one layer: -kOne .. kOne - 1.
 int64_t lattice(int64_t ix, int64_t iz, uint32_t layer) {
     uint32_t h = mix(layer ^ mix(uint32_t(ix) * 0x9E3779B1u ^ mix(uint32_t(iz) + 0x7F4A7C15u)));
-    return int64_t(h >> 15) - ONE;
+    return int64_t(h >> 15) - kOne;
 }
 
 int64_t floor_div(int64_t a, int64_t b) {  // b > 0
@@ -42,19 +42,19 @@ int64_t floor_div(int64_t a, int64_t b) {  // b > 0
     return a % b < 0 ? q - 1 : q;
 }
 
-// Smooth step 3t^2 - 2t^3 for t in 0 .. ONE.
-int64_t fade(int64_t t) { return t * t * (3 * ONE - 2 * t) / (ONE * ONE); }
+// Smooth step 3t^2 - 2t^3 for t in 0 .. kOne.
+int64_t fade(int64_t t) { return t * t * (3 * kOne - 2 * t) / (kOne * kOne); }
 
-// One layer of value noise with lattice spacing `spacing` metres: -ONE .. ONE.
+// One layer of value noise with lattice spacing `spacing` metres: -kOne .. kOne.
 int64_t value_noise(int64_t x, int64_t z, int64_t spacing, uint32_t layer) {
     int64_t ix = floor_div(x, spacing), iz = floor_div(z, spacing);
-    int64_t fx = fade((x - ix * spacing) * ONE / spacing);
-    int64_t fz = fade((z - iz * spacing) * ONE / spacing);
+    int64_t fx = fade((x - ix * spacing) * kOne / spacing);
+    int64_t fz = fade((z - iz * spacing) * kOne / spacing);
     int64_t sw = lattice(ix, iz, layer), se = lattice(ix + 1, iz, layer);
     int64_t nw = lattice(ix, iz + 1, layer), ne = lattice(ix + 1, iz + 1, layer);
-    int64_t south = sw + (se - sw) * fx / ONE;
-    int64_t north = nw + (ne - nw) * fx / ONE;
-    return south + (north - south) * fz / ONE;
+    int64_t south = sw + (se - sw) * fx / kOne;
+    int64_t north = nw + (ne - nw) * fx / kOne;
+    return south + (north - south) * fz / kOne;
 }
 
 uint32_t layer_seed(uint32_t seed, uint32_t layer) { return mix(seed + layer * 0x632BE5ABu); }
@@ -69,7 +69,7 @@ int64_t continent(int64_t x, int64_t z, uint32_t seed) {
     return sum / weights;
 }
 
-int64_t clamp_one(int64_t v) { return v < 0 ? 0 : v > ONE ? ONE : v; }
+int64_t clamp_one(int64_t v) { return v < 0 ? 0 : v > kOne ? kOne : v; }
 
 }  // namespace
 
@@ -78,24 +78,24 @@ uint32_t terrain_seed(int16_t latitude, int16_t longitude) {
 }
 
 int16_t land_height(int64_t x, int64_t z, uint32_t seed) {
-    int64_t above_sea = continent(x, z, seed) - SEA_LEVEL;
+    int64_t above_sea = continent(x, z, seed) - kSeaLevel;
     if (above_sea <= 0) return 0;
 
-    int64_t region = clamp_one((value_noise(x, z, 150000, layer_seed(seed, 100)) - MOUNTAIN_BASE) * 3);
+    int64_t region = clamp_one((value_noise(x, z, 150000, layer_seed(seed, 100)) - kMountainBase) * 3);
     int64_t crest = (2 * value_noise(x, z, 14000, layer_seed(seed, 101)) +
                      value_noise(x, z, 7000, layer_seed(seed, 102))) / 3;
-    int64_t ridge = ONE - (crest < 0 ? -crest : crest);
-    ridge = ridge * ridge / ONE;
+    int64_t ridge = kOne - (crest < 0 ? -crest : crest);
+    ridge = ridge * ridge / kOne;
     int64_t inland = clamp_one(above_sea * 5);  // full mountains from 0.2 above the coast
 
-    int64_t height = above_sea * LOWLAND_RISE / ONE +
-                     region * ridge / ONE * inland / ONE * MOUNTAIN_RISE / ONE;
+    int64_t height = above_sea * kLowlandRise / kOne +
+                     region * ridge / kOne * inland / kOne * kMountainRise / kOne;
     return int16_t(height < 1 ? 1 : height);
 }
 
 void generate_tile(int32_t x0, int32_t z0, uint32_t seed, int16_t* out) {
-    for (int j = 0; j < TILE_SAMPLES; ++j)
-        for (int i = 0; i < TILE_SAMPLES; ++i)
-            out[j * TILE_SAMPLES + i] = land_height(int64_t(x0) + int64_t(SAMPLE_SPACING) * i,
-                                                    int64_t(z0) + int64_t(SAMPLE_SPACING) * j, seed);
+    for (int j = 0; j < kTileSamples; ++j)
+        for (int i = 0; i < kTileSamples; ++i)
+            out[j * kTileSamples + i] = land_height(int64_t(x0) + int64_t(kSampleSpacing) * i,
+                                                    int64_t(z0) + int64_t(kSampleSpacing) * j, seed);
 }

@@ -45,9 +45,9 @@ bool make_tile(const WorldArgs& args, int16_t* heights) {
     if (covered == 0) {
         std::fputs("world: no elevation data covers this tile; writing generated terrain\n", stderr);
         generate_tile(args.x, args.z, terrain_seed(args.latitude, args.longitude), heights);
-    } else if (covered < TILE_SAMPLE_COUNT) {
+    } else if (covered < kTileSampleCount) {
         std::fprintf(stderr, "world: %d of %d samples lie outside the elevation data and are sea (0)\n",
-                     TILE_SAMPLE_COUNT - covered, TILE_SAMPLE_COUNT);
+                     kTileSampleCount - covered, kTileSampleCount);
     }
     return true;
 }
@@ -62,11 +62,11 @@ const w16::Program& w16::program() {
 int16_t WINMAIN(HINSTANCE, HINSTANCE, const char* cmdline, int16_t) {
     WorldArgs args;
     if (!parse_world_args(cmdline, &args)) {
-        std::fputs(WORLD_USAGE, stderr);
+        std::fputs(kWorldUsage, stderr);
         return 2;
     }
 
-    static int16_t heights[TILE_SAMPLE_COUNT];
+    static int16_t heights[kTileSampleCount];
     if (!make_tile(args, heights)) return 1;
 
     char path[PATH_SIZE];
@@ -74,7 +74,7 @@ int16_t WINMAIN(HINSTANCE, HINSTANCE, const char* cmdline, int16_t) {
         report("The path of the terrain hand-over file is too long.");
         return 1;
     }
-    if (int err = write_handover(path, heights, TILE_SAMPLES)) {
+    if (int err = write_handover(path, heights, kTileSamples)) {
         char text[2 * PATH_SIZE + 256];
         char owner[256];
         // In a shared directory such as /tmp another user can take the name first; say whose

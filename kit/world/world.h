@@ -19,9 +19,9 @@
 
 // ---- terrain -----------------------------------------------------------------------------
 
-constexpr int TILE_SAMPLES = 101;     // samples along each side of a tile, edges included
-constexpr int SAMPLE_SPACING = 500;   // metres between neighbouring samples: 100 x 500 = 50 km
-constexpr int TILE_SAMPLE_COUNT = TILE_SAMPLES * TILE_SAMPLES;
+constexpr int kTileSamples = 101;     // samples along each side of a tile, edges included
+constexpr int kSampleSpacing = 500;   // metres between neighbouring samples: 100 x 500 = 50 km
+constexpr int kTileSampleCount = kTileSamples * kTileSamples;
 
 // The seed of a world: every origin gives its own landscape.
 uint32_t terrain_seed(int16_t latitude, int16_t longitude);
@@ -29,8 +29,8 @@ uint32_t terrain_seed(int16_t latitude, int16_t longitude);
 // Height at world position (x, z): exactly 0 at sea, 1 and above on land, at most 3470.
 int16_t land_height(int64_t x, int64_t z, uint32_t seed);
 
-// One tile whose south-west sample lies at (x0, z0): out[j * TILE_SAMPLES + i] is the height
-// at (x0 + SAMPLE_SPACING * i, z0 + SAMPLE_SPACING * j); row 0 is the south edge.
+// One tile whose south-west sample lies at (x0, z0): out[j * kTileSamples + i] is the height
+// at (x0 + kSampleSpacing * i, z0 + kSampleSpacing * j); row 0 is the south edge.
 void generate_tile(int32_t x0, int32_t z0, uint32_t seed, int16_t* out);
 
 // ---- elevation data ----------------------------------------------------------------------
@@ -51,7 +51,7 @@ void start_elevation_library();
 // .vrt in any case, each directory's by name. project_dir is empty for the working directory.
 std::vector<std::string> elevation_files(const char* project_dir);
 
-// The tile of args cut from the files: out[j * TILE_SAMPLES + i] as generate_tile places it,
+// The tile of args cut from the files: out[j * kTileSamples + i] as generate_tile places it,
 // the bilinear mean of each sample's four pixel centres in metres, rounded; where files
 // overlap the finest wins; voids take the nearest valid pixel; samples no file covers are 0.
 // Files that cannot be used are passed over with a line on standard error. Returns how many
@@ -62,8 +62,8 @@ int elevation_tile(const std::vector<std::string>& files, const WorldArgs& args,
 // ---- hand-over file ----------------------------------------------------------------------
 
 constexpr size_t PATH_SIZE = 1024;    // host path buffers
-constexpr int HANDOVER_HEADER = 128;  // bytes of text header before the samples
-extern const char HANDOVER_NAME[];    // "~LANDEYE.TMP"
+constexpr int kHandoverHeader = 128;  // bytes of text header before the samples
+extern const char kHandoverName[];    // "~LANDEYE.TMP"
 
 // The path at which the viewer looks for the hand-over file: "$TMP/~LANDEYE.TMP" when TMP is
 // set, else the project directory named in ./project.dat followed directly by the name (that
@@ -94,4 +94,4 @@ struct WorldArgs {
 // there are exactly four, each an optionally negative decimal number within its range.
 bool parse_world_args(const char* cmdline, WorldArgs* out);
 
-extern const char WORLD_USAGE[];
+extern const char kWorldUsage[];

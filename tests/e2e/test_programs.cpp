@@ -36,12 +36,12 @@ struct Launch {
 
 std::string handover_of(const std::vector<int16_t>& h) {
     qt::TempDir dir;
-    EXPECT_EQ(write_handover(dir.file("f").c_str(), h.data(), TILE_SAMPLES), 0);
+    EXPECT_EQ(write_handover(dir.file("f").c_str(), h.data(), kTileSamples), 0);
     return qt::read_file(dir.file("f"));
 }
 
 std::string expected_handover(int32_t x, int32_t z, int16_t longitude, int16_t latitude) {
-    std::vector<int16_t> h(size_t(TILE_SAMPLES) * TILE_SAMPLES);
+    std::vector<int16_t> h(size_t(kTileSamples) * kTileSamples);
     generate_tile(x, z, terrain_seed(latitude, longitude), h.data());
     return handover_of(h);
 }
@@ -76,8 +76,8 @@ kt::RasterSpec degree_square(double lon0, double lat0) {
 TEST(WorldEditor, CutsTheTileFromTheProjectsElevationData) {
     // 47 degrees north, 10 east: the raster covers the tile whole, half of it, or none of it.
     const struct { const char* what; double lon0, lat0; int covered_min, covered_max; const char* said; } cases[] = {
-        {"whole", 9.9, 46.9, TILE_SAMPLE_COUNT, TILE_SAMPLE_COUNT, nullptr},
-        {"east half", 9.9 + 1 - 0.33, 46.9, 1, TILE_SAMPLE_COUNT - 1,
+        {"whole", 9.9, 46.9, kTileSampleCount, kTileSampleCount, nullptr},
+        {"east half", 9.9 + 1 - 0.33, 46.9, 1, kTileSampleCount - 1,
          "samples lie outside the elevation data and are sea (0)"},
         {"elsewhere", 20, 10, 0, 0, "no elevation data covers this tile; writing generated terrain"},
     };

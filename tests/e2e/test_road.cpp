@@ -133,8 +133,8 @@ TEST_F(Road, TheWorldEditorButtonShowsTheProjectsElevationData) {
               std::string::npos) << qt::read_file(ws.file("trace.press"));
     int covered = 0;
     std::vector<int16_t> tile = kt::cut_tile(elevation_files(dir.c_str()), WorldArgs{0, 0, 600, 2820}, &covered);
-    ASSERT_EQ(covered, TILE_SAMPLE_COUNT);
-    ASSERT_EQ(write_handover(ws.file("expected").c_str(), tile.data(), TILE_SAMPLES), 0);
+    ASSERT_EQ(covered, kTileSampleCount);
+    ASSERT_EQ(write_handover(ws.file("expected").c_str(), tile.data(), kTileSamples), 0);
     EXPECT_EQ(qt::read_file(dir + "~LANDEYE.TMP"), qt::read_file(ws.file("expected")));
 
     qt::Image shot;

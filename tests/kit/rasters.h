@@ -93,13 +93,13 @@ inline void make_hgt(const std::string& path, const std::function<int16_t(int c,
 // Where each sample of the tile of args lies in a coordinate system (EPSG code; 4326 gives
 // longitude and latitude): x[k], y[k]; NaN beyond the poles.
 inline void sample_coordinates(const WorldArgs& args, int epsg, std::vector<double>* x, std::vector<double>* y) {
-    const int n = TILE_SAMPLE_COUNT;
+    const int n = kTileSampleCount;
     x->assign(n, NAN);
     y->assign(n, NAN);
     for (int k = 0; k < n; ++k) {
         double lat, lon;
-        if (sample_position(double(args.x) + SAMPLE_SPACING * (k % TILE_SAMPLES),
-                            double(args.z) + SAMPLE_SPACING * (k / TILE_SAMPLES),
+        if (sample_position(double(args.x) + kSampleSpacing * (k % kTileSamples),
+                            double(args.z) + kSampleSpacing * (k / kTileSamples),
                             args.longitude, args.latitude, &lat, &lon)) {
             (*x)[k] = lon;
             (*y)[k] = lat;
@@ -131,7 +131,7 @@ inline double expected_at(const RasterSpec& s, double x, double y) {
 inline std::vector<int16_t> cut_tile(const std::vector<std::string>& files, const WorldArgs& args, int* covered,
                                      std::string* error = nullptr) {
     start_gdal();
-    std::vector<int16_t> out(TILE_SAMPLE_COUNT, -1);
+    std::vector<int16_t> out(kTileSampleCount, -1);
     std::string err;
     *covered = elevation_tile(files, args, out.data(), error ? error : &err);
     return out;

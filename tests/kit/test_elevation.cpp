@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int N = TILE_SAMPLES;
+constexpr int N = kTileSamples;
 
 TEST(SamplePosition, TheManagersModelInDegreesWithoutCuttingToMinutes) {
     const struct { int16_t lon0, lat0; double x, z, lat, lon; } cases[] = {
@@ -65,7 +65,7 @@ void expect_function(const std::vector<int16_t>& tile, const WorldArgs& args, co
     std::vector<double> x, y;
     kt::sample_coordinates(args, s.epsg, &x, &y);
     int wrong = 0;
-    for (int k = 0; k < TILE_SAMPLE_COUNT; ++k) {
+    for (int k = 0; k < kTileSampleCount; ++k) {
         double e = kt::expected_at(s, x[k], y[k]);
         ASSERT_FALSE(std::isnan(e)) << k;
         if (tile[k] != e && ++wrong < 5)
@@ -94,7 +94,7 @@ TEST(ElevationTile, EachSampleIsTheRastersHeightAtItsPlace) {
         ASSERT_TRUE(kt::make_raster(dir.file(c.name), s));
         int covered = 0;
         std::vector<int16_t> tile = kt::cut_tile({dir.file(c.name)}, c.args, &covered);
-        EXPECT_EQ(covered, TILE_SAMPLE_COUNT);
+        EXPECT_EQ(covered, kTileSampleCount);
         expect_function(tile, c.args, s);
         EXPECT_LT(*std::min_element(tile.begin(), tile.end()), 0);  // kept below sea level
     }
@@ -118,11 +118,11 @@ TEST(ElevationTile, TwoSrtmTilesAcrossTheirEdge) {
     ASSERT_EQ(files.size(), 2u);
     int covered = 0;
     std::vector<int16_t> tile = kt::cut_tile(files, args, &covered);
-    EXPECT_EQ(covered, TILE_SAMPLE_COUNT);
+    EXPECT_EQ(covered, kTileSampleCount);
     std::vector<double> lon, lat;
     kt::sample_coordinates(args, 4326, &lon, &lat);
     int wrong = 0, by_voids = 0;
-    for (int k = 0; k < TILE_SAMPLE_COUNT; ++k) {
+    for (int k = 0; k < kTileSampleCount; ++k) {
         double e = std::round((lon[k] - 10) * 1200 + 2 * (lat[k] - 46) * 1200);
         double v = (48 - lat[k]) * 1200;  // row position in the northern file
         int r0 = int(std::floor(v));
@@ -135,7 +135,7 @@ TEST(ElevationTile, TwoSrtmTilesAcrossTheirEdge) {
     }
     EXPECT_GT(by_voids, 0);
     EXPECT_LT(lat[0], 47);
-    EXPECT_GT(lat[TILE_SAMPLE_COUNT - 1], 47);
+    EXPECT_GT(lat[kTileSampleCount - 1], 47);
 }
 
 TEST(ElevationTile, VoidsTakeTheNearestValidPixel) {
@@ -152,14 +152,14 @@ TEST(ElevationTile, VoidsTakeTheNearestValidPixel) {
 
     int covered = 0;
     std::vector<int16_t> tile = kt::cut_tile({dir.file("voids.tif")}, args, &covered);
-    EXPECT_EQ(covered, TILE_SAMPLE_COUNT);
+    EXPECT_EQ(covered, kTileSampleCount);
     auto row_value = [&](int r) {
         return 100.0 + 5 * (r == void_row ? r - 1 : r == void_row + 1 ? r + 1 : r);
     };
     std::vector<double> lon, lat;
     kt::sample_coordinates(args, 4326, &lon, &lat);
     int touching = 0;
-    for (int k = 0; k < TILE_SAMPLE_COUNT; ++k) {
+    for (int k = 0; k < kTileSampleCount; ++k) {
         double v = (lat[k] - s.gt[3]) / s.gt[5] - 0.5;
         int r0 = int(std::floor(v));
         double f = v - r0;
@@ -197,7 +197,7 @@ TEST(ElevationTile, TheFinerRasterWinsAndUncoveredSamplesAreSea) {
     int covered = 0;
     std::vector<int16_t> tile = kt::cut_tile({dir.file("a.tif"), dir.file("b.tif")}, args, &covered);
     int from_fine = 0, from_coarse = 0, sea = 0;
-    for (int k = 0; k < TILE_SAMPLE_COUNT; ++k) {
+    for (int k = 0; k < kTileSampleCount; ++k) {
         double in_fine = kt::expected_at(fine, lon[k], lat[k]);
         bool east = lon[k] > coarse.gt[0] + coarse.width * coarse.gt[1];
         if (!std::isnan(in_fine)) {
@@ -211,7 +211,7 @@ TEST(ElevationTile, TheFinerRasterWinsAndUncoveredSamplesAreSea) {
             ++from_coarse;
         }
     }
-    EXPECT_EQ(covered, TILE_SAMPLE_COUNT - sea);
+    EXPECT_EQ(covered, kTileSampleCount - sea);
     EXPECT_GT(from_fine, 0);
     EXPECT_GT(from_coarse, 0);
     EXPECT_GT(sea, 0);
@@ -228,8 +228,8 @@ TEST(ElevationTile, BeyondThePoleNothingIsCovered) {
     std::vector<int16_t> tile = kt::cut_tile({dir.file("arctic.tif")}, args, &covered);
     double lat, lon;
     int on_earth = 0;
-    for (int k = 0; k < TILE_SAMPLE_COUNT; ++k) {
-        bool here = sample_position(args.x + SAMPLE_SPACING * (k % N), args.z + SAMPLE_SPACING * (k / N),
+    for (int k = 0; k < kTileSampleCount; ++k) {
+        bool here = sample_position(args.x + kSampleSpacing * (k % N), args.z + kSampleSpacing * (k / N),
                                     0, 5300, &lat, &lon);
         on_earth += here;
         if (!here) {
@@ -238,7 +238,7 @@ TEST(ElevationTile, BeyondThePoleNothingIsCovered) {
     }
     EXPECT_EQ(covered, on_earth);
     EXPECT_GT(on_earth, 0);
-    EXPECT_LT(on_earth, TILE_SAMPLE_COUNT);
+    EXPECT_LT(on_earth, kTileSampleCount);
 }
 
 TEST(ElevationTile, UnusableFilesArePassedOverWithAReason) {

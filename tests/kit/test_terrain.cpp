@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int N = TILE_SAMPLES;
-constexpr int32_t TILE = 50000;
+constexpr int N = kTileSamples;
+constexpr int32_t kTile = 50000;
 const uint32_t kDemoSeed = terrain_seed(2820, 600);  // the kit's demo world
 
 std::vector<int16_t> tile(int32_t x0, int32_t z0, uint32_t seed = kDemoSeed) {
@@ -41,16 +41,16 @@ TEST(Terrain, TileSamplesAreHeightsAtTheirWorldPositions) {
     for (int j : {0, 1, 50, 100})
         for (int i : {0, 7, 99, 100})
             EXPECT_EQ(h[size_t(j) * N + i],
-                      land_height(-150000 + SAMPLE_SPACING * i, 37000 + SAMPLE_SPACING * j, kDemoSeed))
+                      land_height(-150000 + kSampleSpacing * i, 37000 + kSampleSpacing * j, kDemoSeed))
                 << i << "," << j;
 }
 
 TEST(Terrain, NeighbouringTilesShareTheirEdges) {
-    const int32_t starts[][2] = {{0, 0}, {-TILE, -TILE}, {-37000, 12000}, {2450000, -2450000}};
+    const int32_t starts[][2] = {{0, 0}, {-kTile, -kTile}, {-37000, 12000}, {2450000, -2450000}};
     for (const auto& s : starts) {
         std::vector<int16_t> here = tile(s[0], s[1]);
-        std::vector<int16_t> east = tile(s[0] + TILE, s[1]);
-        std::vector<int16_t> north = tile(s[0], s[1] + TILE);
+        std::vector<int16_t> east = tile(s[0] + kTile, s[1]);
+        std::vector<int16_t> north = tile(s[0], s[1] + kTile);
         for (int k = 0; k < N; ++k) {
             ASSERT_EQ(here[size_t(k) * N + N - 1], east[size_t(k) * N]) << s[0] << "," << s[1] << " row " << k;
             ASSERT_EQ(here[size_t(N - 1) * N + k], north[k]) << s[0] << "," << s[1] << " column " << k;
@@ -81,8 +81,8 @@ TEST(Terrain, SeaIsExactlyZeroLandRisesToMountains) {
 
 TEST(Terrain, SlopesStayGentleEnoughToFly) {
     // No cliffs: an overflow or a broken blend shows up as a jump between neighbours.
-    for (int32_t x0 : {-TILE, 0, TILE})
-        for (int32_t z0 : {-TILE, 0, TILE}) {
+    for (int32_t x0 : {-kTile, 0, kTile})
+        for (int32_t z0 : {-kTile, 0, kTile}) {
             std::vector<int16_t> h = tile(x0, z0);
             for (int j = 0; j < N; ++j)
                 for (int i = 0; i + 1 < N; ++i) {
@@ -94,8 +94,8 @@ TEST(Terrain, SlopesStayGentleEnoughToFly) {
 
 TEST(Terrain, AnotherPlaceOrAnotherOriginGivesAnotherLandscape) {
     std::vector<int16_t> here = tile(0, 0);
-    EXPECT_NE(here, tile(TILE, 0));
-    EXPECT_NE(here, tile(0, -TILE));
+    EXPECT_NE(here, tile(kTile, 0));
+    EXPECT_NE(here, tile(0, -kTile));
     EXPECT_NE(here, tile(0, 0, terrain_seed(2820, 601)));
     EXPECT_NE(here, tile(0, 0, terrain_seed(-2820, 600)));
     EXPECT_NE(terrain_seed(1, 0), terrain_seed(0, 1));

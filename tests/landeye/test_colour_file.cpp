@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr colour_entry UNTOUCHED = {9, 9, 9, 0};
+constexpr colour_entry kUntouched = {9, 9, 9, 0};
 
 void reset_tables() {
-    for (colour_entry& e : colour_table) e = UNTOUCHED;
+    for (colour_entry& e : colour_table) e = kUntouched;
     for (int16_t& c : cols) c = -1;
 }
 
@@ -89,7 +89,7 @@ TEST(ColourFile, Records) {
             EXPECT_TRUE(same(colour_table[index], want)) << c.what << ": entry " << index << " is "
                                                          << show(colour_table[index]);
         for (int r = c.untouched_from; r < 256; r++)
-            EXPECT_TRUE(same(colour_table[r], UNTOUCHED)) << c.what << ": entry " << r;
+            EXPECT_TRUE(same(colour_table[r], kUntouched)) << c.what << ": entry " << r;
     }
 }
 
@@ -116,12 +116,12 @@ TEST(ColourFile, NotAColourFileLeavesTheTable) {
         qt::TempDir dir;
         reset_tables();
         EXPECT_EQ(read_text(dir, text), 0) << '"' << text << '"';
-        EXPECT_TRUE(same(colour_table[0], UNTOUCHED));
+        EXPECT_TRUE(same(colour_table[0], kUntouched));
         EXPECT_EQ(cols[0], -1);
     }
     qt::TempDir dir;
     EXPECT_EQ(read_colour_file(dir.file("missing.qcd").c_str()), 0);
-    EXPECT_TRUE(same(colour_table[0], UNTOUCHED));
+    EXPECT_TRUE(same(colour_table[0], kUntouched));
 }
 
 TEST(ColourFile, NameIsMatchedRegardlessOfCase) {

@@ -40,8 +40,8 @@ void set_world(const World& w) {
     longitude = w.longitude;
 }
 
-const World DEFAULTS = {"Noname", "cols.qcd", 1, 1, 0, 0};
-const World PREVIOUS = {"Prev", "prev.qcd", 8, 9, 11, 12};
+const World kDefaults = {"Noname", "cols.qcd", 1, 1, 0, 0};
+const World kPrevious = {"Prev", "prev.qcd", 8, 9, 11, 12};
 
 std::vector<std::string> template_list() {
     std::vector<std::string> names;
@@ -63,7 +63,7 @@ class ProjectFiles : public testing::Test {
 protected:
     void SetUp() override {
         start_dir[0] = tools_dir[0] = proj_dir[0] = proj_path[0] = new_dir[0] = '\0';
-        set_world(DEFAULTS);
+        set_world(kDefaults);
         for (char*& name : template_names) {
             free(name);
             name = nullptr;
@@ -106,7 +106,7 @@ TEST_F(ProjectFiles, NothingThereMeansTheCurrentDirectoryAndDefaults) {
     EXPECT_STREQ(proj_dir, "");
     EXPECT_STREQ(tools_dir, start_dir);
     EXPECT_STREQ(proj_path, "qor.qpj");
-    EXPECT_EQ(world(), DEFAULTS);
+    EXPECT_EQ(world(), kDefaults);
 }
 
 TEST_F(ProjectFiles, StartUpReadsProjectToolsAndDescription) {
@@ -172,7 +172,7 @@ TEST_F(ProjectFiles, DescriptionReading) {
         {"ends after the width", "Alps\n5", {"Alps", "prev.qcd", 5, 9, 11, 12}},
         {"number run into a word", "Alps\n12abc 5\n", {"Alps", "abc", 12, 9, 5, 12}},
         {"sign without digits", "Alps\n4 -\nc.qcd\n", {"Alps", "-", 4, 9, 11, 12}},
-        {"empty file", "", PREVIOUS},
+        {"empty file", "", kPrevious},
         {"sizes out of range", "Alps\n0 150\nc.qcd\n1 2\n", {"Alps", "c.qcd", 1, 99, 1, 2}},
         {"sizes far out of range", "Alps\n-5 100000\nc.qcd\n-99999 99999\n",
          {"Alps", "c.qcd", 1, 99, -32768, 32767}},
@@ -185,7 +185,7 @@ TEST_F(ProjectFiles, DescriptionReading) {
         qt::TempDir dir;
         qt::write_file(dir.file("qor.qpj"), c.text);
         use_project_dir(dir.path());
-        set_world(PREVIOUS);
+        set_world(kPrevious);
         EXPECT_EQ(read_qor_qpj(), 1) << c.what;
         EXPECT_EQ(world(), c.want) << c.what;
         EXPECT_EQ(std::string(proj_path), dir.file("qor.qpj")) << c.what;
@@ -194,9 +194,9 @@ TEST_F(ProjectFiles, DescriptionReading) {
 
 TEST_F(ProjectFiles, MissingDescriptionChangesNothing) {
     use_project_dir(start.path());
-    set_world(PREVIOUS);
+    set_world(kPrevious);
     EXPECT_EQ(read_qor_qpj(), 0);
-    EXPECT_EQ(world(), PREVIOUS);
+    EXPECT_EQ(world(), kPrevious);
     EXPECT_EQ(std::string(proj_path), start.file("qor.qpj"));
 }
 
@@ -207,7 +207,7 @@ TEST_F(ProjectFiles, WriteThenReadGivesTheSameState) {
     write_qor_qpj();
     EXPECT_EQ(qt::read_file(start.file("qor.qpj")), "Alps\r\n99 1\r\nalps.qcd\r\n-3090 7\r\n");
     EXPECT_EQ(entries(start.path()), std::vector<std::string>{"qor.qpj"});
-    set_world(PREVIOUS);
+    set_world(kPrevious);
     EXPECT_EQ(read_qor_qpj(), 1);
     EXPECT_EQ(world(), alps);
 }
@@ -268,7 +268,7 @@ TEST_F(ProjectFiles, ChangeOfProject) {
         std::string project = fs::canonical(root.path()).string() + "/world one";
         fs::create_directory(project);
         qt::write_file(project + "/" + c.description_name, "One\n3 3\none.qcd\n");
-        set_world(PREVIOUS);
+        set_world(kPrevious);
         snprintf(proj_path, sizeof proj_path, "%s/%s", project.c_str(), c.chosen.c_str());
         set_start();
         EXPECT_EQ(std::string(proj_dir), project + "/") << c.what;
@@ -297,10 +297,10 @@ TEST_F(ProjectFiles, Paths) {
     EXPECT_STREQ(proj_filename("qor.qpj"), "");
     EXPECT_STREQ(new_filename("qor.qpj"), "");
     EXPECT_STREQ(template_filename("index.dat"), "");
-    set_world(PREVIOUS);
+    set_world(kPrevious);
     EXPECT_EQ(read_qor_qpj(), 0);
     EXPECT_STREQ(proj_path, "");
-    EXPECT_EQ(world(), PREVIOUS);
+    EXPECT_EQ(world(), kPrevious);
 }
 
 TEST_F(ProjectFiles, TemplateList) {

@@ -18,14 +18,14 @@ protected:
 };
 
 std::string geographic() {
-    char text[STATUS_SIZE];
+    char text[kStatusSize];
     int16_t n = geographic_text(text);
     EXPECT_EQ(size_t(n), strlen(text));
     return text;
 }
 
 std::string position(bool padded) {
-    char text[STATUS_SIZE];
+    char text[kStatusSize];
     int16_t n = position_text(text, padded);
     EXPECT_EQ(size_t(n), strlen(text));
     return text;
