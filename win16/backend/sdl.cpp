@@ -442,14 +442,17 @@ std::unique_ptr<Backend> sdl_backend() {
     // A click that makes a window active also acts, as on the desktop's other programs (SDL
     // drops it by default when it comes with the focus).
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // The software renderer's frame goes to the X server as an image in shared memory, not
-    // through an OpenGL texture SDL would make for it: one copy fewer per present (five to
-    // eight times faster without a GPU, as under Xvfb) and no GL libraries loaded at start.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "win16: SDL cannot start: %s\n", SDL_GetError());
         return nullptr;
     }
+    // On X the software renderer's frame goes to the server as an image (in shared memory
+    // where the server offers it), not through an OpenGL texture SDL would otherwise make for
+    // it: one copy fewer per present (five to eight times faster without a GPU, as under
+    // Xvfb) and no GL driver loaded. Read when the first window's renderer is made; other
+    // hosts (Wayland) have no such path and keep SDL's texture.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     return std::make_unique<Sdl>();
 }
 
