@@ -178,7 +178,10 @@ public:
         if (s.w <= 0 || s.h <= 0) return;
         if (!host.texture || host.tw != s.w || host.th != s.h) {
             if (host.texture) SDL_DestroyTexture(host.texture);
-            host.texture = SDL_CreateTexture(host.renderer, SDL_PIXELFORMAT_ARGB8888,
+            // The surface's own layout, 0x00RRGGBB, which is also an X window's on a 24-bit
+            // screen: the copy to the window is then a plain copy of rows, not a conversion
+            // of each pixel.
+            host.texture = SDL_CreateTexture(host.renderer, SDL_PIXELFORMAT_RGB888,
                                              SDL_TEXTUREACCESS_STREAMING, s.w, s.h);
             if (!host.texture) return;
             SDL_SetTextureBlendMode(host.texture, SDL_BLENDMODE_NONE);
