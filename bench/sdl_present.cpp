@@ -2,7 +2,7 @@
 // screen's whole path from the layer's pixels to the X server's window.
 //   BM_Present/<width>/<height>  present of a width x height surface whose pixels changed
 //                                since the last present (the copy into the host's texture,
-//                                the clear, the copy to the window, the host's present)
+//                                the copy to the window, the host's present)
 // Needs an X display (DISPLAY); sdl_present.sh starts a private Xvfb and runs this there.
 // Wall time is the figure that counts: the X server's share of the work is in another
 // process, outside this program's CPU time.
