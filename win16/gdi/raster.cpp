@@ -16,6 +16,7 @@
 #include "gdi/gdi.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
 
@@ -172,6 +173,36 @@ inline void line_inside(Surface& s, int x0, int y0, int x1, int y1, uint32_t px,
     }
 }
 
+// The pixels line_inside writes for a line of at most kReach steps each way, as offsets from
+// its start point, worked out once by the same steps: an outline edge of a small figure is
+// then a few stores, where line_inside's set-up alone costs more than its pixels.
+constexpr int kReach = 6;
+struct ShortLine {
+    int8_t n = 0;                  // pixels, the start point first; none for a line of no length
+    int8_t dx[kReach]{}, dy[kReach]{};
+};
+using ShortLines = std::array<std::array<ShortLine, 2 * kReach + 1>, 2 * kReach + 1>;
+constexpr ShortLines short_lines_table() {
+    ShortLines t{};
+    for (int ly = -kReach; ly <= kReach; ++ly)
+        for (int lx = -kReach; lx <= kReach; ++lx) {
+            ShortLine& l = t[size_t(ly + kReach)][size_t(lx + kReach)];
+            const int dx = lx > 0 ? lx : -lx, dy = ly > 0 ? -ly : ly;  // dy <= 0
+            const int sx = lx > 0 ? 1 : -1, sy = ly > 0 ? 1 : -1;
+            int x = 0, y = 0, err = dx + dy;
+            l.n = int8_t(std::max(dx, -dy));
+            for (int k = 0; k < l.n; ++k) {
+                l.dx[k] = int8_t(x);
+                l.dy[k] = int8_t(y);
+                const int e2 = 2 * err;
+                if (e2 >= dy) { err += dy; x += sx; }
+                if (e2 <= dx) { err += dx; y += sy; }
+            }
+        }
+    return t;
+}
+constexpr ShortLines kShortLines = short_lines_table();
+
 // A polygon of at most kSmallPoints points in R2_COPYPEN whose bounding box spans at most
 // kSmall pixels each way and lies inside the clip: the cells of a terrain view, a few pixels
 // each, by the thousand. The general fill's set-up (an edge table, 64-bit steps with their
@@ -190,21 +221,26 @@ bool small_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox
         return false;
     if (fill && n >= 3 && ymax > ymin) {  // a figure of one row of points fills nothing
         // The fill rule in box coordinates (scan line y of the box is ymin + y), where the
-        // numerator on scan line y is k + 2 * y * dx, k its value on the box's first line.
-        struct { int ly, ey, dx, k; } e[kSmallPoints];
+        // numerator on scan line y is k + y * dx2, k its value on the box's first line and
+        // dx2 = 2 * dx. A crossing lies at or right of the box's left side, so the numerator
+        // exceeds -d and its ceiling over d is the plain quotient of numerator + d - 1 >= 0;
+        // k keeps the d - 1 added.
+        struct { int ly, ey, dx2, k, d; } e[kSmallPoints];
         int m = 0;
         for (int i = 0; i < n; ++i) {
             Slope sl;
             if (!edge_slope(pts, n, i, sl)) continue;
             const int ly = sl.lo.y - ymin;
-            e[m] = {ly, sl.ey, sl.dx, crossing_numerator<int>(sl.lo.x - xmin, ly, sl.ey, sl.dx, 0)};
+            const int d = 2 * sl.ey;
+            e[m] = {ly, sl.ey, 2 * sl.dx,
+                    crossing_numerator<int>(sl.lo.x - xmin, ly, sl.ey, sl.dx, 0) + d - 1, d};
             ++m;
         }
         for (int y = 0; y < ymax - ymin; ++y) {
             int xs[kSmallPoints], c = 0;
             for (int i = 0; i < m; ++i) {
                 if (unsigned(y - e[i].ly) >= unsigned(e[i].ey)) continue;
-                add_crossing(xs, c, ceil_div(e[i].k + 2 * y * e[i].dx, 2 * e[i].ey));
+                add_crossing(xs, c, int(unsigned(e[i].k + y * e[i].dx2) / unsigned(e[i].d)));
             }
             uint32_t* row = s.row(ymin + oy + y) + xmin + ox;
             for (int i = 0; i + 1 < c; i += 2)  // the crossings lie within [0, w]
@@ -213,14 +249,16 @@ bool small_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox
     }
     if (pen)
         for (int i = 0; i < n; ++i) {
-            // An edge's first pixel is its start point; one of a single step (the most of
-            // them here) has no other, and one of no length has none.
             const POINT& a = pts[i];
             const POINT& b = pts[i + 1 < n ? i + 1 : 0];
             const int dx = b.x - a.x, dy = b.y - a.y;
-            if (dx == 0 && dy == 0) continue;
-            if (unsigned(dx + 1) <= 2 && unsigned(dy + 1) <= 2) s.row(a.y + oy)[a.x + ox] = *pen;
-            else line_inside(s, a.x + ox, a.y + oy, b.x + ox, b.y + oy, *pen, rop);
+            if (unsigned(dx + kReach) <= 2 * kReach && unsigned(dy + kReach) <= 2 * kReach) {
+                const ShortLine& l = kShortLines[size_t(dy + kReach)][size_t(dx + kReach)];
+                uint32_t* p = s.row(a.y + oy) + a.x + ox;
+                for (int k = 0; k < l.n; ++k) p[ptrdiff_t(l.dy[k]) * s.w + l.dx[k]] = *pen;
+            } else {
+                line_inside(s, a.x + ox, a.y + oy, b.x + ox, b.y + oy, *pen, rop);
+            }
         }
     return true;
 }
