@@ -203,6 +203,30 @@ constexpr ShortLines short_lines_table() {
 }
 constexpr ShortLines kShortLines = short_lines_table();
 
+// The same pixels as offsets into a surface of one width, made again when a figure is drawn
+// on a surface of another width: a store each.
+struct ShortRun {
+    int n = 0;
+    int32_t offset[kReach]{};
+};
+using ShortRuns = std::array<std::array<ShortRun, 2 * kReach + 1>, 2 * kReach + 1>;
+ShortRuns short_runs;
+int short_runs_width = -1;
+
+const ShortRuns& short_runs_for(int width) {
+    if (width != short_runs_width) {
+        for (size_t j = 0; j < kShortLines.size(); ++j)
+            for (size_t i = 0; i < kShortLines[j].size(); ++i) {
+                const ShortLine& l = kShortLines[j][i];
+                ShortRun& r = short_runs[j][i];
+                r.n = l.n;
+                for (int k = 0; k < l.n; ++k) r.offset[k] = l.dy[k] * width + l.dx[k];
+            }
+        short_runs_width = width;
+    }
+    return short_runs;
+}
+
 // A polygon of at most kSmallPoints points in R2_COPYPEN whose bounding box spans at most
 // kSmall pixels each way and lies inside the clip: the cells of a terrain view, a few pixels
 // each, by the thousand. The general fill's set-up (an edge table, 64-bit steps with their
@@ -247,19 +271,22 @@ bool small_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox
                 fill_pixels(row + xs[i], xs[i + 1] - xs[i], *fill);
         }
     }
-    if (pen)
+    if (pen) {
+        const ShortRuns& runs = short_runs_for(s.w);
+        const uint32_t px = *pen;
         for (int i = 0; i < n; ++i) {
             const POINT& a = pts[i];
             const POINT& b = pts[i + 1 < n ? i + 1 : 0];
             const int dx = b.x - a.x, dy = b.y - a.y;
             if (unsigned(dx + kReach) <= 2 * kReach && unsigned(dy + kReach) <= 2 * kReach) {
-                const ShortLine& l = kShortLines[size_t(dy + kReach)][size_t(dx + kReach)];
+                const ShortRun& r = runs[size_t(dy + kReach)][size_t(dx + kReach)];
                 uint32_t* p = s.row(a.y + oy) + a.x + ox;
-                for (int k = 0; k < l.n; ++k) p[ptrdiff_t(l.dy[k]) * s.w + l.dx[k]] = *pen;
+                for (int k = 0; k < r.n; ++k) p[r.offset[k]] = px;
             } else {
-                line_inside(s, a.x + ox, a.y + oy, b.x + ox, b.y + oy, *pen, rop);
+                line_inside(s, a.x + ox, a.y + oy, b.x + ox, b.y + oy, px, rop);
             }
         }
+    }
     return true;
 }
 
