@@ -236,13 +236,10 @@ const ShortRuns& short_runs_for(int width) {
 // as raster_polygon_outline draws it. False, having drawn nothing, for any other polygon.
 constexpr int kSmall = 16, kSmallPoints = 8;
 
-bool small_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox, int oy,
-                   const uint32_t* fill, const uint32_t* pen, int16_t rop) {
-    if (rop != R2_COPYPEN || n > kSmallPoints) return false;
-    const auto [xmin, xmax, ymin, ymax] = bounds(pts, n);
-    if (xmax - xmin > kSmall || ymax - ymin > kSmall || xmin + ox < clip.left ||
-        xmax + ox >= clip.right || ymin + oy < clip.top || ymax + oy >= clip.bottom)
-        return false;
+// Draws such a figure, b its bounding box.
+void draw_small(Surface& s, const POINT* pts, int n, int ox, int oy, const Bounds& b,
+                const uint32_t* fill, const uint32_t* pen) {
+    const auto [xmin, xmax, ymin, ymax] = b;
     if (fill && n >= 3 && ymax > ymin) {  // a figure of one row of points fills nothing
         // The fill rule in box coordinates (scan line y of the box is ymin + y), where the
         // numerator on scan line y is k + y * dx2, k its value on the box's first line and
@@ -283,10 +280,75 @@ bool small_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox
                 uint32_t* p = s.row(a.y + oy) + a.x + ox;
                 for (int k = 0; k < r.n; ++k) p[r.offset[k]] = px;
             } else {
-                line_inside(s, a.x + ox, a.y + oy, b.x + ox, b.y + oy, px, rop);
+                line_inside(s, a.x + ox, a.y + oy, b.x + ox, b.y + oy, px, R2_COPYPEN);
             }
         }
     }
+}
+
+// A triangle or quadrilateral whose bounding box spans at most kTinySpan pixels each way (a
+// far terrain cell, of a pixel or two): its pixels depend only on where its points lie in
+// the box, 9 places each, so draw_small works out once which pixels of the 3 x 3 box it
+// fills and which it outlines, on a scratch surface, and the figure is then a lookup and a
+// store per pixel. tiny_masks[tiny_index] holds the fill mask in bits 0-8 (bit 3 * y + x),
+// the outline mask in bits 9-17 and kTinyKnown once worked out.
+constexpr int kTinySpan = 2, kTinyPlaces = (kTinySpan + 1) * (kTinySpan + 1);
+constexpr uint32_t kTinyKnown = 1u << 31;
+uint32_t tiny_masks[kTinyPlaces * kTinyPlaces * kTinyPlaces * (1 + kTinyPlaces)];
+
+uint32_t tiny_mask(const POINT* pts, int n, const Bounds& b) {
+    size_t index = 0;  // the triangles first, then the quadrilaterals
+    for (int i = 0; i < n; ++i)
+        index = index * kTinyPlaces + size_t((pts[i].y - b.ymin) * (kTinySpan + 1) + pts[i].x - b.xmin);
+    if (n == 4) index += size_t(kTinyPlaces) * kTinyPlaces * kTinyPlaces;
+    uint32_t& mask = tiny_masks[index];
+    if (mask & kTinyKnown) return mask;
+    POINT box[4];
+    for (int i = 0; i < n; ++i) box[i] = POINT{int16_t(pts[i].x - b.xmin), int16_t(pts[i].y - b.ymin)};
+    const Bounds bb{0, b.xmax - b.xmin, 0, b.ymax - b.ymin};
+    Surface scratch;
+    const uint32_t one = 1;
+    mask = kTinyKnown;
+    for (int part = 0; part < 2; ++part) {
+        scratch.resize(kTinySpan + 1, kTinySpan + 1, 0);
+        draw_small(scratch, box, n, 0, 0, bb, part == 0 ? &one : nullptr, part == 1 ? &one : nullptr);
+        for (int k = 0; k < kTinyPlaces; ++k)
+            if (scratch.px[size_t(k)]) mask |= 1u << (k + part * kTinyPlaces);
+    }
+    return mask;
+}
+
+// Offsets of the 3 x 3 box's pixels on a surface of one width, made again for another width.
+int32_t tiny_offsets[kTinyPlaces];
+int tiny_offsets_width = -1;
+
+void draw_tiny(Surface& s, const POINT* pts, int n, int ox, int oy, const Bounds& b,
+               const uint32_t* fill, const uint32_t* pen) {
+    uint32_t mask = tiny_mask(pts, n, b);
+    if (s.w != tiny_offsets_width) {
+        for (int k = 0; k < kTinyPlaces; ++k)
+            tiny_offsets[k] = (k / (kTinySpan + 1)) * s.w + k % (kTinySpan + 1);
+        tiny_offsets_width = s.w;
+    }
+    uint32_t* p = s.row(b.ymin + oy) + b.xmin + ox;
+    if (fill)
+        for (uint32_t m = mask & 0x1FF; m; m &= m - 1) p[tiny_offsets[__builtin_ctz(m)]] = *fill;
+    if (pen)
+        for (uint32_t m = mask >> kTinyPlaces & 0x1FF; m; m &= m - 1)
+            p[tiny_offsets[__builtin_ctz(m)]] = *pen;
+}
+
+bool small_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox, int oy,
+                   const uint32_t* fill, const uint32_t* pen, int16_t rop) {
+    if (rop != R2_COPYPEN || n > kSmallPoints) return false;
+    const Bounds b = bounds(pts, n);
+    if (b.xmax - b.xmin > kSmall || b.ymax - b.ymin > kSmall || b.xmin + ox < clip.left ||
+        b.xmax + ox >= clip.right || b.ymin + oy < clip.top || b.ymax + oy >= clip.bottom)
+        return false;
+    if ((n == 3 || n == 4) && b.xmax - b.xmin <= kTinySpan && b.ymax - b.ymin <= kTinySpan)
+        draw_tiny(s, pts, n, ox, oy, b, fill, pen);
+    else
+        draw_small(s, pts, n, ox, oy, b, fill, pen);
     return true;
 }
 
