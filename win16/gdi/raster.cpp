@@ -236,8 +236,9 @@ const ShortRuns& short_runs_for(int width) {
 // as raster_polygon_outline draws it. False, having drawn nothing, for any other polygon.
 constexpr int kSmall = 16, kSmallPoints = 8;
 
-// Draws such a figure, b its bounding box.
-void draw_small(Surface& s, const POINT* pts, int n, int ox, int oy, const Bounds& b,
+// Draws such a figure, b its bounding box. Inlined into small_polygon, whose figures come by
+// the thousand (the call alone costs a tenth of a figure).
+[[gnu::always_inline]] inline void draw_small(Surface& s, const POINT* pts, int n, int ox, int oy, const Bounds& b,
                 const uint32_t* fill, const uint32_t* pen) {
     const auto [xmin, xmax, ymin, ymax] = b;
     if (fill && n >= 3 && ymax > ymin) {  // a figure of one row of points fills nothing
