@@ -238,8 +238,9 @@ constexpr int kSmall = 16, kSmallPoints = 8;
 
 // Draws such a figure, b its bounding box. Inlined into small_polygon, whose figures come by
 // the thousand (the call alone costs a tenth of a figure).
-[[gnu::always_inline]] inline void draw_small(Surface& s, const POINT* pts, int n, int ox, int oy, const Bounds& b,
-                const uint32_t* fill, const uint32_t* pen) {
+[[gnu::always_inline]] inline void draw_small(Surface& s, const POINT* pts, int n, int ox, int oy,
+                                              const Bounds& b, const uint32_t* fill,
+                                              const uint32_t* pen) {
     const auto [xmin, xmax, ymin, ymax] = b;
     if (fill && n >= 3 && ymax > ymin) {  // a figure of one row of points fills nothing
         // The fill rule in box coordinates (scan line y of the box is ymin + y), where the
@@ -291,28 +292,33 @@ constexpr int kSmall = 16, kSmallPoints = 8;
 // far terrain cell, of a pixel or two): its pixels depend only on where its points lie in
 // the box, 9 places each, so draw_small works out once which pixels of the 3 x 3 box it
 // fills and which it outlines, on a scratch surface, and the figure is then a lookup and a
-// store per pixel. tiny_masks[tiny_index] holds the fill mask in bits 0-8 (bit 3 * y + x),
-// the outline mask in bits 9-17 and kTinyKnown once worked out.
+// store per pixel. tiny_masks, one entry for every placing of three or four points, holds
+// the fill mask in bits 0-8 (bit 3 * y + x of the box), the outline mask in bits 9-17 and
+// kTinyKnown once worked out.
 constexpr int kTinySpan = 2, kTinyPlaces = (kTinySpan + 1) * (kTinySpan + 1);
 constexpr uint32_t kTinyKnown = 1u << 31;
 uint32_t tiny_masks[kTinyPlaces * kTinyPlaces * kTinyPlaces * (1 + kTinyPlaces)];
 
 uint32_t tiny_mask(const POINT* pts, int n, const Bounds& b) {
     size_t index = 0;  // the triangles first, then the quadrilaterals
-    for (int i = 0; i < n; ++i)
-        index = index * kTinyPlaces + size_t((pts[i].y - b.ymin) * (kTinySpan + 1) + pts[i].x - b.xmin);
+    for (int i = 0; i < n; ++i) {
+        const int place = (pts[i].y - b.ymin) * (kTinySpan + 1) + pts[i].x - b.xmin;
+        index = index * kTinyPlaces + size_t(place);
+    }
     if (n == 4) index += size_t(kTinyPlaces) * kTinyPlaces * kTinyPlaces;
     uint32_t& mask = tiny_masks[index];
     if (mask & kTinyKnown) return mask;
     POINT box[4];
-    for (int i = 0; i < n; ++i) box[i] = POINT{int16_t(pts[i].x - b.xmin), int16_t(pts[i].y - b.ymin)};
+    for (int i = 0; i < n; ++i)
+        box[i] = POINT{int16_t(pts[i].x - b.xmin), int16_t(pts[i].y - b.ymin)};
     const Bounds bb{0, b.xmax - b.xmin, 0, b.ymax - b.ymin};
     Surface scratch;
     const uint32_t one = 1;
     mask = kTinyKnown;
     for (int part = 0; part < 2; ++part) {
         scratch.resize(kTinySpan + 1, kTinySpan + 1, 0);
-        draw_small(scratch, box, n, 0, 0, bb, part == 0 ? &one : nullptr, part == 1 ? &one : nullptr);
+        draw_small(scratch, box, n, 0, 0, bb, part == 0 ? &one : nullptr,
+                   part == 1 ? &one : nullptr);
         for (int k = 0; k < kTinyPlaces; ++k)
             if (scratch.px[size_t(k)]) mask |= 1u << (k + part * kTinyPlaces);
     }
