@@ -19,6 +19,8 @@
 #include <map>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 const w16::Resources kResources{};
@@ -43,7 +45,11 @@ void start_layer() {
         std::fprintf(stderr, "landeye_bench: no temporary directory\n");
         std::exit(1);
     }
-    std::filesystem::create_directory(work_dir + "/runtime");
+    // The layer takes a runtime directory only when it is closed to group and others.
+    if (mkdir((work_dir + "/runtime").c_str(), 0700) != 0) {
+        std::fprintf(stderr, "landeye_bench: cannot make %s/runtime\n", work_dir.c_str());
+        std::exit(1);
+    }
     setenv("W16_VIDEO", "headless", 1);
     setenv("W16_RUNTIME_DIR", (work_dir + "/runtime").c_str(), 1);
     unsetenv("W16_SCRIPT");

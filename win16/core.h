@@ -83,11 +83,13 @@ struct Object {
 HANDLE handle_new(std::unique_ptr<Object> obj);
 // The table itself (handles.cpp), here so that the lookups below inline: GDI looks up
 // several handles for every figure it draws. Slot 0 is the null handle and 0xFFFF is
-// HWND_BROADCAST; neither is ever given out.
+// HWND_BROADCAST; neither is ever given out, so handles run below kHandleSlots. The table
+// has a slot for every HANDLE value all the same (the last always empty), so that a lookup
+// needs no range test.
 constexpr size_t kHandleSlots = 0xFFFF;
-extern std::unique_ptr<Object> handle_slots[kHandleSlots];
+extern std::unique_ptr<Object> handle_slots[size_t(HANDLE(~0)) + 1];
 // The live object behind a handle whatever its kind, or null for 0 and a freed handle.
-inline Object* handle_object(HANDLE h) { return h < kHandleSlots ? handle_slots[h].get() : nullptr; }
+inline Object* handle_object(HANDLE h) { return handle_slots[h].get(); }
 // The live object of that kind behind a handle, or null for 0, a freed handle or another kind.
 inline Object* handle_get(HANDLE h, Kind k) {
     Object* o = handle_object(h);
@@ -96,7 +98,7 @@ inline Object* handle_get(HANDLE h, Kind k) {
 template <class T> T* get(HANDLE h) { return static_cast<T*>(handle_get(h, T::kKind)); }
 // Destroys the object and frees its slot.
 inline void handle_free(HANDLE h) {
-    if (h != 0 && h < kHandleSlots) handle_slots[h].reset();
+    handle_slots[h].reset();  // slot 0 and the last are always empty
 }
 
 // ---- trace -------------------------------------------------------------------------------

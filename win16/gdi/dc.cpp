@@ -131,10 +131,11 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
     if (!d || !o) return 0;
     switch (o->kind) {
     case Kind::Pen:
+        if (obj == d->pen) return obj;  // the DC keeps its pen, and what it knows of it
         d->pen_state = 0;
         return swap_held(d->pen, obj, *o);
-    case Kind::Brush: return swap_held(d->brush, obj, *o);
-    case Kind::Font: return swap_held(d->font, obj, *o);
+    case Kind::Brush: return obj == d->brush ? obj : swap_held(d->brush, obj, *o);
+    case Kind::Font: return obj == d->font ? obj : swap_held(d->font, obj, *o);
     case Kind::Region: return HGDIOBJ(SelectClipRgn(dc, obj));  // the region's type
     case Kind::Bitmap:
         // Only memory DCs hold bitmaps, and a bitmap (other than the stock one) is held by one

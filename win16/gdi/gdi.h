@@ -149,13 +149,11 @@ HBITMAP stock_bitmap();
 // Inline, like hold and release, since a program may select and delete objects for every
 // figure it draws.
 inline Object* gdi_object(HGDIOBJ h) {
+    static_assert(int(Kind::Pen) == 0 && int(Kind::Brush) == 1 && int(Kind::Font) == 2 &&
+                      int(Kind::Bitmap) == 3 && int(Kind::Region) == 4 && int(Kind::Palette) == 5,
+                  "the GDI object kinds come first");
     Object* o = handle_object(h);
-    if (!o) return nullptr;
-    switch (o->kind) {
-    case Kind::Pen: case Kind::Brush: case Kind::Font: case Kind::Bitmap: case Kind::Region:
-    case Kind::Palette: return o;
-    default: return nullptr;
-    }
+    return o && o->kind <= Kind::Palette ? o : nullptr;
 }
 // Takes or lets go of one DC's hold on an object (Object::selected); null objects are skipped.
 inline void hold(HGDIOBJ h) {

@@ -16,6 +16,7 @@
 #include "gdi/gdi.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
 
@@ -172,6 +173,60 @@ inline void line_inside(Surface& s, int x0, int y0, int x1, int y1, uint32_t px,
     }
 }
 
+// The pixels line_inside writes for a line of at most kReach steps each way, as offsets from
+// its start point, worked out once by the same steps: an outline edge of a small figure is
+// then a few stores, where line_inside's set-up alone costs more than its pixels.
+constexpr int kReach = 6;
+struct ShortLine {
+    int8_t n = 0;                  // pixels, the start point first; none for a line of no length
+    int8_t dx[kReach]{}, dy[kReach]{};
+};
+using ShortLines = std::array<std::array<ShortLine, 2 * kReach + 1>, 2 * kReach + 1>;
+constexpr ShortLines short_lines_table() {
+    ShortLines t{};
+    for (int ly = -kReach; ly <= kReach; ++ly)
+        for (int lx = -kReach; lx <= kReach; ++lx) {
+            ShortLine& l = t[size_t(ly + kReach)][size_t(lx + kReach)];
+            const int dx = lx > 0 ? lx : -lx, dy = ly > 0 ? -ly : ly;  // dy <= 0
+            const int sx = lx > 0 ? 1 : -1, sy = ly > 0 ? 1 : -1;
+            int x = 0, y = 0, err = dx + dy;
+            l.n = int8_t(std::max(dx, -dy));
+            for (int k = 0; k < l.n; ++k) {
+                l.dx[k] = int8_t(x);
+                l.dy[k] = int8_t(y);
+                const int e2 = 2 * err;
+                if (e2 >= dy) { err += dy; x += sx; }
+                if (e2 <= dx) { err += dx; y += sy; }
+            }
+        }
+    return t;
+}
+constexpr ShortLines kShortLines = short_lines_table();
+
+// The same pixels as offsets into a surface of one width, made again when a figure is drawn
+// on a surface of another width: a store each.
+struct ShortRun {
+    int n = 0;
+    int32_t offset[kReach]{};
+};
+using ShortRuns = std::array<std::array<ShortRun, 2 * kReach + 1>, 2 * kReach + 1>;
+ShortRuns short_runs;
+int short_runs_width = -1;
+
+const ShortRuns& short_runs_for(int width) {
+    if (width != short_runs_width) {
+        for (size_t j = 0; j < kShortLines.size(); ++j)
+            for (size_t i = 0; i < kShortLines[j].size(); ++i) {
+                const ShortLine& l = kShortLines[j][i];
+                ShortRun& r = short_runs[j][i];
+                r.n = l.n;
+                for (int k = 0; k < l.n; ++k) r.offset[k] = l.dy[k] * width + l.dx[k];
+            }
+        short_runs_width = width;
+    }
+    return short_runs;
+}
+
 // A polygon of at most kSmallPoints points in R2_COPYPEN whose bounding box spans at most
 // kSmall pixels each way and lies inside the clip: the cells of a terrain view, a few pixels
 // each, by the thousand. The general fill's set-up (an edge table, 64-bit steps with their
@@ -181,47 +236,126 @@ inline void line_inside(Surface& s, int x0, int y0, int x1, int y1, uint32_t px,
 // as raster_polygon_outline draws it. False, having drawn nothing, for any other polygon.
 constexpr int kSmall = 16, kSmallPoints = 8;
 
-bool small_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox, int oy,
-                   const uint32_t* fill, const uint32_t* pen, int16_t rop) {
-    if (rop != R2_COPYPEN || n > kSmallPoints) return false;
-    const auto [xmin, xmax, ymin, ymax] = bounds(pts, n);
-    if (xmax - xmin > kSmall || ymax - ymin > kSmall || xmin + ox < clip.left ||
-        xmax + ox >= clip.right || ymin + oy < clip.top || ymax + oy >= clip.bottom)
-        return false;
+// Draws such a figure, b its bounding box. Inlined into small_polygon, whose figures come by
+// the thousand (the call alone costs a tenth of a figure).
+[[gnu::always_inline]] inline void draw_small(Surface& s, const POINT* pts, int n, int ox, int oy,
+                                              const Bounds& b, const uint32_t* fill,
+                                              const uint32_t* pen) {
+    const auto [xmin, xmax, ymin, ymax] = b;
     if (fill && n >= 3 && ymax > ymin) {  // a figure of one row of points fills nothing
         // The fill rule in box coordinates (scan line y of the box is ymin + y), where the
-        // numerator on scan line y is k + 2 * y * dx, k its value on the box's first line.
-        struct { int ly, ey, dx, k; } e[kSmallPoints];
+        // numerator on scan line y is k + y * dx2, k its value on the box's first line and
+        // dx2 = 2 * dx. A crossing lies at or right of the box's left side, so the numerator
+        // exceeds -d and its ceiling over d is the plain quotient of numerator + d - 1 >= 0;
+        // k keeps the d - 1 added.
+        struct { int ly, ey, dx2, k, d; } e[kSmallPoints];
         int m = 0;
         for (int i = 0; i < n; ++i) {
             Slope sl;
             if (!edge_slope(pts, n, i, sl)) continue;
             const int ly = sl.lo.y - ymin;
-            e[m] = {ly, sl.ey, sl.dx, crossing_numerator<int>(sl.lo.x - xmin, ly, sl.ey, sl.dx, 0)};
+            const int d = 2 * sl.ey;
+            e[m] = {ly, sl.ey, 2 * sl.dx,
+                    crossing_numerator<int>(sl.lo.x - xmin, ly, sl.ey, sl.dx, 0) + d - 1, d};
             ++m;
         }
         for (int y = 0; y < ymax - ymin; ++y) {
             int xs[kSmallPoints], c = 0;
             for (int i = 0; i < m; ++i) {
                 if (unsigned(y - e[i].ly) >= unsigned(e[i].ey)) continue;
-                add_crossing(xs, c, ceil_div(e[i].k + 2 * y * e[i].dx, 2 * e[i].ey));
+                add_crossing(xs, c, int(unsigned(e[i].k + y * e[i].dx2) / unsigned(e[i].d)));
             }
             uint32_t* row = s.row(ymin + oy + y) + xmin + ox;
             for (int i = 0; i + 1 < c; i += 2)  // the crossings lie within [0, w]
                 fill_pixels(row + xs[i], xs[i + 1] - xs[i], *fill);
         }
     }
-    if (pen)
+    if (pen) {
+        const ShortRuns& runs = short_runs_for(s.w);
+        const uint32_t px = *pen;
         for (int i = 0; i < n; ++i) {
-            // An edge's first pixel is its start point; one of a single step (the most of
-            // them here) has no other, and one of no length has none.
             const POINT& a = pts[i];
             const POINT& b = pts[i + 1 < n ? i + 1 : 0];
             const int dx = b.x - a.x, dy = b.y - a.y;
-            if (dx == 0 && dy == 0) continue;
-            if (unsigned(dx + 1) <= 2 && unsigned(dy + 1) <= 2) s.row(a.y + oy)[a.x + ox] = *pen;
-            else line_inside(s, a.x + ox, a.y + oy, b.x + ox, b.y + oy, *pen, rop);
+            if (unsigned(dx + kReach) <= 2 * kReach && unsigned(dy + kReach) <= 2 * kReach) {
+                const ShortRun& r = runs[size_t(dy + kReach)][size_t(dx + kReach)];
+                uint32_t* p = s.row(a.y + oy) + a.x + ox;
+                for (int k = 0; k < r.n; ++k) p[r.offset[k]] = px;
+            } else {
+                line_inside(s, a.x + ox, a.y + oy, b.x + ox, b.y + oy, px, R2_COPYPEN);
+            }
         }
+    }
+}
+
+// A triangle or quadrilateral whose bounding box spans at most kTinySpan pixels each way (a
+// far terrain cell, of a pixel or two): its pixels depend only on where its points lie in
+// the box, 9 places each, so draw_small works out once which pixels of the 3 x 3 box it
+// fills and which it outlines, on a scratch surface, and the figure is then a lookup and a
+// store per pixel. tiny_masks, one entry for every placing of three or four points, holds
+// the fill mask in bits 0-8 (bit 3 * y + x of the box), the outline mask in bits 9-17 and
+// kTinyKnown once worked out.
+constexpr int kTinySpan = 2, kTinyPlaces = (kTinySpan + 1) * (kTinySpan + 1);
+constexpr uint32_t kTinyKnown = 1u << 31;
+uint32_t tiny_masks[kTinyPlaces * kTinyPlaces * kTinyPlaces * (1 + kTinyPlaces)];
+
+uint32_t tiny_mask(const POINT* pts, int n, const Bounds& b) {
+    size_t index = 0;  // the triangles first, then the quadrilaterals
+    for (int i = 0; i < n; ++i) {
+        const int place = (pts[i].y - b.ymin) * (kTinySpan + 1) + pts[i].x - b.xmin;
+        index = index * kTinyPlaces + size_t(place);
+    }
+    if (n == 4) index += size_t(kTinyPlaces) * kTinyPlaces * kTinyPlaces;
+    uint32_t& mask = tiny_masks[index];
+    if (mask & kTinyKnown) return mask;
+    POINT box[4];
+    for (int i = 0; i < n; ++i)
+        box[i] = POINT{int16_t(pts[i].x - b.xmin), int16_t(pts[i].y - b.ymin)};
+    const Bounds bb{0, b.xmax - b.xmin, 0, b.ymax - b.ymin};
+    Surface scratch;
+    const uint32_t one = 1;
+    mask = kTinyKnown;
+    for (int part = 0; part < 2; ++part) {
+        scratch.resize(kTinySpan + 1, kTinySpan + 1, 0);
+        draw_small(scratch, box, n, 0, 0, bb, part == 0 ? &one : nullptr,
+                   part == 1 ? &one : nullptr);
+        for (int k = 0; k < kTinyPlaces; ++k)
+            if (scratch.px[size_t(k)]) mask |= 1u << (k + part * kTinyPlaces);
+    }
+    return mask;
+}
+
+// Offsets of the 3 x 3 box's pixels on a surface of one width, made again for another width.
+int32_t tiny_offsets[kTinyPlaces];
+int tiny_offsets_width = -1;
+
+void draw_tiny(Surface& s, const POINT* pts, int n, int ox, int oy, const Bounds& b,
+               const uint32_t* fill, const uint32_t* pen) {
+    uint32_t mask = tiny_mask(pts, n, b);
+    if (s.w != tiny_offsets_width) {
+        for (int k = 0; k < kTinyPlaces; ++k)
+            tiny_offsets[k] = (k / (kTinySpan + 1)) * s.w + k % (kTinySpan + 1);
+        tiny_offsets_width = s.w;
+    }
+    uint32_t* p = s.row(b.ymin + oy) + b.xmin + ox;
+    if (fill)
+        for (uint32_t m = mask & 0x1FF; m; m &= m - 1) p[tiny_offsets[__builtin_ctz(m)]] = *fill;
+    if (pen)
+        for (uint32_t m = mask >> kTinyPlaces & 0x1FF; m; m &= m - 1)
+            p[tiny_offsets[__builtin_ctz(m)]] = *pen;
+}
+
+bool small_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox, int oy,
+                   const uint32_t* fill, const uint32_t* pen, int16_t rop) {
+    if (rop != R2_COPYPEN || n > kSmallPoints) return false;
+    const Bounds b = bounds(pts, n);
+    if (b.xmax - b.xmin > kSmall || b.ymax - b.ymin > kSmall || b.xmin + ox < clip.left ||
+        b.xmax + ox >= clip.right || b.ymin + oy < clip.top || b.ymax + oy >= clip.bottom)
+        return false;
+    if ((n == 3 || n == 4) && b.xmax - b.xmin <= kTinySpan && b.ymax - b.ymin <= kTinySpan)
+        draw_tiny(s, pts, n, ox, oy, b, fill, pen);
+    else
+        draw_small(s, pts, n, ox, oy, b, fill, pen);
     return true;
 }
 

@@ -4,7 +4,7 @@
 namespace w16 {
 
 // Slot 0 stays empty, so that the null handle finds no object.
-std::unique_ptr<Object> handle_slots[kHandleSlots];
+std::unique_ptr<Object> handle_slots[size_t(HANDLE(~0)) + 1];
 
 namespace {
 

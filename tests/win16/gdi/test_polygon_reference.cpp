@@ -6,6 +6,7 @@
 // every pixel.
 #include "gdi_canvas.h"
 
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -90,15 +91,17 @@ TEST(PolygonReference, RandomFiguresOfEverySizeKeepEveryPixel) {
     HPEN pen = CreatePen(PS_SOLID, 1, kPen);
     HGDIOBJ old_brush = SelectObject(c.dc, brush);
     HGDIOBJ old_pen = SelectObject(c.dc, pen);
-    const int reaches[] = {2, 4, 8, 30, 100, 3000, 30000};
+    // Reach 1 keeps figures within a box of two pixels each way, like far terrain cells.
+    const int reaches[] = {1, 2, 4, 8, 30, 100, 3000, 30000};
+    const int r = int(std::size(reaches));
     int failures = 0;
-    for (int round = 0; round < 700 && failures < 5; ++round) {
-        const int reach = reaches[round % 7];
-        const bool clipped = round / 7 % 2 == 1, with_pen = round / 14 % 2 == 0;
-        const bool xor_mode = round / 28 % 3 == 2;
-        // Every other block of 84 rounds (each block all the kinds above) outlines the
+    for (int round = 0; round < 100 * r && failures < 5; ++round) {
+        const int reach = reaches[round % r];
+        const bool clipped = round / r % 2 == 1, with_pen = round / (2 * r) % 2 == 0;
+        const bool xor_mode = round / (4 * r) % 3 == 2;
+        // Every other block of 12 * r rounds (each block all the kinds above) outlines the
         // figures that have a pen without filling them.
-        const bool with_brush = !with_pen || round / 84 % 2 == 0;
+        const bool with_brush = !with_pen || round / (12 * r) % 2 == 0;
         std::vector<POINT> pts = figure(rng, reach);
         c.clear(COLORREF(background(rng)));
         HRGN region = clipped ? CreateRectRgn(kClip.left, kClip.top, kClip.right, kClip.bottom) : 0;
