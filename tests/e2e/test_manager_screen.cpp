@@ -144,41 +144,30 @@ TEST_F(OnScreen, ADragToTheWorldsEdgeLeavesTheMapWhole) {
     close();
 }
 
-// The wheel scrolls the map as the arrows of its bars do, sideways with Shift.
+// The wheel scrolls the map as the arrows of its bars do, sideways with Shift. Shift held
+// over a few notches counts for each of them even when all of it waits in one burst (the
+// program busy meanwhile; stopped here, so it takes the whole burst at once): the modifiers
+// go with each event in its order, not as they are once the burst is read.
 TEST_F(OnScreen, TheWheelScrollsTheMapAsHeadless) {
     NEEDS_X_TOOLS();
     world(99, 99);
     const std::string at = std::string(kMain) + " " + std::to_string(kMapInMainX + 100) + " " +
                            std::to_string(kMapInMainY + 100);
-    ASSERT_EQ(run("wheel " + at + " -2\nwheel " + at + " 1 Shift\n" + shoot("wheeled.png")), 0);
-    const qt::Image wheeled = shot("wheeled.png");
+    ASSERT_EQ(run("wheel " + at + " -2\nwheel " + at + " 1 Shift\n" + shoot("wheeled.png") + "wheel " + at +
+                  " -3 Shift\n" + shoot("burst.png")),
+              0);
+    const qt::Image wheeled = shot("wheeled.png"), burst = shot("burst.png");
     ASSERT_TRUE(start());
     ASSERT_EQ(move_to_map(100, 100), 0);
     ASSERT_EQ(xdo({"click", "--repeat", "2", "--delay", "50", "5"}), 0);  // towards the person
     ASSERT_EQ(xdo({"keydown", "shift", "click", "4", "keyup", "shift"}), 0);
     std::string diff;
     EXPECT_TRUE(shows(wheeled, &diff)) << "first difference at " << diff;
-    close();
-}
-
-// Shift held over a few notches counts for each of them even when all of it waits in one
-// burst (the program busy meanwhile): the modifiers go with each event in its order, not as
-// they are once the burst is read. Stopped, the program takes the whole burst at once.
-TEST_F(OnScreen, ABurstOfShiftedWheelNotchesScrollsSideways) {
-    NEEDS_X_TOOLS();
-    world(99, 99);
-    const std::string at = std::string(kMain) + " " + std::to_string(kMapInMainX + 100) + " " +
-                           std::to_string(kMapInMainY + 100);
-    ASSERT_EQ(run("wheel " + at + " -3 Shift\n" + shoot("sideways.png")), 0);
-    const qt::Image sideways = shot("sideways.png");
-    ASSERT_TRUE(start());
-    ASSERT_EQ(move_to_map(100, 100), 0);
     ASSERT_EQ(kill(manager.pid, SIGSTOP), 0);
     const int sent = xdo({"keydown", "shift", "click", "--repeat", "3", "5", "keyup", "shift"});
     ASSERT_EQ(kill(manager.pid, SIGCONT), 0);
     ASSERT_EQ(sent, 0);
-    std::string diff;
-    EXPECT_TRUE(shows(sideways, &diff)) << "first difference at " << diff;
+    EXPECT_TRUE(shows(burst, &diff)) << "after the burst, first difference at " << diff;
     close();
 }
 
