@@ -64,8 +64,8 @@ report() {
          "min $(( sorted[0] / 1000 )) ms, max $(( sorted[n - 1] / 1000 )) ms"
 }
 
-for spec in "^QOR - |project|Project Manager" "^QOR Terrain Viewer|landeye|Terrain Viewer"; do
-    IFS='|' read -r title program label <<< "$spec"
+for target in "^QOR - |project|Project Manager" "^QOR Terrain Viewer|landeye|Terrain Viewer"; do
+    IFS='|' read -r title program label <<< "$target"
     before=() after=()
     for ((i = 0; i < rounds; i++)); do
         read -r b a <<< "$(round "$title" "$program")"
