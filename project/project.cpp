@@ -53,18 +53,16 @@ void start_tool(int id, const char* command, int n) {
 }
 
 // A program of the tools table, without arguments.
-void exec_tool(const char* name) {
-    int id = 0;
-    while (id + 1 < kTools && std::strcmp(tool_programs[id], name) != 0) ++id;
+void exec_tool(int id) {
     char command[kCommandSize];
-    start_tool(id, command, std::snprintf(command, sizeof command, "%s/%s", tools_dir, name));
+    start_tool(id, command, std::snprintf(command, sizeof command, "%s/%s", tools_dir, tool_programs[id]));
 }
 
 // The world editor gets the start tile's west and south edges in metres and the origin's
 // longitude and latitude in minutes, longitude first.
 void exec_world() {
     char command[kCommandSize];
-    start_tool(0, command, std::snprintf(command, sizeof command, "%s/%s %ld %ld %d %d", tools_dir, "world",
+    start_tool(0, command, std::snprintf(command, sizeof command, "%s/%s %ld %ld %d %d", tools_dir, tool_programs[0],
                                          long(x_sel), long(z_sel), int(longitude), int(latitude)));
 }
 
@@ -158,7 +156,7 @@ void command(WPARAM id) {
         exec_world();
         break;
     case 1: case 2: case 3: case 4:
-        exec_tool(tool_programs[id]);
+        exec_tool(int(id));
         break;
     case kAbout:
         run_dialog(kAboutDialog, about_dlg_proc);

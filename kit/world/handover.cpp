@@ -12,25 +12,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 const char kHandoverName[] = "~LANDEYE.TMP";
 
 bool project_directory(char* dir, size_t size) {
     dir[0] = '\0';
-    FILE* f = std::fopen("project.dat", "r");
-    if (!f) return true;
-    char token[PATH_SIZE + 1] = "";
-    static_assert(PATH_SIZE == 1024, "the scan width below is PATH_SIZE");
-    int got = std::fscanf(f, "%1024s", token);
-    std::fclose(f);
-    if (got != 1) return true;
-    size_t len = std::strlen(token);
+    // Read as the programs read it: a FIFO or a device there counts as no file, never a wait.
+    std::string text;
+    if (!w16::read_host_file("project.dat", 64 * 1024, text)) return true;
+    const char* blanks = " \t\r\n\f\v";
+    const size_t start = text.find_first_not_of(blanks);
+    if (start == std::string::npos) return true;
+    const size_t len = std::min(text.find_first_of(blanks, start), text.size()) - start;
     if (len >= size) return false;
-    std::memcpy(dir, token, len + 1);
+    std::memcpy(dir, text.data() + start, len);
+    dir[len] = '\0';
     return true;
 }
 

@@ -33,6 +33,10 @@ TEST(HandoverPath, TmpThenProjectDirectoryThenWorkingDirectory) {
     EXPECT_EQ(path_now(), "/w/x/~LANDEYE.TMP");
     qt::write_file(dir.file("project.dat"), " \r\n");
     EXPECT_EQ(path_now(), "~LANDEYE.TMP");  // no token: the working directory
+    std::remove(dir.file("project.dat").c_str());
+    ASSERT_EQ(mkfifo(dir.file("project.dat").c_str(), 0600), 0);
+    EXPECT_EQ(path_now(), "~LANDEYE.TMP");  // a FIFO is no file: no wait for a writer
+    std::remove(dir.file("project.dat").c_str());
 
     setenv("TMP", "/var/tmp", 1);
     EXPECT_EQ(path_now(), "/var/tmp/~LANDEYE.TMP");  // TMP wins over project.dat

@@ -60,8 +60,8 @@ const Item kItems[] = {
     {"static", kPath, "", 110, 18, 92, 9, kChild | SS_LEFT},
     {"listbox", kDirs, "", 110, 32, 92, 68, kList},
     {"static", kTypesLabel, "List Files of Type:", 6, 104, 90, 9, kChild | SS_LEFT},
-    // The type list takes the room of the drive list the host has not, so that texts such as
-    // "QOR Project Files (*.QPJ)" show whole.
+    // The type list takes the room of the drive list the host has not, so that long filter
+    // texts show whole.
     {"combobox", kTypes, "", 6, 114, 196, 60, kChild | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST},
     {"button", IDOK, "OK", 208, 6, 50, 14, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON},
     {"button", IDCANCEL, "Cancel", 208, 24, 50, 14, kChild | WS_TABSTOP | BS_PUSHBUTTON},

@@ -66,9 +66,7 @@ bool place_target(const DC& d, Target& t, bool clip_region) {
         t.clip = surface_rect(bm->s);
         t.mono = bm->mono;
     }
-    // A memory DC's clip region needs no moving (and no clamping) onto its bitmap.
-    if (clip_region && d.has_clip_rgn)
-        t.clip = intersect(t.clip, t.ox == 0 && t.oy == 0 ? d.clip_rgn : offset(d.clip_rgn, t.ox, t.oy));
+    if (clip_region && d.has_clip_rgn) t.clip = intersect(t.clip, offset(d.clip_rgn, t.ox, t.oy));
     return true;
 }
 

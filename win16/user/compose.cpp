@@ -6,7 +6,7 @@ namespace w16 {
 namespace {
 
 void put_window(Surface& out, const Window* w, int x, int y, bool active) {
-    RECT all{0, 0, int16_t(out.w), int16_t(out.h)};
+    const RECT all = surface_rect(out);
     draw_decor(out, all, w, x, y, active);
     Insets d = host_decor(w);
     if (w->surface) blit(out, x + d.left, y + d.top, *w->surface, all);

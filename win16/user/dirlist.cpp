@@ -15,7 +15,7 @@ namespace {
 // compare folded.
 uint32_t next_char(const char*& s) {
     int len;
-    uint32_t folded = utf8_folded(s, std::strlen(s), &len);
+    uint32_t folded = utf8_folded(s, strnlen(s, 4), &len);  // a character is at most 4 bytes
     s += len;
     return folded;
 }
