@@ -41,7 +41,7 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
 round() {
     local title=$1 program=$2 pid wid t0 t1 t2
     cd "$dir"
-    env -i PATH="$PATH" HOME="$dir" DISPLAY="$DISPLAY" ${EXTRA_ENV:-} W16_VIDEO=sdl W16_RUNTIME_DIR="$dir/runtime" \
+    env -i PATH="$PATH" HOME="$dir" DISPLAY="$DISPLAY" W16_VIDEO=sdl W16_RUNTIME_DIR="$dir/runtime" \
         TMP="$dir/tmp" "$build/bin/$program" >/dev/null 2>&1 &
     pid=$!
     wid=$(xdotool search --sync --onlyvisible --name "$title" | head -1)

@@ -60,5 +60,11 @@ mkdir -p "$dir/with" && cp "$dir/proj.dat" "$dir/with/project.dat"
 echo "$rounds runs each:"
 measure "$dir/empty" "gdal_start (GDAL started, nothing read)" "$build/bench/gdal_start"
 measure "$dir/empty" "world, no data (generated terrain)" "$build/kit/tools/world" 0 0 430 2770
-# 46 10 N, 7 10 E: the tile lies inside N46E007.hgt, 1670 x 2420 of its samples.
+# 46 10 N, 7 10 E: the tile lies inside N46E007.hgt, 1670 x 2420 of its samples. One run
+# first says whether the file is really read: a passed-over file would time generated terrain.
+if (cd "$dir/with" && env -i PATH="$PATH" HOME="$dir" W16_VIDEO=headless W16_RUNTIME_DIR="$dir/runtime" \
+        TMP="$dir/tmp" "$build/kit/tools/world" 0 0 430 2770 2>&1 >/dev/null) | grep -E "passed over|generated terrain"; then
+    echo "world_tile: the .hgt was not read; no figure for it" >&2
+    exit 1
+fi
 measure "$dir/with" "world, one tile of a 3601 x 3601 .hgt" "$build/kit/tools/world" 0 0 430 2770
