@@ -338,14 +338,13 @@ TEST_F(Manager, OnARealScreenAnEditorGetsNoDescriptorsAndIsReaped) {
 }
 
 TEST_F(Manager, OnARealScreenAGermanKeyboardCreatesAProjectByKeysAlone) {
-    std::string missing = qt::XScreen::missing_tools(true);
-    if (access("/usr/bin/setxkbmap", X_OK) != 0) missing += std::string(missing.empty() ? "" : ", ") + "setxkbmap";
+    std::string missing = qt::XScreen::missing_tools(true, {"setxkbmap"});
     if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
     qt::XScreen screen;
     ASSERT_TRUE(screen.start(640, 480, true)) << "Xvfb or its window manager did not start";
     qt::Child manager;
     // The layout is set before the program starts, as a user's would be.
-    ASSERT_EQ(qt::run_program({"/usr/bin/setxkbmap", "-layout", "de"}, {screen.display()}, ws.path()), 0);
+    ASSERT_EQ(qt::run_program({qt::find_tool("setxkbmap"), "-layout", "de"}, {screen.display()}, ws.path()), 0);
     manager.pid = qt::spawn_quiet({qt::program_path("project")},
                                   {screen.display(), "W16_VIDEO=sdl", "W16_RUNTIME_DIR=" + runtime,
                                    "W16_TRACE=" + ws.file("xtrace"), "TMP=" + ws.file("tmp"), "HOME=" + ws.path(),

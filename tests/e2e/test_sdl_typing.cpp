@@ -12,14 +12,10 @@
 
 namespace {
 
-bool have(const char* tool) { return access(tool, X_OK) == 0; }
-
 class Typing : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string missing = qt::XScreen::missing_tools(true);
-        for (const char* t : {"/usr/bin/setxkbmap", "/usr/bin/xclip"})
-            if (!have(t)) missing += std::string(missing.empty() ? "" : ", ") + t;
+        std::string missing = qt::XScreen::missing_tools(true, {"setxkbmap", "xclip"});
         if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
         ASSERT_TRUE(screen_.start(640, 480, true)) << "Xvfb or its window manager did not start";
         program_.pid = qt::spawn_quiet({qt::program_path("fields")},
@@ -35,7 +31,7 @@ protected:
         return qt::run_program(argv, {screen_.display()}, dir_.path(), out);
     }
     void layout(const std::string& name, const std::string& options = "") {
-        std::vector<std::string> argv{"/usr/bin/setxkbmap", "-layout", name};
+        std::vector<std::string> argv{qt::find_tool("setxkbmap"), "-layout", name};
         if (!options.empty()) argv.insert(argv.end(), {"-option", "", "-option", options});
         ASSERT_EQ(tool(argv), 0) << name;
     }
@@ -112,11 +108,11 @@ TEST_F(Typing, CutCopyAndPasteGoThroughTheDesktopClipboard) {
         std::string out;
         for (int i = 0; i < 100 && out != want; ++i) {
             out.clear();
-            tool({"/usr/bin/xclip", "-selection", "clipboard", "-o"}, &out);
+            tool({qt::find_tool("xclip"), "-selection", "clipboard", "-o"}, &out);
         }
         return out;
     };
-    ASSERT_EQ(tool({"/usr/bin/xclip", "-selection", "clipboard", "-i", dir_.file("clip.txt")}), 0);
+    ASSERT_EQ(tool({qt::find_tool("xclip"), "-selection", "clipboard", "-i", dir_.file("clip.txt")}), 0);
     ASSERT_EQ(desktop(text), text);
     clear();
     screen_.xdotool({"key", "ctrl+v"});

@@ -13,19 +13,16 @@
 
 namespace qt {
 
-// Directories of this process still to be removed. A test that ends its process with exit()
-// (as a death test's child does) skips the destructors of its locals; these are removed then.
-// A forked child leaves its parent's directories alone.
-static std::vector<std::pair<pid_t, std::string>>& live_dirs() {
-    static std::vector<std::pair<pid_t, std::string>> dirs;
+// Directories still to be removed. A test that ends its process with exit() (as a death
+// test's child does) skips the destructors of its locals; these are removed then. Each is
+// removed only by the process that made it: a forked child leaves its parent's alone.
+static std::vector<const TempDir*>& live_dirs() {
+    static std::vector<const TempDir*> dirs;
     return dirs;
 }
 
 static void remove_live_dirs() {
-    for (const auto& [pid, path] : live_dirs()) {
-        std::error_code ec;
-        if (pid == getpid()) std::filesystem::remove_all(path, ec);
-    }
+    for (const TempDir* d : live_dirs()) d->remove();
 }
 
 TempDir::TempDir() {
@@ -35,16 +32,21 @@ TempDir::TempDir() {
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) std::abort();
     path_ = buf.data();
+    owner_ = getpid();
     auto& dirs = live_dirs();  // made before the handler is registered, so it outlives it
     static const bool registered = std::atexit(remove_live_dirs) == 0;
     (void)registered;
-    dirs.emplace_back(getpid(), path_);
+    dirs.push_back(this);
+}
+
+void TempDir::remove() const {
+    std::error_code ec;
+    if (getpid() == owner_) std::filesystem::remove_all(path_, ec);
 }
 
 TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-    std::erase_if(live_dirs(), [this](const auto& d) { return d.second == path_; });
+    remove();
+    std::erase(live_dirs(), this);
 }
 
 std::string read_file(const std::string& path) {

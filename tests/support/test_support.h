@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace qt {
@@ -21,9 +22,11 @@ public:
     TempDir& operator=(const TempDir&) = delete;
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
+    void remove() const;  // the directory and all in it, when this process made it
 
 private:
     std::string path_;
+    pid_t owner_;  // a forked child (a death test's) leaves its parent's directory alone
 };
 
 std::string read_file(const std::string& path);  // empty when missing

@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 namespace qt {
-namespace {
 
 std::string find_tool(const char* name) {
     for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
@@ -22,6 +21,8 @@ std::string find_tool(const char* name) {
     }
     return "";
 }
+
+namespace {
 
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -67,9 +68,10 @@ pid_t spawn_quiet(const std::vector<std::string>& argv, const std::vector<std::s
     _exit(127);
 }
 
-std::string XScreen::missing_tools(bool window_manager) {
+std::string XScreen::missing_tools(bool window_manager, std::initializer_list<const char*> also) {
     std::vector<const char*> tools{"Xvfb", "xvfb-run", "xdotool", "xwininfo", "import"};
     if (window_manager) tools.insert(tools.end(), {"openbox", "xprop", "xmessage"});
+    tools.insert(tools.end(), also);
     std::string missing;
     for (const char* t : tools)
         if (find_tool(t).empty()) missing += std::string(missing.empty() ? "" : ", ") + t;

@@ -6,6 +6,7 @@
 #include "test_support.h"
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 #include <sys/types.h>
@@ -27,12 +28,16 @@ struct Child {
 pid_t spawn_quiet(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                   const std::string& cwd);
 
+// The path of an X tool in the usual directories, empty when it is not there.
+std::string find_tool(const char* name);
+
 class XScreen {
 public:
     // The names of the tools missing on this host, empty when all are there; with
     // `window_manager` also the window manager and the tools that look at and beside it
     // (openbox, xprop, xmessage as another program's window).
-    static std::string missing_tools(bool window_manager = false);
+    // `also`: further tools a test needs (setxkbmap, xclip).
+    static std::string missing_tools(bool window_manager = false, std::initializer_list<const char*> also = {});
     // Starts Xvfb on a free display with a 24-bit screen of 96 dots per inch (of `dpi` when
     // that is not 0), and with `window_manager` openbox on it (its default configuration, nothing
     // of the user's), waiting until it manages the screen; false when either did not come up.

@@ -78,6 +78,22 @@ HWND dirs() { return control("listbox", 1); }
 HWND types() { return control("combobox"); }
 HWND path_label() { return control("static", 2); }
 
+// The open dialog as drawn, with the rectangles of the given controls in its coordinates.
+// The steps keep the queue busy, so the paints are made here.
+bool capture(w16::Surface* shot, std::initializer_list<std::pair<HWND, RECT*>> controls) {
+    UpdateWindow(dialog());
+    for (HWND c : w16::window(dialog())->children) UpdateWindow(c);
+    if (!w16::compose_window(dialog(), *shot)) return false;
+    RECT d;
+    GetWindowRect(dialog(), &d);
+    for (auto [control, r] : controls) {
+        GetWindowRect(control, r);
+        *r = RECT{int16_t(r->left - d.left), int16_t(r->top - d.top), int16_t(r->right - d.left),
+                  int16_t(r->bottom - d.top)};
+    }
+    return true;
+}
+
 void key(WPARAM vk, char ch = 0, int mods = 0) {
     w16::input_key(vk, ch, mods, true);
     w16::input_key(vk, 0, mods, false);
@@ -408,9 +424,6 @@ TEST_F(OpenFile, BadRecordsFailWithoutADialog) {
     EXPECT_EQ(cwd(), "/");  // not even the initial directory was entered
 }
 
-// The Open dialog's look: grey face, white name field and lists with black frames, the
-// labels, and the default OK button above Cancel at the right. With OPENFILE_SHOT=FILE.png
-// set, the shot is also written there for a person to look at.
 // The type list shows a long filter text whole, with room between it and the button.
 TEST_F(OpenFile, TheTypeListShowsALongFilterWhole) {
     const std::string description = "QOR Project Files (*.QPJ)";
@@ -419,14 +432,7 @@ TEST_F(OpenFile, TheTypeListShowsALongFilterWhole) {
     w16::Surface shot;
     RECT combo{};
     run(&ofn, {[&] {
-        UpdateWindow(dialog());
-        for (HWND c : w16::window(dialog())->children) UpdateWindow(c);
-        ASSERT_TRUE(w16::compose_window(dialog(), shot));
-        RECT d;
-        GetWindowRect(dialog(), &d);
-        GetWindowRect(types(), &combo);
-        combo = RECT{int16_t(combo.left - d.left), int16_t(combo.top - d.top), int16_t(combo.right - d.left),
-                     int16_t(combo.bottom - d.top)};
+        ASSERT_TRUE(capture(&shot, {{types(), &combo}}));
         key(VK_ESCAPE);
     }});
     ASSERT_GT(shot.w, 0);
@@ -440,22 +446,14 @@ TEST_F(OpenFile, TheTypeListShowsALongFilterWhole) {
     EXPECT_LE(first + w16::label_width(description) + 2, button);
 }
 
+// The Open dialog's look: grey face, white name field and lists with black frames, the
+// labels, and the default OK button above Cancel at the right. With W16_SHOT_DIR set, the
+// shot is also kept there (openfile.png) for a person to look at.
 TEST_F(OpenFile, LooksLikeTheOpenDialog) {
     w16::Surface shot;
     RECT edit{}, list{}, ok{};
     run(&ofn, {[&] {
-        // The steps keep the queue busy, so the paints are made here.
-        UpdateWindow(dialog());
-        for (HWND c : w16::window(dialog())->children) UpdateWindow(c);
-        ASSERT_TRUE(w16::compose_window(dialog(), shot));
-        GetWindowRect(name_field(), &edit);
-        GetWindowRect(files(), &list);
-        GetWindowRect(control("button", 0), &ok);
-        RECT d;
-        GetWindowRect(dialog(), &d);
-        for (RECT* r : {&edit, &list, &ok})
-            *r = RECT{int16_t(r->left - d.left), int16_t(r->top - d.top), int16_t(r->right - d.left),
-                      int16_t(r->bottom - d.top)};
+        ASSERT_TRUE(capture(&shot, {{name_field(), &edit}, {files(), &list}, {control("button", 0), &ok}}));
         qt::keep_shot(shot, "openfile.png");
     }});
     ASSERT_GT(shot.w, 0);
