@@ -29,6 +29,10 @@ inline std::string at_map(const char* action, int x, int y) {
            std::to_string(kMapInMainY + y) + "\n";
 }
 inline std::string click_map(int x, int y) { return at_map("click", x, y); }
+// A step that clicks tool button i (105 x 30 at x 27, y 40 + 34 i with a 7-pixel font).
+inline std::string click_tool(int i) {
+    return std::string("click ") + kMain + " 79 " + std::to_string(55 + 34 * i) + "\n";
+}
 inline std::string menu(const std::string& item, const std::string& sub) {
     return std::string("menu ") + kMain + " \"" + item + "\" \"" + sub + "\"\n";
 }

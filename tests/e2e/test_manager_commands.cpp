@@ -9,11 +9,6 @@ namespace {
 
 using namespace manager;
 
-// A step that clicks tool button i (105 x 30 at x 27, y 40 + 34 i with a 7-pixel font).
-std::string click_tool(int i) {
-    return std::string("click ") + kMain + " 79 " + std::to_string(55 + 34 * i) + "\n";
-}
-
 TEST_F(Manager, ToolButtonsStartTheEditorsOfTheToolsDirectory) {
     // 4 x 4 world: (30, 170) on the map is (-87.5 km, -87.5 km), cut to whole kilometres.
     ASSERT_EQ(run(click_tool(0) + click_map(30, 170) + click_tool(0) + click_tool(1) + click_tool(4)), 0);

@@ -229,7 +229,7 @@ TEST_F(OnScreen, TheOpenDialogShowsItsTypeAsHeadless) {
 TEST_F(OnScreen, AToolButtonIsNotLeftGreyAfterItsMessage) {
     NEEDS_X_TOOLS();
     qt::write_file(ws.file("romtools.dat"), ws.file("notools") + "\r\n");
-    ASSERT_EQ(run("click " + std::string(kMain) + " 79 89\nkey Return\n" + shoot("after.png")), 0);
+    ASSERT_EQ(run(click_tool(1) + "key Return\n" + shoot("after.png")), 0);
     const qt::Image after = shot("after.png");
     ASSERT_TRUE(start());
     std::string diff;

@@ -3,8 +3,10 @@
 // the kit's world editor writes that tile's terrain (from the project's elevation data when
 // it has some) and announces it; the Terrain Viewer redraws it in the kit's colours, and
 // draws another place for another start tile.
+#include "manager_fixture.h"
 #include "rasters.h"
 #include "test_support.h"
+#include "viewer_shot.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +18,6 @@
 #include <thread>
 
 namespace {
-
-constexpr int kClientX = 4, kClientY = 42, kClientW = 332, kClientH = 274;
-
-std::set<uint32_t> client_colours(const qt::Image& img) {
-    std::set<uint32_t> c;
-    for (int y = kClientY; y < kClientY + kClientH && y < img.h; ++y)
-        for (int x = kClientX; x < kClientX + kClientW && x < img.w; ++x) c.insert(img.at(x, y));
-    return c;
-}
 
 // The kit's colour of a record of its cols.qcd, as a shot shows it.
 uint32_t kit_colour(int record) {
@@ -90,10 +83,10 @@ TEST_F(Road, FromTheWorldEditorButtonToTheViewersPicture) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     // The 4 x 4 map: 40 pixels a tile, the origin at (100, 100) of the map, whose client area
     // lies at (161, 11) of the main window's.
-    qt::write_file(ws.file("press1"), "click \"QOR\" 261 191\nclick \"QOR\" 79 55\nsleep 300\n");
+    qt::write_file(ws.file("press1"), "click \"QOR\" 261 191\n" + manager::click_tool(0) + "sleep 300\n");
     ASSERT_EQ(qt::run_program({project}, env("press1", "trace.press1"), ws.path()), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(5000));
-    qt::write_file(ws.file("press2"), "click \"QOR\" 301 111\nclick \"QOR\" 79 55\nsleep 300\n");
+    qt::write_file(ws.file("press2"), "click \"QOR\" 301 111\n" + manager::click_tool(0) + "sleep 300\n");
     ASSERT_EQ(qt::run_program({project}, env("press2", "trace.press2"), ws.path()), 0);
     ASSERT_EQ(qt::wait_program(pid), 0);
 
@@ -125,7 +118,7 @@ TEST_F(Road, TheWorldEditorButtonShowsTheProjectsElevationData) {
     int pid = qt::start_program({viewer}, env("view", "trace.view"), ws.path());
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     // The map's origin at (100, 100) of its client area, which lies at (161, 11).
-    qt::write_file(ws.file("press"), "click \"QOR\" 261 111\nclick \"QOR\" 79 55\nsleep 300\n");
+    qt::write_file(ws.file("press"), "click \"QOR\" 261 111\n" + manager::click_tool(0) + "sleep 300\n");
     ASSERT_EQ(qt::run_program({project}, env("press", "trace.press"), ws.path()), 0);
     ASSERT_EQ(qt::wait_program(pid), 0);
 

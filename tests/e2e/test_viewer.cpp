@@ -2,6 +2,7 @@
 // reloads announced by another program, turning by clicks, the exit notice, and bad files.
 #include "landscape.h"
 #include "test_support.h"
+#include "viewer_shot.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,6 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kSea = 0x1020F0;     // record 32 of the test's colour file
-constexpr int kClientX = 4, kClientY = 42;  // the client area in a window shot: frame, caption, menu
-constexpr int kClientW = 332, kClientH = 274;
 
 // A workspace: start directory with project.dat, a project whose qor.qpj names a colour file,
 // and the directory TMP names, where the hand-over file goes.
@@ -74,13 +73,6 @@ protected:
     }
     std::string trace() { return qt::read_file(ws.file("trace")); }
 };
-
-std::set<uint32_t> client_colours(const qt::Image& img) {
-    std::set<uint32_t> c;
-    for (int y = kClientY; y < kClientY + kClientH && y < img.h; ++y)
-        for (int x = kClientX; x < kClientX + kClientW && x < img.w; ++x) c.insert(img.at(x, y));
-    return c;
-}
 
 bool same_client(const qt::Image& a, const qt::Image& b) {
     for (int y = kClientY; y < kClientY + kClientH; ++y)
