@@ -73,23 +73,7 @@ TEST_F(Edit, KeysEditTheTextAndSelection) {
         {"abcd", "Home Ctrl+A", "abcd", 0, 4},  // Ctrl+A selects all, typing nothing
         {"abcd", "Home Right Ctrl+A 'x", "x", 1, 1},
         {"", "Ctrl+A", "", 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.initial) + " / " + c.steps);
-        HWND e = edit(c.initial);
-        run(c.steps);
-        EXPECT_EQ(text(e), c.text);
-        EXPECT_EQ(sel(e), std::make_pair(c.lo, c.hi));
-        char buf[64];
-        GetWindowText(e, buf, sizeof buf);
-        EXPECT_STREQ(buf, c.text);  // the text is the window text
-        DestroyWindow(e);
-    }
-}
-
-TEST_F(Edit, EditsWholeCharacters) {
-    struct Case { const char* initial; const char* steps; const char* text; int lo, hi; };
-    const Case cases[] = {
+        // Characters of several bytes are edited whole.
         {"", "'Z\xC3\xBC Backspace 'rich", "Zrich", 5, 5},                 // ü, two bytes
         {"", "'a\xE6\x9D\xB1 Backspace", "a", 1, 1},                       // 東, three
         {"", "'a\xF0\x9F\x97\xBB Backspace", "a", 1, 1},                  // 🗻, four
@@ -105,6 +89,9 @@ TEST_F(Edit, EditsWholeCharacters) {
         run(c.steps);
         EXPECT_EQ(text(e), c.text);
         EXPECT_EQ(sel(e), std::make_pair(c.lo, c.hi));
+        char buf[64];
+        GetWindowText(e, buf, sizeof buf);
+        EXPECT_STREQ(buf, c.text);  // the text is the window text
         DestroyWindow(e);
     }
 }
