@@ -344,7 +344,7 @@ int16_t text_width(const char* text, int len) {
 void draw_text(Surface& s, const RECT& clip, int x, int y, const char* text, int len, uint32_t colour) {
     LoadedFont& f = loaded_font();
     if (!f.ok || !text) return;
-    const RECT& c = clip;  // callers clip to the surface
+    const RECT c = intersect(clip, surface_rect(s));
     if (empty(c)) return;
     int pen = x;
     for (int i = 0, step; i < len && pen < c.right; i += step) {
