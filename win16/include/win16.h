@@ -562,12 +562,26 @@ bool read_host_file(const char* path, size_t limit, std::string& bytes);
 // or others may write to only a file of this user is taken. `why` is empty for a missing file
 // and else names the file found and says why it was passed over.
 bool read_placed_file(const char* path, size_t limit, std::string& bytes, std::string* why);
+// A program's start file (the tools or the project it was last on) read the same way, except
+// that a link is followed where only the user may write; a file passed over counts as missing,
+// with one line on standard error, headed by `program`, naming it and saying why.
+bool read_start_file(const char* path, size_t limit, std::string& bytes, const char* program);
+// True when users other than this one (or root) may create or replace files in `dir`: it is
+// writable by group or others, sticky or not, or belongs to another user; also when it cannot
+// be looked at.
+bool others_may_write(const char* dir);
 // Replaces the file at `path` (as given) with `size` bytes atomically: they go to a temporary
-// file beside it, made afresh under a random name (never a name somebody else planted, file
-// or link) with `mode` less the umask, written (interrupted writes tried again), flushed to
-// the disk and renamed over `path`, so the old file stays whole when anything fails and a
-// symbolic link there is replaced, not followed. With `keep_mode` a replaced file keeps its
-// mode. 0, or the errno of what failed (ENOENT for an empty path); nothing is left behind.
+// file beside it, made afresh under a short random name (never a name somebody else planted,
+// file or link) with `mode` less the umask, written only through the descriptor that made it
+// (interrupted writes tried again), flushed to the disk and renamed over `path`, so the old
+// file stays whole when anything fails and a symbolic link there is replaced, not followed.
+// With `keep_mode` a replaced regular file lends its permission bits (set-id and sticky bits
+// never); a link or anything else there is replaced with a file of `mode`. A file there that
+// this user may not write is not replaced (EACCES). A hang-up, interrupt or termination during
+// the rewrite removes the temporary file before the program ends, a write past the file-size
+// limit fails with EFBIG, and the temporary files of writers killed outright are removed by
+// the next rewrite in that directory. 0, or the errno of what failed (ENOENT for an empty
+// path); nothing is left behind.
 int replace_file(const char* path, const void* data, size_t size, unsigned mode, bool keep_mode);
 // The same in two steps, for a writer that fills the temporary file itself. begin_replace
 // makes it and returns its descriptor (-1 with errno set when it cannot), its name in *temp;
@@ -576,6 +590,10 @@ int replace_file(const char* path, const void* data, size_t size, unsigned mode,
 // temporary file removed.
 int begin_replace(const char* path, unsigned mode, std::string* temp);
 int end_replace(int fd, const std::string& temp, const char* path, bool keep_mode, int err);
+// An LZ handle for a copy of the open descriptor fd (the caller keeps fd), so that LZ copies
+// can write into a temporary file without opening it again by name; -1 when every handle is
+// in use or fd cannot be copied. LZClose closes the copy only.
+int16_t lz_handle(int fd);
 // replace_file for the file found by match_case, with the usual mode for a new file and its
 // own for a replaced one. False when the file was not replaced (an empty path is refused).
 bool replace_host_file(const char* path, const std::string& bytes);

@@ -4,10 +4,14 @@
 #include "core.h"
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,27 +112,55 @@ static std::string dir_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool read_placed_file(const char* path, size_t limit, std::string& bytes, std::string* why) {
+bool others_may_write(const char* dir) {
+    struct stat st;
+    return stat(dir, &st) != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
+           (st.st_uid != geteuid() && st.st_uid != 0);
+}
+
+// Why a file of another user in a directory others may write to is passed over, by owner.
+static std::string strangers_file(uid_t uid) {
+    passwd pw, *found = nullptr;
+    char buf[1024];
+    std::string owner = getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found
+                            ? std::string(found->pw_name)
+                            : "user " + std::to_string(uid);
+    return "it belongs to another user (" + owner + ") and lies where others may write";
+}
+
+// Reads a file that someone else may have put in place of the user's own: in a directory
+// others may write to, only a regular file of this user is taken; `follow` says whether a
+// final symbolic link is followed where only the user may write.
+static bool read_guarded(const char* path, size_t limit, std::string& bytes, std::string* why, bool follow) {
     if (why) why->clear();
     const std::string found = match_case(path);
-    struct stat st, dir;
+    const bool shared = others_may_write(dir_of(found).c_str());
+    struct stat st;
     const char* reason = nullptr;
-    int fd = open_regular(found, true, st, reason);
-    if (fd >= 0 && st.st_uid != geteuid()) {
-        // Where others may create files, one of theirs may stand under the expected name.
-        bool shared = stat(dir_of(found).c_str(), &dir) != 0 || (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
-                      (dir.st_uid != geteuid() && dir.st_uid != 0);
-        if (shared) {
-            reason = "it belongs to another user and lies where others may write";
-            close(fd);
-            fd = -1;
-        }
+    std::string strangers;
+    int fd = open_regular(found, shared || !follow, st, reason);
+    if (fd >= 0 && shared && st.st_uid != geteuid()) {
+        strangers = strangers_file(st.st_uid);
+        reason = strangers.c_str();
+        close(fd);
+        fd = -1;
     }
     if (fd < 0) {
         if (why && reason) *why = found + ": " + reason;
         return false;
     }
     return read_open_file(fd, limit, bytes);
+}
+
+bool read_placed_file(const char* path, size_t limit, std::string& bytes, std::string* why) {
+    return read_guarded(path, limit, bytes, why, false);
+}
+
+bool read_start_file(const char* path, size_t limit, std::string& bytes, const char* program) {
+    std::string why;
+    if (read_guarded(path, limit, bytes, &why, true)) return true;
+    if (!why.empty()) std::fprintf(stderr, "%s: %s: taken as missing\n", program, why.c_str());
+    return false;
 }
 
 // All of the bytes, a write interrupted by a signal tried again; 0 or the errno.
@@ -145,41 +177,179 @@ static int write_all(int fd, const char* data, size_t size) {
     return 0;
 }
 
+// ---- temporary files
+//
+// A rewrite goes to a temporary file beside its target (so that the rename stays on one file
+// system) named ".~qor" and 16 random hex digits: short, so that any target whose own path
+// fits has one that fits too, and never the name of a file of the user. Its writer holds an
+// advisory lock on it from its making to its rename. The file of a writer that was killed
+// outright is removed by the next rewrite in that directory; a writer that is told to end
+// (hang-up, interrupt, termination) removes its own first.
+
+constexpr char kTempPrefix[] = ".~qor";
+constexpr size_t kTempHex = 16;
+
+static bool is_temp_name(const char* name) {
+    const size_t prefix = sizeof kTempPrefix - 1;
+    if (std::strncmp(name, kTempPrefix, prefix) != 0 || std::strlen(name) != prefix + kTempHex) return false;
+    for (const char* p = name + prefix; *p; ++p)
+        if (!((*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f'))) return false;
+    return true;
+}
+
+// Removes the temporary files of this user in `dir` whose writers no longer run: no lock
+// held on them. Only a regular file that is still the one opened goes.
+static void remove_abandoned(const std::string& dir) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        if (!is_temp_name(e->d_name)) continue;
+        const std::string name = dir + e->d_name;
+        int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat held, now;
+        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(name.c_str(), &now) == 0 &&
+            now.st_dev == held.st_dev && now.st_ino == held.st_ino)
+            ::unlink(name.c_str());
+        close(fd);
+    }
+    ::closedir(d);
+}
+
+// The temporary files being written now, for the signal handler: fixed buffers, since a
+// handler may not allocate.
+constexpr int kTempSlots = 4;
+static char temp_names[kTempSlots][PATH_MAX];
+static volatile sig_atomic_t temp_used[kTempSlots];
+static int temps_open = 0;
+
+constexpr int kEndSignals[] = {SIGHUP, SIGINT, SIGTERM};
+static struct sigaction saved_end[3], saved_xfsz;
+
+// A signal that ends the program during a rewrite: the temporary files go first, then the
+// signal takes its usual course (the handler is reset when it runs).
+static void remove_temps_and_end(int sig) {
+    for (int i = 0; i < kTempSlots; ++i)
+        if (temp_used[i]) ::unlink(temp_names[i]);
+    ::raise(sig);
+}
+
+// While any rewrite runs, the signals that would end the program where it stands remove the
+// temporary files first; a handler the program set itself stays (its program ends in its
+// own time, after the rewrite). Past the file-size limit a write fails (EFBIG) instead of
+// ending the program, so that the failure is reported like any other.
+static void guard_signals(bool on) {
+    for (int i = 0; i < 3; ++i) {
+        if (on) {
+            sigaction(kEndSignals[i], nullptr, &saved_end[i]);
+            if (saved_end[i].sa_handler != SIG_DFL || (saved_end[i].sa_flags & SA_SIGINFO)) continue;
+            struct sigaction sa {};
+            sa.sa_handler = remove_temps_and_end;
+            sa.sa_flags = SA_RESETHAND;
+            sigemptyset(&sa.sa_mask);
+            for (int sig : kEndSignals) sigaddset(&sa.sa_mask, sig);
+            sigaction(kEndSignals[i], &sa, nullptr);
+        } else {
+            struct sigaction now;
+            sigaction(kEndSignals[i], nullptr, &now);
+            if (now.sa_handler == remove_temps_and_end) sigaction(kEndSignals[i], &saved_end[i], nullptr);
+        }
+    }
+    if (on) {
+        sigaction(SIGXFSZ, nullptr, &saved_xfsz);
+        if (saved_xfsz.sa_handler == SIG_DFL && !(saved_xfsz.sa_flags & SA_SIGINFO)) signal(SIGXFSZ, SIG_IGN);
+    } else {
+        sigaction(SIGXFSZ, &saved_xfsz, nullptr);
+    }
+}
+
+static void note_temp(const std::string& name, bool add) {
+    for (int i = 0; i < kTempSlots; ++i) {
+        if (add && !temp_used[i] && name.size() < sizeof temp_names[i]) {
+            std::memcpy(temp_names[i], name.c_str(), name.size() + 1);
+            temp_used[i] = 1;
+            if (temps_open++ == 0) guard_signals(true);
+            return;
+        }
+        if (!add && temp_used[i] && name == temp_names[i]) {
+            temp_used[i] = 0;
+            if (--temps_open == 0) guard_signals(false);
+            return;
+        }
+    }
+}
+
+// True while `name` is still the file open on fd: a neighbour who may write to the directory
+// can put something else under the name at any moment.
+static bool still_ours(int fd, const std::string& name) {
+    struct stat open_file, named;
+    return fstat(fd, &open_file) == 0 && lstat(name.c_str(), &named) == 0 &&
+           open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
+// EACCES when `path` is a file this user may not write: its permission bits, looked at
+// without following a link, decide, as they would for writing it in place. A link or a new
+// name is replaced freely.
+static int may_replace(const char* path) {
+    struct stat st;
+    if (lstat(path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    if (faccessat(AT_FDCWD, path, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0) return 0;
+    return errno == ENOENT ? 0 : errno;
+}
+
 int begin_replace(const char* path, unsigned mode, std::string* temp) {
     if (!*path) {
         errno = ENOENT;
         return -1;
     }
-    // The temporary file goes beside the target, so that the rename stays on one file system:
-    // the target's directory part (up to and with its last '/'), a dot, its name, random hex.
+    if (int err = may_replace(path)) {
+        errno = err;
+        return -1;
+    }
     const char* slash = std::strrchr(path, '/');
     const std::string dir(path, slash ? size_t(slash - path + 1) : 0);
-    const char* base = path + dir.size();
+    remove_abandoned(dir);
     for (int attempt = 0; attempt < 16; ++attempt) {
         uint64_t r = 0;
         if (getrandom(&r, sizeof r, 0) != ssize_t(sizeof r)) {
             if (!errno) errno = EIO;
             return -1;
         }
-        char hex[17];
+        char hex[kTempHex + 1];
         std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(r));
-        *temp = dir + "." + base + "." + hex;
+        *temp = dir + kTempPrefix + hex;
         // O_EXCL with O_NOFOLLOW: a name somebody else planted, file or link, is never used.
         int fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return -1;
+        // Between the making and the lock another rewrite may have taken the file for an
+        // abandoned one and removed it: then it is made again under another name.
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && still_ours(fd, *temp)) {
+            note_temp(*temp, true);
+            return fd;
+        }
+        close(fd);
     }
     errno = EEXIST;
     return -1;
 }
 
 int end_replace(int fd, const std::string& temp, const char* path, bool keep_mode, int err) {
+    // A replaced regular file lends its permission bits, never set-id or sticky ones; a new
+    // file, or one that replaces a link or anything else, keeps the mode it was made with.
     struct stat st;
-    if (!err && keep_mode && stat(path, &st) == 0 && fchmod(fd, st.st_mode & 07777) != 0) err = errno;
+    if (!err && keep_mode && lstat(path, &st) == 0 && S_ISREG(st.st_mode) && fchmod(fd, st.st_mode & 0777) != 0)
+        err = errno;
     if (!err && fsync(fd) != 0) err = errno;
-    if (close(fd) != 0 && !err) err = errno;
+    // Only the file written goes under the target's name: one put in its place is left as it is.
+    const bool ours = still_ours(fd, temp);
+    if (!err && !ours) err = EEXIST;
     // rename replaces whatever is at path, a symbolic link included, without following it.
     if (!err && rename(temp.c_str(), path) != 0) err = errno;
-    if (err) unlink(temp.c_str());
+    if (err && ours) unlink(temp.c_str());
+    note_temp(temp, false);
+    if (close(fd) != 0 && !err) err = errno;
     return err;
 }
 

@@ -217,6 +217,16 @@ int16_t LZOpenFile(const char* name, OFSTRUCT* of, UINT style) {
     return int16_t(slot + 1);
 }
 
+int16_t w16::lz_handle(int fd) {
+    int slot = 0;
+    while (slot < kSlots && slot_fd[slot]) ++slot;
+    if (slot == kSlots) return -1;
+    int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return -1;
+    slot_fd[slot] = copy + 1;
+    return int16_t(slot + 1);
+}
+
 LONG CopyLZFile(int16_t src, int16_t dst) {
     int in = fd_of(src), out = fd_of(dst);
     if (in < 0) return LZERROR_BADINHANDLE;

@@ -109,7 +109,11 @@ void share_write() {
         text += c->name + "\t" + style + "\t" + proc + "\t" + describe_brush(c->background) + "\t" +
                 cursor_name(c->cursor) + "\t" + icon_name(c->icon) + "\t" + c->menu_name + "\n";
     }
-    replace_host_file(path.c_str(), text);
+    // Without them a later copy cannot create windows of these classes, and the user is
+    // told what stopped them here; that copy then registers its own (it finds none).
+    if (int err = replace_file(match_case(path).c_str(), text.data(), text.size(), 0666, true))
+        std::fprintf(stderr, "%s: cannot write the window class descriptions %s: %s\n", current_program()->name,
+                     path.c_str(), std::strerror(err));
 }
 
 std::vector<std::string> split_tabs(const std::string& line) {

@@ -1,13 +1,20 @@
 // The programs' outside files: only regular files are read, and nothing is opened so as to
 // wait; a file left in a shared place is taken only when it is safely the user's; a rewrite
-// replaces the file whole and gives it the mode asked for.
+// replaces the file whole and gives it the mode asked for, never one a neighbour planted,
+// never a file the user may not write, and leaves no temporary file behind.
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -93,6 +100,216 @@ TEST(HostFiles, ReplacingGivesTheModeAskedForAndLeavesOneFile) {
                                 std::filesystem::directory_iterator{}), 1) << c.what;
     }
     umask(mask);
+}
+
+}  // namespace
+
+namespace {
+
+size_t entries_in(const std::string& dir) {
+    return size_t(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator{}));
+}
+
+// Runs `body` in a child process as the user nobody; its exit status.
+int as_nobody(const std::function<int()>& body) {
+    pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// What stands under the name before a rewrite decides the new file's mode: only a regular
+// file lends its permission bits, never its set-id or sticky bits, and never through a link.
+TEST(HostFiles, AReplacedFileTakesNoModeFromALinkOrSetIdBits) {
+    const mode_t mask = umask(022);
+    qt::TempDir dir;
+    const std::string strangers = dir.file("strangers");
+    qt::write_file(strangers, "a neighbour's program");
+    ASSERT_EQ(chmod(strangers.c_str(), 06777), 0);
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> plant;
+        mode_t after;
+    } cases[] = {
+        {"a link to a set-id file", [&](const std::string& p) { ASSERT_EQ(symlink(strangers.c_str(), p.c_str()), 0); }, 0644},
+        {"a set-id file", [](const std::string& p) { qt::write_file(p, "old"); chmod(p.c_str(), 06755); }, 0755},
+        {"a sticky file", [](const std::string& p) { qt::write_file(p, "old"); chmod(p.c_str(), 01640); }, 0640},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0777), 0); }, 0644},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("item");
+        std::filesystem::remove(path);
+        c.plant(path);
+        ASSERT_TRUE(w16::replace_host_file(path.c_str(), "new"));
+        struct stat st;
+        ASSERT_EQ(lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+        EXPECT_EQ(qt::read_file(path), "new");
+        ASSERT_EQ(stat(strangers.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 06777);
+        EXPECT_EQ(qt::read_file(strangers), "a neighbour's program");
+    }
+    umask(mask);
+}
+
+// A file the user may not write (its own bits say so) is not replaced, although the
+// directory would let a rename do it; a link there is no such file.
+TEST(HostFiles, AFileTheUserMayNotWriteIsNotReplaced) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user";
+    qt::TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    const struct {
+        const char* what;
+        mode_t mode;
+        uid_t owner;
+        int err;
+    } cases[] = {
+        {"own read-only file", 0444, 65534, EACCES},
+        {"another user's file", 0644, 0, EACCES},
+        {"own writable file", 0644, 65534, 0},
+        {"another user's file open to all", 0666, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("qor.qpj");
+        qt::write_file(path, "old");
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        ASSERT_EQ(chown(path.c_str(), c.owner, c.owner), 0);
+        EXPECT_EQ(as_nobody([&] { return w16::replace_file(path.c_str(), "new", 3, 0666, true); }), c.err);
+        EXPECT_EQ(qt::read_file(path), c.err ? "old" : "new");
+        EXPECT_EQ(entries_in(dir.path()), 1u);
+        std::filesystem::remove(path);
+    }
+}
+
+// A rewrite in a child that tells the parent when its temporary file is made, then waits.
+pid_t writer_in(const std::string& path, int* ready) {
+    int p[2];
+    if (pipe(p) != 0) return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        std::string temp;
+        int fd = w16::begin_replace(path.c_str(), 0666, &temp);
+        if (fd < 0 || write(fd, "partial", 7) != 7 || write(p[1], "x", 1) != 1) _exit(1);
+        for (;;) pause();
+    }
+    close(p[1]);
+    *ready = p[0];
+    return child;
+}
+
+bool wait_ready(int ready) {
+    char c;
+    bool ok = read(ready, &c, 1) == 1;
+    close(ready);
+    return ok;
+}
+
+// Told to end during a rewrite, a program removes its temporary file first and then ends as
+// the signal says; past the file-size limit the rewrite fails instead. The old file stays.
+TEST(HostFiles, ASignalDuringARewriteLeavesNoTemporaryFile) {
+    for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(sig));
+        qt::TempDir dir;
+        qt::write_file(dir.file("big.qsd"), "old");
+        int ready = -1;
+        pid_t child = writer_in(dir.file("big.qsd"), &ready);
+        ASSERT_GT(child, 0);
+        ASSERT_TRUE(wait_ready(ready));
+        EXPECT_EQ(entries_in(dir.path()), 2u);
+        kill(child, sig);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(entries_in(dir.path()), 1u);
+        EXPECT_EQ(qt::read_file(dir.file("big.qsd")), "old");
+    }
+    qt::TempDir dir;
+    qt::write_file(dir.file("big.qsd"), "old");
+    pid_t child = fork();
+    if (child == 0) {
+        rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const std::string bytes(65536, 'b');
+        _exit(w16::replace_file(dir.file("big.qsd").c_str(), bytes.data(), bytes.size(), 0666, true) == EFBIG ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "past the file-size limit: " << status;
+    EXPECT_EQ(entries_in(dir.path()), 1u);
+    EXPECT_EQ(qt::read_file(dir.file("big.qsd")), "old");
+}
+
+// The temporary file of a writer killed outright goes with the next rewrite in its
+// directory; that of a writer that still runs stays.
+TEST(HostFiles, AKilledWritersTemporaryFileGoesWithTheNextRewrite) {
+    qt::TempDir dir;
+    int ready_dead = -1, ready_live = -1;
+    pid_t dead = writer_in(dir.file("a"), &ready_dead);
+    pid_t live = writer_in(dir.file("b"), &ready_live);
+    ASSERT_TRUE(dead > 0 && live > 0);
+    ASSERT_TRUE(wait_ready(ready_dead));
+    ASSERT_TRUE(wait_ready(ready_live));
+    kill(dead, SIGKILL);
+    waitpid(dead, nullptr, 0);
+    EXPECT_EQ(entries_in(dir.path()), 2u);
+    ASSERT_EQ(w16::replace_file(dir.file("c").c_str(), "c", 1, 0666, false), 0);
+    EXPECT_EQ(entries_in(dir.path()), 2u) << "c, and the live writer's temporary file";
+    EXPECT_TRUE(qt::file_exists(dir.file("c")));
+    kill(live, SIGTERM);
+    waitpid(live, nullptr, 0);
+    EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+// Start files in a directory others may write to are taken only when they are the user's;
+// one passed over is named with its owner on standard error.
+TEST(HostFiles, AStartFileIsTakenOnlyWhenItIsSafelyTheUsers) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file away";
+    const struct {
+        const char* what;
+        mode_t dir_mode;
+        uid_t owner;
+        bool link, taken;
+    } cases[] = {
+        {"own file in a shared sticky directory", 01777, 0, false, true},
+        {"another's file in a shared sticky directory", 01777, 65534, false, false},
+        {"another's file in a group-writable directory", 0770, 65534, false, false},
+        {"another's file in a private directory", 0755, 65534, false, true},
+        {"link in a private directory", 0755, 0, true, true},
+        {"link in a shared directory", 01777, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qt::TempDir dir, other;
+        ASSERT_EQ(chmod(dir.path().c_str(), c.dir_mode), 0);
+        const std::string file = c.link ? other.file("romtools.dat") : dir.file("romtools.dat");
+        qt::write_file(file, "/their/tools\r\n");
+        ASSERT_EQ(chown(file.c_str(), c.owner, c.owner), 0);
+        if (c.link) {
+            ASSERT_EQ(symlink(file.c_str(), dir.file("romtools.dat").c_str()), 0);
+        }
+        std::string bytes;
+        testing::internal::CaptureStderr();
+        const bool taken = w16::read_start_file(dir.file("romtools.dat").c_str(), 64, bytes, "project");
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_EQ(bytes, c.taken ? "/their/tools\r\n" : "");
+        if (c.taken) {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(said.find("project: " + dir.file("romtools.dat") + ": "), 0u) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            if (!c.link) {
+                EXPECT_NE(said.find("(nobody)"), std::string::npos) << said;
+            }
+        }
+    }
 }
 
 }  // namespace
