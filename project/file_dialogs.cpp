@@ -59,8 +59,9 @@ LONG copy_replacing(int16_t source, const char* destination) {
     std::string temp;
     int fd = w16::begin_replace(target.c_str(), 0666, &temp);
     if (fd < 0) return LZERROR_BADOUTHANDLE;
-    OFSTRUCT info;
-    int16_t dest = LZOpenFile(temp.c_str(), &info, OF_WRITE);
+    // The temporary file is written through the descriptor that made it: its name, in a
+    // directory others may write to, could lead elsewhere by the time it was opened again.
+    int16_t dest = w16::lz_handle(fd);
     LONG copied = dest == -1 ? LONG(LZERROR_BADOUTHANDLE) : CopyLZFile(source, dest);
     LZClose(dest);
     // A failed copy is not renamed over the old file; its temporary file goes.
@@ -179,15 +180,15 @@ int16_t copy_file(const char* source, const char* name) {
         LZDone();
         return 0;
     }
-    // The source itself, under whatever name or link, is not copied onto itself; a path too
-    // long for its buffer names no destination.
-    const char* destination = proj_filename(name);
-    if (!*destination || same_file(source, destination)) {
+    // The source itself, under whatever name or link, is not copied onto itself. The
+    // destination is built whole, so that any project directory kept can take any name.
+    const std::string destination = std::string(proj_dir) + name;
+    if (!*name || same_file(source, destination.c_str())) {
         LZClose(src);
         LZDone();
         return 0;
     }
-    const LONG copied = copy_replacing(src, destination);
+    const LONG copied = copy_replacing(src, destination.c_str());
     LZClose(src);
     LZDone();
     return copied > 0 ? 1 : 0;

@@ -99,6 +99,33 @@ static bool open_text(const char* path, std::string& text, scanner& s) {
     return true;
 }
 
+// The same for a file of the start directory, which others may be able to write to: there
+// only the user's own file is taken (a stranger's would choose the tools run, or the project).
+static bool open_start_text(const char* path, std::string& text, scanner& s) {
+    if (!w16::read_start_file(path, kTextLimit, text, "project")) return false;
+    s = {text.data(), text.data() + text.size()};
+    return true;
+}
+
+// A name of qor.qpj as the file holds it and as the buffer keeps it: one too long for its
+// buffer is cut in memory, and written back whole while the user leaves it as it is.
+struct read_name {
+    std::string whole, kept;
+};
+static read_name world_name_read, colour_file_read;
+
+static void scan_name(scanner& s, char* out, size_t size, read_name& read) {
+    skip_space(s);
+    const char* start = s.p;
+    if (!scan_token(s, out, size)) return;
+    read.whole.assign(start, s.p);
+    read.kept = out;
+}
+
+static const char* name_to_write(const char* name, const read_name& read) {
+    return read.kept == name ? read.whole.c_str() : name;
+}
+
 // ---- paths
 
 // Formats into `out`; when the result does not fit, `out` is left empty.
@@ -160,7 +187,7 @@ int16_t setup_start() {
 
     std::string text;
     scanner s;
-    if (open_text(start_filename("project.dat"), text, s) && scan_path(s, proj_dir, sizeof proj_dir)) {
+    if (open_start_text(start_filename("project.dat"), text, s) && scan_path(s, proj_dir, sizeof proj_dir)) {
         // A directory written without its '/' gets one, so names still append directly;
         // one that leaves no room for it is refused. A token that starts with a NUL byte
         // reads as an empty name: no directory, the current one stays.
@@ -172,7 +199,7 @@ int16_t setup_start() {
                 proj_dir[0] = '\0';
         }
     }
-    if (open_text(start_filename("romtools.dat"), text, s)) {
+    if (open_start_text(start_filename("romtools.dat"), text, s)) {
         // A relative tools directory lies in the start directory, wherever the program is
         // when it starts a tool or reads a template.
         if (scan_path(s, tools_dir, sizeof tools_dir) && tools_dir[0] != '/') {
@@ -226,9 +253,9 @@ int16_t read_qor_qpj() {
     std::string text;
     scanner s;
     if (!open_text(proj_path, text, s)) return 0;
-    scan_token(s, world_name, sizeof world_name);
+    scan_name(s, world_name, sizeof world_name, world_name_read);
     if (scan_int(s, width)) scan_int(s, height);
-    scan_token(s, colour_file, sizeof colour_file);
+    scan_name(s, colour_file, sizeof colour_file, colour_file_read);
     if (scan_int(s, latitude)) scan_int(s, longitude);
     width = clamp_tiles(width);
     height = clamp_tiles(height);
@@ -237,10 +264,12 @@ int16_t read_qor_qpj() {
 }
 
 void write_qor_qpj() {
-    char text[128];
-    snprintf(text, sizeof text, "%s\r\n%d %d\r\n%s\r\n%d %d\r\n", world_name, width, height,
-             colour_file, latitude, longitude);
-    save(proj_filename("qor.qpj"), text);
+    char numbers[2][16];
+    snprintf(numbers[0], sizeof numbers[0], "%d %d", width, height);
+    snprintf(numbers[1], sizeof numbers[1], "%d %d", latitude, longitude);
+    save(proj_filename("qor.qpj"), std::string(name_to_write(world_name, world_name_read)) + "\r\n" + numbers[0] +
+                                       "\r\n" + name_to_write(colour_file, colour_file_read) + "\r\n" +
+                                       numbers[1] + "\r\n");
     set_title();
 }
 

@@ -96,4 +96,36 @@ TEST_F(ToolCommands, AToolsDirectoryNamedInShellSyntaxRunsItsOwnEditors) {
     EXPECT_EQ(pwned_under(ws.path()), std::vector<std::string>{tools});
 }
 
+// A tools directory that others may write to could hold anybody's program under an editor's
+// name: nothing is started from it, and the message names the directory.
+TEST_F(ToolCommands, NoEditorIsStartedFromAToolsDirectoryOthersMayWrite) {
+    const struct {
+        const char* what;
+        mode_t mode;
+        uid_t owner;  // 0: the user (root here), or nobody
+    } cases[] = {
+        {"open to all", 0777, 0},
+        {"shared and sticky", 01777, 0},
+        {"open to the group", 0775, 0},
+        {"another user's", 0755, 65534},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.owner && geteuid() != 0) continue;  // only root can give the directory away
+        const std::string tools = ws.file(std::string("tools-") + std::to_string(&c - cases));
+        ASSERT_TRUE(fs::create_directory(tools));
+        make_editor(tools + "/world");
+        make_editor(tools + "/shape");
+        ASSERT_EQ(chmod(tools.c_str(), c.mode), 0);
+        ASSERT_EQ(chown(tools.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(click_both(tools, true), 0);
+        const std::string t = qt::read_file(ws.file("trace"));
+        const std::string why = ": other users may write to the directory " + tools + ", so the program there may not be the kit's.";
+        EXPECT_NE(t.find("MessageBox\tWorld Editor\tCannot start " + tools + "/world" + why), std::string::npos) << t;
+        EXPECT_NE(t.find("MessageBox\tShape Editor\tCannot start " + tools + "/shape" + why), std::string::npos) << t;
+        EXPECT_EQ(t.find("WinExec"), std::string::npos) << t;
+        EXPECT_FALSE(qt::file_exists(ws.file("record")));
+    }
+}
+
 }  // namespace

@@ -5,11 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <grp.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -182,6 +188,97 @@ TEST_F(CopyItem, CopyingAFileOntoItselfLeavesItWhole) {
         SCOPED_TRACE(source);
         EXPECT_EQ(copy_file(source.c_str(), "cols.qcd"), 0);
         EXPECT_EQ(qt::read_file(in_project("cols.qcd")), "colours");
+    }
+}
+
+// A neighbour who may write to the project directory swaps each new hidden name there for a
+// link to a file of the victim's, as fast as inotify tells her of it: no copy ever writes
+// through it, and a copy said to be done left the item itself.
+TEST_F(CopyItem, ARaceOnTheTemporaryFileNeverWritesOutsideTheProject) {
+    const std::string project = start.file("proj"), victim = elsewhere.file("profile");
+    qt::write_file(victim, "the victim's own file");
+    const std::string shape(256 * 1024, 's');
+    qt::write_file(elsewhere.file("tree.qsd"), shape);
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, project.c_str(), IN_CREATE), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> swaps{0};
+    std::thread neighbour([&] {
+        alignas(inotify_event) char buf[4096];
+        while (!stop) {
+            pollfd p{watch, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0) continue;
+            ssize_t n = read(watch, buf, sizeof buf);
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+                struct stat st;
+                const std::string name = project + "/" + (e->len ? e->name : "");
+                if (e->len && e->name[0] == '.' && lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                    if (unlink(name.c_str()) == 0 && symlink(victim.c_str(), name.c_str()) == 0) swaps++;
+                }
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        }
+    });
+    int done = 0;
+    for (int i = 0; i < 300; ++i) {
+        if (copy_file(elsewhere.file("tree.qsd").c_str(), "tree.qsd") != 1) continue;
+        done++;
+        struct stat st;
+        ASSERT_EQ(lstat(in_project("tree.qsd").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << "copy " << i;
+        EXPECT_EQ(qt::read_file(in_project("tree.qsd")).size(), shape.size()) << "copy " << i;
+    }
+    stop = true;
+    neighbour.join();
+    close(watch);
+    EXPECT_EQ(qt::read_file(victim), "the victim's own file");
+    EXPECT_GT(swaps, 0) << "the neighbour never got in: the test saw nothing";
+    RecordProperty("copies_done", done);
+    RecordProperty("swaps", swaps);
+}
+
+// A copy over an item the user may not write fails and leaves the item as it is, although
+// the directory would let the copy be renamed over it.
+TEST_F(CopyItem, AnItemTheUserMayNotWriteIsNotReplaced) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to copy as another user";
+    for (const std::string& d : {start.path(), elsewhere.path()}) ASSERT_EQ(chmod(d.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(start.file("proj").c_str(), 0777), 0);
+    qt::write_file(elsewhere.file("ship.qsd"), "new shape");
+    for (mode_t mode : {mode_t(0444), mode_t(0644)}) {
+        SCOPED_TRACE(mode);
+        qt::write_file(in_project("ship.qsd"), "old shape");
+        ASSERT_EQ(chown(in_project("ship.qsd").c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(in_project("ship.qsd").c_str(), mode), 0);
+        pid_t child = fork();
+        if (child == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+            _exit(copy_file(elsewhere.file("ship.qsd").c_str(), "ship.qsd"));
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        const bool writable = mode & S_IWUSR;
+        EXPECT_EQ(WEXITSTATUS(status), writable ? 1 : 0);
+        EXPECT_EQ(qt::read_file(in_project("ship.qsd")), writable ? "new shape" : "old shape");
+        EXPECT_EQ(names_in(proj_dir), (std::vector<std::string>{"ship.qsd"}));
+    }
+}
+
+// Any project directory the Project Manager keeps takes copies of any item name.
+TEST_F(CopyItem, TheLongestProjectDirectoryKeptTakesACopy) {
+    std::string dir = start.path();
+    while (dir.size() < 1011) dir += "/" + std::string(std::min<size_t>(200, 1011 - dir.size() - 1), 'd');
+    ASSERT_EQ(dir.size(), 1011u);
+    ASSERT_EQ(unstorable_dir(dir.c_str()), nullptr);
+    fs::create_directories(dir);
+    std::snprintf(proj_dir, sizeof proj_dir, "%s/", dir.c_str());
+    for (const std::string& name : {std::string("ship.qsd"), std::string(200, 'n') + ".qsd"}) {
+        SCOPED_TRACE(name.size());
+        qt::write_file(elsewhere.file(name), "shape data");
+        EXPECT_EQ(copy_file(elsewhere.file(name).c_str(), name.c_str()), 1);
+        EXPECT_EQ(qt::read_file(dir + "/" + name), "shape data");
     }
 }
 

@@ -212,6 +212,47 @@ TEST_F(ProjectFiles, WriteThenReadGivesTheSameState) {
     EXPECT_EQ(world(), alps);
 }
 
+// A name longer than the Project Manager keeps is cut in memory only: while the user leaves
+// it alone, a rewrite gives it back as the file held it; one the user changed is written.
+TEST_F(ProjectFiles, ANameLongerThanKeptIsWrittenBackAsItWasRead) {
+    use_project_dir(start.path());
+    const std::string name = "Северо-Кавказский-край";  // 22 characters, 42 bytes
+    const std::string colours = std::string(40, 'c') + ".qcd";
+    const std::string description = name + "\r\n3 4\r\n" + colours + "\r\n10 20\r\n";
+    qt::write_file(start.file("qor.qpj"), description);
+    ASSERT_EQ(read_qor_qpj(), 1);
+    EXPECT_LT(strlen(world_name), name.size());
+    width = 5;  // a World Size that leaves the names alone
+    write_qor_qpj();
+    EXPECT_EQ(qt::read_file(start.file("qor.qpj")), name + "\r\n5 4\r\n" + colours + "\r\n10 20\r\n");
+    snprintf(world_name, sizeof world_name, "%s", "Kavkaz");
+    write_qor_qpj();
+    EXPECT_EQ(qt::read_file(start.file("qor.qpj")), "Kavkaz\r\n5 4\r\n" + colours + "\r\n10 20\r\n");
+}
+
+// A start directory others may write to (a shared, sticky one): their romtools.dat and
+// project.dat count as missing, each named with its owner on standard error, and no editor
+// is started from that directory.
+TEST_F(ProjectFiles, AnotherUsersStartFilesInASharedStartDirectoryCountAsMissing) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
+    ASSERT_EQ(chmod(start.path().c_str(), 01777), 0);
+    fs::create_directory(start.file("theirs"));
+    qt::write_file(start.file("project.dat"), start.file("theirs") + "/\r\n");
+    qt::write_file(start.file("romtools.dat"), start.file("theirs") + "\r\n");
+    for (const char* name : {"project.dat", "romtools.dat"}) ASSERT_EQ(chown(start.file(name).c_str(), 65534, 65534), 0);
+    qt::ChangeDir cd(start.path());
+    testing::internal::CaptureStderr();
+    setup_start();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(proj_dir, "");
+    EXPECT_STREQ(tools_dir, start_dir);
+    for (const char* name : {"project.dat", "romtools.dat"})
+        EXPECT_NE(said.find("project: " + std::string(start_dir) + "/" + name + ": it belongs to another user (nobody)"),
+                  std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+    EXPECT_TRUE(w16::others_may_write(tools_dir));
+}
+
 TEST_F(ProjectFiles, NamesDifferingOnlyInCase) {
     qt::write_file(start.file("QOR.QPJ"), "Upper\n2 3\nup.qcd\n4 5\n");
     use_project_dir(start.path());
