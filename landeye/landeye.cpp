@@ -35,7 +35,7 @@ void exit_notice() {
 bool read_project_file() {
     char dir[kPathSize] = "";
     std::string text;
-    if (w16::read_host_file("project.dat", kPathSize + 2, text)) {
+    if (w16::read_start_file("project.dat", kPathSize + 2, text, "landeye")) {
         scanner s(text);
         scan_token(s, dir, sizeof dir);
     }
@@ -182,6 +182,10 @@ int16_t WINMAIN(HINSTANCE instance, HINSTANCE previous, const char*, int16_t sho
     if (!previous && !register_viewer_class(instance)) return 0;
     viewer_instance = instance;
     viewer_window = create_viewer_window(instance, "QOR Terrain Viewer", 340, 320);
+    // A later copy that finds no description of the first copy's class (the first could not
+    // write it) registers the class itself, as a first copy does.
+    if (!viewer_window && previous && register_viewer_class(instance))
+        viewer_window = create_viewer_window(instance, "QOR Terrain Viewer", 340, 320);
     if (!viewer_window) {
         // Without its window the viewer could only run on unseen, for ever.
         MessageBox(0, "The viewer window cannot be created.", "QOR Terrain Viewer", MB_ICONSTOP);

@@ -23,9 +23,10 @@ const char kHandoverName[] = "~LANDEYE.TMP";
 
 bool project_directory(char* dir, size_t size) {
     dir[0] = '\0';
-    // Read as the programs read it: a FIFO or a device there counts as no file, never a wait.
+    // Read as the programs read it: a FIFO or a device there counts as no file, never a wait,
+    // and where others may write only the user's own file counts.
     std::string text;
-    if (!w16::read_host_file("project.dat", 64 * 1024, text)) return true;
+    if (!w16::read_start_file("project.dat", 64 * 1024, text, "world")) return true;
     const char* blanks = " \t\r\n\f\v";
     const size_t start = text.find_first_not_of(blanks);
     if (start == std::string::npos) return true;

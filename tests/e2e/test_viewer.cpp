@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <functional>
 #include <fcntl.h>
 #include <set>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -280,17 +283,48 @@ TEST_F(Viewer, FollowsTheCurrentProjectOnEachLoadNotice) {
     EXPECT_FALSE(after.count(kSea));
 }
 
-// A later copy that finds no window class (the first copy has not registered it yet) says so
-// and ends, instead of running on with no window.
-TEST_F(Viewer, ALaterCopyWithoutItsWindowSaysSoAndEnds) {
+// A later copy that finds no description of the first copy's window class (the first has
+// not written it yet) runs as a first copy would: it registers the class and shows its window.
+TEST_F(Viewer, ALaterCopyThatFindsNoClassDescriptionsRunsAsAFirstCopy) {
     int lock = ::open((runtime + "/landeye.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(lock, 0);
     ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);  // as the first copy holds it
-    ASSERT_EQ(run(""), 0);
+    ASSERT_EQ(run("shot \"QOR Terrain Viewer\" later.png\n"), 0);
     close(lock);
-    EXPECT_NE(trace().find("MessageBox\tQOR Terrain Viewer\tThe viewer window cannot be created."),
-              std::string::npos)
-        << trace();
+    EXPECT_EQ(trace().find("cannot be created"), std::string::npos) << trace();
+    EXPECT_NE(trace().find("Paint\tQOR World Viewer"), std::string::npos) << trace();
+    EXPECT_TRUE(qt::file_exists(ws.file("later.png")));
+}
+
+// With a full runtime directory the first copy cannot write its class descriptions: it says
+// so with the system's reason, and a later copy still runs with its own window.
+TEST_F(Viewer, AFullRuntimeDirectoryIsNamedAndALaterCopyStillRuns) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small file system";
+    ASSERT_EQ(mount("tmpfs", runtime.c_str(), "tmpfs", 0, "size=16k,mode=0700"), 0) << strerror(errno);
+    struct Unmount {
+        std::string dir;
+        ~Unmount() { umount2(dir.c_str(), MNT_DETACH); }
+    } unmount{runtime};
+    FILE* filler = fopen((runtime + "/filler").c_str(), "wb");
+    ASSERT_TRUE(filler);
+    while (fputc('x', filler) != EOF && fflush(filler) == 0) {}
+    fclose(filler);
+
+    std::vector<std::string> first_env = env("none");
+    first_env[2] = "W16_TRACE=" + ws.file("trace1");
+    first_env[3] = "W16_SCRIPT";  // no script: it runs until it is told to end
+    const std::string said = ws.file("first.err");
+    int first = qt::start_program({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", qt::program_path("landeye"), said},
+                                  first_env, ws.path());
+    const std::string reason = "landeye: cannot write the window class descriptions " + runtime +
+                               "/landeye.classes: No space left on device\n";
+    for (int i = 0; i < 400 && qt::read_file(said) != reason; ++i) usleep(50000);
+    EXPECT_EQ(qt::read_file(said), reason);
+    ASSERT_EQ(run("shot \"QOR Terrain Viewer\" later.png\n"), 0);
+    kill(first, SIGTERM);
+    qt::wait_program(first);
+    EXPECT_EQ(trace().find("cannot be created"), std::string::npos) << trace();
+    EXPECT_TRUE(qt::file_exists(ws.file("later.png")));
 }
 
 TEST_F(Viewer, TwoCopiesEachReloadOnOneNotice) {

@@ -43,6 +43,27 @@ TEST(HandoverPath, TmpThenProjectDirectoryThenWorkingDirectory) {
     unsetenv("TMP");
 }
 
+// In a working directory others may write to, only the user's own project.dat names the
+// project; another user's counts as missing and is named on standard error.
+TEST(HandoverPath, AnotherUsersProjectFileInASharedDirectoryIsPassedOver) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file away";
+    unsetenv("TMP");
+    for (mode_t mode : {mode_t(01777), mode_t(0755)}) {
+        SCOPED_TRACE(mode);
+        qt::TempDir dir;
+        ASSERT_EQ(chmod(dir.path().c_str(), mode), 0);
+        qt::ChangeDir cd(dir.path());
+        qt::write_file(dir.file("project.dat"), "/home/stranger/QOR/ALPS/\r\n");
+        ASSERT_EQ(chown(dir.file("project.dat").c_str(), 65534, 65534), 0);
+        testing::internal::CaptureStderr();
+        const std::string path = path_now();
+        const std::string said = testing::internal::GetCapturedStderr();
+        const bool shared = mode & S_IWOTH;
+        EXPECT_EQ(path, shared ? "~LANDEYE.TMP" : "/home/stranger/QOR/ALPS/~LANDEYE.TMP");
+        EXPECT_EQ(said.find("world: project.dat: it belongs to another user (nobody)") == 0, shared) << said;
+    }
+}
+
 TEST(HandoverPath, RefusesWhatDoesNotFit) {
     qt::TempDir dir;
     qt::ChangeDir cd(dir.path());
