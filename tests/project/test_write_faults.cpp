@@ -79,6 +79,7 @@ public:  // the cases' set-up functions reach in
     std::string project = ws + "/proj/", other = ws + "/other/";
     const std::string description = "Test\r\n4 4\r\ncols.qcd\r\n3090 -7\r\n";
     std::vector<std::string> mounts;
+    std::vector<std::string> as_user;  // the command that runs the program as another user
 
     void SetUp() override {
         mkdir(ws.c_str(), 0755);
@@ -104,7 +105,9 @@ public:  // the cases' set-up functions reach in
                        "key Return\nkey Return\n"
                        "menu \"QOR\" \"Project\" \"Open Project\"\ntype \"" + other + "qor.qpj\"\nkey Return\n"
                        "key Return\nshot \"QOR\" " + out.file("after.png") + "\n");
-        return qt::run_program({qt::program_path("project")},
+        std::vector<std::string> argv = as_user;
+        argv.push_back(qt::program_path("project"));
+        return qt::run_program(argv,
                                {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + out.file("runtime"),
                                 "W16_TRACE=" + out.file("trace"), "W16_SCRIPT=" + out.file("script"),
                                 "TMP=" + out.path()},
@@ -177,6 +180,34 @@ TEST_F(Unwritable, NothingIsLostAndTheProgramGoesOn) {
                     left.push_back(e.path().string());
         EXPECT_EQ(left, std::vector<std::string>{});  // no temporary file left behind
     }
+}
+
+// Files the user may not write (mode 0444, her own) are not rewritten, although the
+// directories would let a rename do it: each save says it failed, and the files and their
+// modes stay as they were.
+TEST_F(Unwritable, ReadOnlyFilesAreNotRewritten) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another user";
+    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv (util-linux) is missing";
+    fill(project + "\r\n");
+    for (const std::string& d : {out.path(), base.path()}) ASSERT_EQ(chmod(d.c_str(), 0755), 0);
+    for (const std::string& p : {out.path(), out.file("runtime"), ws, project, other, ws + "/project.dat",
+                                 project + "qor.qpj", other + "qor.qpj"})
+        ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+    for (const std::string& f : {ws + "/project.dat", project + "qor.qpj"}) ASSERT_EQ(chmod(f.c_str(), 0444), 0);
+    as_user = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    const std::string project_dat = qt::read_file(ws + "/project.dat");
+    ASSERT_EQ(run(), 0);
+    const std::string trace = qt::read_file(out.file("trace"));
+    EXPECT_NE(trace.find("MessageBox\tFailed to Save\t" + project + "qor.qpj\t"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("MessageBox\tFailed to Save\t" + ws + "/project.dat\t"), std::string::npos) << trace;
+    EXPECT_EQ(qt::read_file(ws + "/project.dat"), project_dat);
+    EXPECT_EQ(qt::read_file(project + "qor.qpj"), description);
+    for (const std::string& f : {ws + "/project.dat", project + "qor.qpj"}) {
+        struct stat st;
+        ASSERT_EQ(stat(f.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u) << f;
+    }
+    EXPECT_TRUE(qt::file_exists(out.file("after.png")));
 }
 
 }  // namespace
