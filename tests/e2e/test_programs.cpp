@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -34,16 +35,18 @@ struct Launch {
     std::string trace() const { return qt::read_file(dir.file("trace")); }
 };
 
+// Without world.ini the editor's tiles have the default density.
+constexpr int kSide = tile_samples(kDefaultSpacing), kCount = kSide * kSide;
+
 std::string handover_of(const std::vector<int16_t>& h) {
     qt::TempDir dir;
-    EXPECT_EQ(write_handover(dir.file("f").c_str(), h.data(), kTileSamples), 0);
+    int n = int(std::lround(std::sqrt(double(h.size()))));
+    EXPECT_EQ(write_handover(dir.file("f").c_str(), h.data(), n), 0);
     return qt::read_file(dir.file("f"));
 }
 
-std::string expected_handover(int32_t x, int32_t z, int16_t longitude, int16_t latitude) {
-    std::vector<int16_t> h(size_t(kTileSamples) * kTileSamples);
-    generate_tile(x, z, terrain_seed(latitude, longitude), h.data());
-    return handover_of(h);
+std::string expected_handover(int32_t x, int32_t z, int16_t longitude, int16_t latitude, int spacing = kDefaultSpacing) {
+    return handover_of(kt::generated_tile(x, z, longitude, latitude, spacing));
 }
 
 TEST(WorldEditor, WritesTheTileToTmpAndAnnouncesIt) {
@@ -76,9 +79,8 @@ kt::RasterSpec degree_square(double lon0, double lat0) {
 TEST(WorldEditor, CutsTheTileFromTheProjectsElevationData) {
     // 47 degrees north, 10 east: the raster covers the tile whole, half of it, or none of it.
     const struct { const char* what; double lon0, lat0; int covered_min, covered_max; const char* said; } cases[] = {
-        {"whole", 9.9, 46.9, kTileSampleCount, kTileSampleCount, nullptr},
-        {"east half", 9.9 + 1 - 0.33, 46.9, 1, kTileSampleCount - 1,
-         "samples lie outside the elevation data and are sea (0)"},
+        {"whole", 9.9, 46.9, kCount, kCount, "alps.tif: GTiff, 30 x 30 arc-seconds a pixel\n"},
+        {"east half", 9.9 + 1 - 0.33, 46.9, 1, kCount - 1, "outside the data (sea, 0)"},
         {"elsewhere", 20, 10, 0, 0, "no elevation data covers this tile; writing generated terrain"},
     };
     for (const auto& c : cases) {
@@ -94,15 +96,13 @@ TEST(WorldEditor, CutsTheTileFromTheProjectsElevationData) {
 
         WorldArgs args{0, 0, 600, 2820};
         int covered = 0;
-        std::vector<int16_t> tile = kt::cut_tile(elevation_files(project.c_str()), args, &covered);
+        std::vector<int16_t> tile =
+            kt::cut_tile(elevation_files(project.c_str()), args, &covered, nullptr, kDefaultSpacing, project);
         EXPECT_GE(covered, c.covered_min);
         EXPECT_LE(covered, c.covered_max);
         std::string expected = covered > 0 ? handover_of(tile) : expected_handover(0, 0, 600, 2820);
         EXPECT_EQ(qt::read_file(project + "~LANDEYE.TMP"), expected);
-        if (c.said)
-            EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
-        else
-            EXPECT_EQ(run.output, "");
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
         EXPECT_NE(run.trace().find("Broadcast\tQOR_LANDEYELOAD\t0\t0\n"), std::string::npos);
     }
 }

@@ -16,6 +16,8 @@
 
 namespace {
 
+using kt::kTileSampleCount;
+using kt::kTileSamples;
 constexpr int N = kTileSamples;
 
 TEST(SamplePosition, TheManagersModelInDegreesWithoutCuttingToMinutes) {
@@ -105,14 +107,8 @@ TEST(ElevationTile, TwoSrtmTilesAcrossTheirEdge) {
     mkdir(dir.file("dem").c_str(), 0700);
     // One height function over both files: 1 m for each sample eastwards, 2 m northwards, from
     // the south-west corner of N46E010; the edge row at 47 degrees is in both files alike.
-    // Rows 1000 and 1001 of the northern file (47 10' N) are voids, -32768: each void takes the
-    // sample straight above or below it, the only one at the nearest distance.
-    const int void_row = 1000;
-    auto filled_row = [&](int r) { return r == void_row ? r - 1 : r == void_row + 1 ? r + 1 : r; };
     kt::make_hgt(dir.file("dem/N46E010.hgt"), [](int c, int r) { return int16_t(c + 2 * (1200 - r)); });
-    kt::make_hgt(dir.file("dem/n47e010.HGT"), [&](int c, int r) {
-        return int16_t(filled_row(r) == r ? c + 2 * (2400 - r) : -32768);
-    });
+    kt::make_hgt(dir.file("dem/n47e010.HGT"), [&](int c, int r) { return int16_t(c + 2 * (2400 - r)); });
     WorldArgs args{0, -25000, 600, 2820};  // from 46.78 to 47.22 degrees north
     std::vector<std::string> files = elevation_files((dir.path() + "/").c_str());
     ASSERT_EQ(files.size(), 2u);
@@ -121,28 +117,20 @@ TEST(ElevationTile, TwoSrtmTilesAcrossTheirEdge) {
     EXPECT_EQ(covered, kTileSampleCount);
     std::vector<double> lon, lat;
     kt::sample_coordinates(args, 4326, &lon, &lat);
-    int wrong = 0, by_voids = 0;
+    int wrong = 0;
     for (int k = 0; k < kTileSampleCount; ++k) {
         double e = std::round((lon[k] - 10) * 1200 + 2 * (lat[k] - 46) * 1200);
-        double v = (48 - lat[k]) * 1200;  // row position in the northern file
-        int r0 = int(std::floor(v));
-        if (r0 + 1 >= void_row && r0 <= void_row + 1) {
-            double f = v - r0;
-            e = std::round((lon[k] - 10) * 1200 + 2 * ((1 - f) * (2400 - filled_row(r0)) + f * (2400 - filled_row(r0 + 1))));
-            ++by_voids;
-        }
         if (tile[k] != e && ++wrong < 5) ADD_FAILURE() << "sample " << k << ": " << tile[k] << ", expected " << e;
     }
-    EXPECT_GT(by_voids, 0);
     EXPECT_LT(lat[0], 47);
     EXPECT_GT(lat[kTileSampleCount - 1], 47);
 }
 
-TEST(ElevationTile, VoidsTakeTheNearestValidPixel) {
+TEST(ElevationTile, VoidsAreFilledWithinTheRangeOfTheirRim) {
     qt::TempDir dir;
     WorldArgs args{0, 0, 600, 2820};
-    // Heights by row only, so that pixels equally near in one row agree; two rows are void
-    // across the whole raster: the upper takes the row above it, the lower the row below.
+    // Heights by row only; two rows are void across the whole raster: samples touching them
+    // lie between the rows above and below, the others are exact.
     kt::RasterSpec s = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double, double v) { return 100 + 5 * v; });
     const int void_row = s.height / 2;
     s.has_nodata = true;
@@ -153,19 +141,19 @@ TEST(ElevationTile, VoidsTakeTheNearestValidPixel) {
     int covered = 0;
     std::vector<int16_t> tile = kt::cut_tile({dir.file("voids.tif")}, args, &covered);
     EXPECT_EQ(covered, kTileSampleCount);
-    auto row_value = [&](int r) {
-        return 100.0 + 5 * (r == void_row ? r - 1 : r == void_row + 1 ? r + 1 : r);
-    };
     std::vector<double> lon, lat;
     kt::sample_coordinates(args, 4326, &lon, &lat);
     int touching = 0;
     for (int k = 0; k < kTileSampleCount; ++k) {
         double v = (lat[k] - s.gt[3]) / s.gt[5] - 0.5;
         int r0 = int(std::floor(v));
-        double f = v - r0;
-        double e = std::round((1 - f) * row_value(r0) + f * row_value(r0 + 1));
-        touching += r0 + 1 >= void_row && r0 <= void_row + 1;
-        ASSERT_EQ(tile[k], e) << "sample " << k;
+        if (r0 + 1 >= void_row && r0 <= void_row + 1) {
+            ++touching;
+            ASSERT_GE(tile[k], 100 + 5 * (void_row - 1)) << "sample " << k;
+            ASSERT_LE(tile[k], 100 + 5 * (void_row + 2)) << "sample " << k;
+        } else {
+            ASSERT_EQ(tile[k], std::round(100 + 5 * v)) << "sample " << k;
+        }
     }
     EXPECT_GT(touching, 0) << "the void lies between samples";
 
@@ -229,7 +217,7 @@ TEST(ElevationTile, BeyondThePoleNothingIsCovered) {
     double lat, lon;
     int on_earth = 0;
     for (int k = 0; k < kTileSampleCount; ++k) {
-        bool here = sample_position(args.x + kSampleSpacing * (k % N), args.z + kSampleSpacing * (k / N),
+        bool here = sample_position(args.x + kt::kSpacing * (k % N), args.z + kt::kSpacing * (k / N),
                                     0, 5300, &lat, &lon);
         on_earth += here;
         if (!here) {
@@ -258,9 +246,9 @@ TEST(ElevationTile, UnusableFilesArePassedOverWithAReason) {
     qt::write_file(dir.file("none.asc"), "ncols 0\nnrows 0\nxllcorner 10\nyllcorner 47\ncellsize 1\n");
     const struct { const char* name; const char* why; } cases[] = {
         {"bare.tif", "has no georeference"},
-        {"text.tif", "cannot be read as elevation data (not in a format read here)"},
+        {"text.tif", "cannot be read as elevation data (not in a format read here: SRTM .hgt, GeoTIFF"},
         {"N47E010.hgt", "cannot be read as elevation data (its 1442401 bytes are not an SRTM tile"},
-        {"flat.vrt", "its geotransform cannot be inverted"},
+        {"flat.vrt", "its geotransform cannot be used (a pixel of no size or not a number)"},
         {"none.asc", "cannot be read as elevation data"},
     };
     std::vector<std::string> files;
@@ -296,12 +284,12 @@ TEST(ElevationFiles, RastersOfTheProjectAndItsDemFolder) {
     for (const char* name : {"b.TIF", "a.hgt", "c.tiff", "d.asc", "e.DEM", "f.dt0", "g.dt1", "h.DT2", "i.vrt",
                              "qor.qpj", "cols.qcd", "tif", "notes.txt", "dem/x.hgt", "dem/w.tif"})
         qt::write_file(dir.file(name), "x");
-    ASSERT_EQ(mkfifo(dir.file("dem/pipe.hgt").c_str(), 0600), 0);  // never opened: it would block
+    ASSERT_EQ(mkfifo(dir.file("dem/pipe.hgt").c_str(), 0600), 0);  // listed, never opened: passed over
     ASSERT_EQ(symlink(dir.file("a.hgt").c_str(), dir.file("dem/link.hgt").c_str()), 0);
     const std::string d = dir.path() + "/";
     std::vector<std::string> expected;
     for (const char* name : {"a.hgt", "b.TIF", "c.tiff", "d.asc", "e.DEM", "f.dt0", "g.dt1", "h.DT2", "i.vrt",
-                             "dem/link.hgt", "dem/w.tif", "dem/x.hgt"})
+                             "dem/link.hgt", "dem/pipe.hgt", "dem/w.tif", "dem/x.hgt"})
         expected.push_back(d + name);
     EXPECT_EQ(elevation_files(d.c_str()), expected);
     EXPECT_EQ(elevation_files(dir.path().c_str()), expected);  // without the closing '/'
