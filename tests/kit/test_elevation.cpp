@@ -301,3 +301,176 @@ TEST(ElevationFiles, RastersOfTheProjectAndItsDemFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ElevationTile, FeetScaleAndOffsetBecomeMetresImagesAreNotHeights) {
+    WorldArgs args{0, 0, 600, 2820};
+    // Raw values 3 u - 2 v + 1000; in metres after the unit, scale and offset of each case.
+    const struct { const char* what; const char* unit; double scale, offset, metres_per_raw, metres_at_0; } cases[] = {
+        {"feet", "ft", 1, 0, 0.3048, 0},
+        {"foot", "foot", 1, 0, 0.3048, 0},
+        {"US survey foot", "US survey foot", 1, 0, 1200.0 / 3937, 0},
+        {"metres", "metre", 1, 0, 1, 0},
+        {"no unit is metres", nullptr, 1, 0, 1, 0},
+        {"scale and offset", "m", 0.5, -100, 0.5, -100},
+        {"decimetres as scale, in feet", "ft", 0.1, 0, 0.03048, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qt::TempDir dir;
+        kt::RasterSpec s = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double u, double v) { return 3 * u - 2 * v + 1000; });
+        s.unit = c.unit;
+        s.scale = c.scale;
+        s.offset = c.offset;
+        ASSERT_TRUE(kt::make_raster(dir.file("h.tif"), s));
+        int covered = 0;
+        std::vector<int16_t> tile = kt::cut_tile({dir.file("h.tif")}, args, &covered);
+        ASSERT_EQ(covered, kTileSampleCount);
+        kt::RasterSpec metres = s;
+        metres.value = [&](double u, double v) { return (3 * u - 2 * v + 1000) * c.metres_per_raw + c.metres_at_0 * (c.unit && c.unit[0] == 'f' ? 0.3048 : 1); };
+        expect_function(tile, args, metres);
+    }
+
+    qt::TempDir dir;
+    kt::RasterSpec s = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double, double) { return 100; });
+    kt::RasterSpec colour = s, degrees = s;
+    colour.bands = 3;
+    degrees.unit = "degree";
+    ASSERT_TRUE(kt::make_raster(dir.file("photo.tif"), colour));
+    ASSERT_TRUE(kt::make_raster(dir.file("slope.tif"), degrees));
+    testing::internal::CaptureStderr();
+    int covered = -1;
+    kt::cut_tile({dir.file("photo.tif"), dir.file("slope.tif")}, args, &covered);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(covered, 0);
+    EXPECT_NE(said.find("photo.tif: is an image, not heights; passed over"), std::string::npos) << said;
+    EXPECT_NE(said.find("slope.tif: its heights are in degree, not a length; passed over"), std::string::npos) << said;
+}
+
+TEST(ElevationTile, ImplausibleValuesAreVoidsAndLongitudesTo360Wrap) {
+    // West of Greenwich (47 N, 10 W) from a raster in longitudes 340 .. 360.
+    WorldArgs args{0, 0, -600, 2820};
+    qt::TempDir dir;
+    kt::RasterSpec s = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double u, double) { return 200 + u; });
+    s.gt[0] += 360;
+    ASSERT_GT(s.gt[0], 180);
+    // Without a declared no-data value, -30000 and 1e30 are no heights on earth: voids.
+    const int bad_col = s.width / 2;
+    s.is_void = [&](int c, int) { return c == bad_col || c == bad_col + 1; };
+    s.nodata = -30000;
+    ASSERT_TRUE(kt::make_raster(dir.file("west.tif"), s));
+    int covered = 0;
+    TileCounts counts;
+    std::vector<int16_t> tile = kt::cut_tile({dir.file("west.tif")}, args, &covered, nullptr, kt::kSpacing, "", &counts);
+    EXPECT_EQ(covered, kTileSampleCount);
+    EXPECT_GT(counts.in_voids, 0);
+    EXPECT_EQ(counts.outside, 0);
+    for (int16_t h : tile) {
+        ASSERT_GE(h, 200);
+        ASSERT_LE(h, 200 + s.width);
+    }
+}
+
+TEST(ElevationTile, AVoidOf1200PixelsIsFilledFromItsRim) {
+    // A 1-arc-second tile with a square void of 1200 x 1200 pixels around 47.5 N, 10.5 E, in
+    // the middle of the tile: its rim lies at 575 to 725 m, the west of the tile rises to 1700 m.
+    qt::TempDir dir;
+    const int n = 3601, v0 = 1200, v1 = 2400;
+    auto height = [](int c, int r) { return int16_t(500 + (c + r) / 16 + (c < 600 ? (600 - c) * 2 : 0)); };
+    kt::make_hgt(dir.file("N47E010.hgt"), [&](int c, int r) {
+        return c >= v0 && c < v1 && r >= v0 && r < v1 ? int16_t(-32768) : height(c, r);
+    }, n);
+    int16_t rim_lo = 32767, rim_hi = -32768;
+    for (int k = v0 - 1; k <= v1; ++k)
+        for (int16_t h : {height(k, v0 - 1), height(k, v1), height(v0 - 1, k), height(v1, k)}) {
+            rim_lo = std::min(rim_lo, h);
+            rim_hi = std::max(rim_hi, h);
+        }
+    WorldArgs args{-25000, -25000, 630, 2850};  // centred on 47.5 N, 10.5 E
+    int covered = 0;
+    TileCounts counts;
+    std::vector<int16_t> tile = kt::cut_tile({dir.file("N47E010.hgt")}, args, &covered, nullptr, kt::kSpacing, "", &counts);
+    EXPECT_EQ(covered, kTileSampleCount);
+    EXPECT_EQ(counts.outside, 0);
+    EXPECT_GT(counts.in_voids, kTileSampleCount / 3);
+    std::vector<double> lon, lat;
+    kt::sample_coordinates(args, 4326, &lon, &lat);
+    int inside = 0;
+    for (int k = 0; k < kTileSampleCount; ++k) {
+        double c = (lon[k] - 10) * 3600, r = (48 - lat[k]) * 3600;
+        if (c > v0 + 1 && c < v1 - 1 && r > v0 + 1 && r < v1 - 1) {
+            ++inside;
+            ASSERT_GE(tile[k], rim_lo) << k;
+            ASSERT_LE(tile[k], rim_hi) << k;
+        }
+    }
+    EXPECT_GT(inside, kTileSampleCount / 4);
+}
+
+TEST(ElevationTile, SpacingSetsTheSamplesAndScalesTheHeights) {
+    // Heights in the viewer's units are metres times 500 / S; the samples lie S apart.
+    WorldArgs args{0, 0, 600, 2820};
+    qt::TempDir dir;
+    kt::RasterSpec s = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double u, double v) { return 3 * u - 2 * v + 700; });
+    ASSERT_TRUE(kt::make_raster(dir.file("h.tif"), s));
+    for (int spacing : {500, 1000, 2000, 625}) {
+        SCOPED_TRACE(spacing);
+        int covered = 0;
+        std::vector<int16_t> tile = kt::cut_tile({dir.file("h.tif")}, args, &covered, nullptr, spacing);
+        const int n = tile_samples(spacing);
+        ASSERT_EQ(tile.size(), size_t(n) * n);
+        EXPECT_EQ(covered, n * n);
+        std::vector<double> lon, lat;
+        kt::sample_coordinates(args, 4326, &lon, &lat, spacing);
+        for (int k = 0; k < n * n; k += 7) {
+            double u = (lon[k] - s.gt[0]) / s.gt[1] - 0.5, v = (lat[k] - s.gt[3]) / s.gt[5] - 0.5;
+            ASSERT_EQ(tile[k], std::round((3 * u - 2 * v + 700) * 500 / spacing)) << k;
+        }
+        // The last sample lies at the tile's far corner, 50 km east and north.
+        double lat_end, lon_end;
+        ASSERT_TRUE(sample_position(50000, 50000, 600, 2820, &lat_end, &lon_end));
+        EXPECT_DOUBLE_EQ(lat[n * n - 1], lat_end);
+        EXPECT_DOUBLE_EQ(lon[n * n - 1], lon_end);
+    }
+}
+
+TEST(WorldSettings, SpacingFromWorldIniOrTheDefault) {
+    qt::TempDir dir;
+    const std::string d = dir.path() + "/";
+    int spacing = 0;
+    std::string error;
+    ASSERT_TRUE(read_spacing(d.c_str(), &spacing, &error));
+    EXPECT_EQ(spacing, 1000);  // no file
+    const struct { const char* text; int spacing; const char* error; } cases[] = {
+        {"spacing = 500\n", 500, nullptr},
+        {"  spacing=2000  # 26 x 26 samples\r\n", 2000, nullptr},
+        {"# only a comment\n\n", 1000, nullptr},
+        {"spacing\t=\t625", 625, nullptr},
+        {"spacing = 278\n", 0, "line 1 (\"spacing = 278\"), has a spacing a tile cannot have"},
+        {"spacing = 250\n", 0, "has a spacing a tile cannot have"},
+        {"spacing = 1000.5\n", 0, "has a spacing a tile cannot have"},
+        {"spacing = -1000\n", 0, "has a spacing a tile cannot have"},
+        {"spacing = 3000\n", 0, "has a spacing a tile cannot have"},
+        {"spacing = 99999999999999999999\n", 0, "has a spacing a tile cannot have"},
+        {"spacing =\n", 0, "has a spacing a tile cannot have"},
+        {"\n# x\ndensity = 2\n", 0, "line 3 (\"density = 2\"), has an unknown key"},
+        {"spacing 500\n", 0, "line 1 (\"spacing 500\"), is not \"key = value\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        qt::write_file(d + "world.ini", c.text);
+        error.clear();
+        spacing = 0;
+        EXPECT_EQ(read_spacing(d.c_str(), &spacing, &error), c.error == nullptr);
+        if (c.error) {
+            EXPECT_NE(error.find(d + "world.ini, " ), std::string::npos) << error;
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_NE(error.find("400, 500, 625, 1000"), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(spacing, c.spacing);
+        }
+    }
+}
+
+}  // namespace
