@@ -15,6 +15,7 @@
 #include <cpl_error.h>
 #include <cpl_http.h>
 #include <cpl_string.h>
+#include <gdal_utils.h>
 #include <ogr_srs_api.h>
 
 #include <algorithm>
@@ -54,6 +55,10 @@ struct Raster {
     double nodata = 0;
     double scale = 1, offset = 0;  // metres = (value * scale + offset) * metres_per_unit
     double metres_per_unit = 1;
+    double gt[6] = {};
+    OGRSpatialReferenceH srs = nullptr;  // the dataset's own
+    std::string unit;
+    bool merged = false;         // read through a mosaic of it and its neighbours
     std::vector<double> px, py;  // pixel coordinates of each sample; NaN where not covered
     double fineness = 0;         // pixels per cell of four neighbouring samples
     int c_lo = 0, r_lo = 0, c_hi = 0, r_hi = 0;  // pixels around all covered samples
@@ -165,76 +170,23 @@ std::string open_failure(const std::string& path) {
            "ASCII grid, USGS DEM, DTED or GDAL .vrt)";
 }
 
-// Opens one file and finds where the samples lie in it. False, with the file closed, when
-// it cannot be used or covers no sample; a line on standard error says why it was not used.
-// used_line gets the line that names it when it is used.
-bool open_raster(const std::string& path, const std::string& root, const Samples& s, Raster* r,
-                 std::string* used_line) {
-    r->path = path;
-    std::vector<std::string> siblings;
-    if (std::string why = raster_refusal(path, root, &siblings); !why.empty()) {
-        pass_over(path, why);
-        return false;
-    }
-    CPLStringList sibling_list;
-    for (const std::string& name : siblings) sibling_list.AddString(name.c_str());
-    CPLErrorReset();
-    r->ds = GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, sibling_list.List());
-    if (!r->ds) {
-        pass_over(path, open_failure(path));
-        return false;
-    }
-    std::string why;
-    double gt[6], inv[6];
-    OGRSpatialReferenceH srs = GDALGetSpatialRef(r->ds);
-    r->width = GDALGetRasterXSize(r->ds);
-    r->height = GDALGetRasterYSize(r->ds);
-    r->band = GDALGetRasterCount(r->ds) >= 1 ? GDALGetRasterBand(r->ds, 1) : nullptr;
-    int block_w = 0, block_h = 0;
-    if (r->band) GDALGetBlockSize(r->band, &block_w, &block_h);
-    const char* unit = r->band ? GDALGetRasterUnitType(r->band) : "";
-    if (r->width <= 0 || r->height <= 0 || !r->band) {
-        why = "holds no samples";
-    } else if (is_image(r->ds, r->band)) {
-        why = "is an image, not heights";
-    } else if (double(block_w) * block_h * GDALGetDataTypeSizeBytes(GDALGetRasterDataType(r->band)) > kBlockBytes) {
-        why = "stores its pixels in blocks of " + std::to_string(block_w) + " x " + std::to_string(block_h) +
-              ", more than 64 MiB each";
-    } else if (GDALGetGeoTransform(r->ds, gt) != CE_None || !srs) {
-        why = "has no georeference";
-        if (srs == nullptr && GDALGetGeoTransform(r->ds, gt) == CE_None && strcasecmp(CPLGetExtension(path.c_str()), "asc") == 0)
-            why = "has no coordinate system (put its .prj beside it)";
-    } else if (!std::all_of(gt, gt + 6, [](double v) { return std::isfinite(v); }) || !GDALInvGeoTransform(gt, inv)) {
-        why = "its geotransform cannot be used (a pixel of no size or not a number)";
-    } else if ((r->metres_per_unit = metres_per(unit)) == 0) {
-        why = std::string("its heights are in ") + unit + ", not a length";
-    }
-    // A vertical coordinate system in feet counts where the band names no unit.
-    if (why.empty() && !*unit && OSRIsCompound(srs)) r->metres_per_unit = OSRGetTargetLinearUnits(srs, "VERT_CS", nullptr);
+// Finds where the samples lie in r (its dataset, band, georeference and size known). Returns
+// how many it covers; 0 also when its coordinate system cannot be reached.
+int place_samples(const Samples& s, Raster* r) {
+    double inv[6];
+    if (!GDALInvGeoTransform(r->gt, inv)) return 0;
     std::vector<double> x(s.lon), y(s.lat);
-    if (why.empty() && !to_raster_crs(srs, &x, &y)) why = "its coordinate system cannot be reached";
-    if (!why.empty()) {
-        pass_over(path, why);
-        GDALClose(r->ds);
-        return false;
-    }
-
-    int has = 0;
-    r->nodata = GDALGetRasterNoDataValue(r->band, &has);
-    r->has_nodata = has != 0;
-    r->scale = GDALGetRasterScale(r->band, &has);
-    r->offset = GDALGetRasterOffset(r->band, &has);
-    if (!std::isfinite(r->scale) || r->scale == 0) r->scale = 1;
-    if (!std::isfinite(r->offset)) r->offset = 0;
-
+    if (!to_raster_crs(r->srs, &x, &y)) return 0;
     // A raster in longitudes of 0 to 360 degrees holds the west at 180 to 360.
-    const bool geographic = OSRIsGeographic(srs);
+    const bool geographic = OSRIsGeographic(r->srs);
     r->px.assign(size_t(s.count), kNotCovered);
     r->py.assign(size_t(s.count), kNotCovered);
+    r->fineness = 0;
     std::vector<double> all_px(size_t(s.count)), all_py(size_t(s.count));
     int covered = 0;
     r->c_lo = r->width;
     r->r_lo = r->height;
+    r->c_hi = r->r_hi = 0;
     for (int k = 0; k < s.count; ++k) {
         auto place = [&](double lon) {
             all_px[k] = inv[0] + inv[1] * lon + inv[2] * y[k];
@@ -255,10 +207,6 @@ bool open_raster(const std::string& path, const std::string& root, const Samples
             ++covered;
         }
     }
-    if (covered == 0) {
-        GDALClose(r->ds);
-        return false;
-    }
     r->c_lo = std::max(r->c_lo, 0);
     r->r_lo = std::max(r->r_lo, 0);
     r->c_hi = std::min(r->c_hi, r->width - 1);
@@ -272,9 +220,138 @@ bool open_raster(const std::string& path, const std::string& root, const Samples
         double area = std::fabs(ax * by - ay * bx);
         if (std::isfinite(area) && area > 0) r->fineness = area;
     }
+    return covered;
+}
+
+// Opens one file and finds where the samples lie in it. False, with the file closed, when
+// it cannot be used or covers no sample; a line on standard error says why it was not used.
+// used_line gets the line that names it when it is used.
+bool open_raster(const std::string& path, const std::string& root, const Samples& s, Raster* r,
+                 std::string* used_line) {
+    r->path = path;
+    std::vector<std::string> siblings;
+    if (std::string why = raster_refusal(path, root, &siblings); !why.empty()) {
+        pass_over(path, why);
+        return false;
+    }
+    CPLStringList sibling_list;
+    for (const std::string& name : siblings) sibling_list.AddString(name.c_str());
+    CPLErrorReset();
+    r->ds = GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, sibling_list.List());
+    if (!r->ds) {
+        pass_over(path, open_failure(path));
+        return false;
+    }
+    std::string why;
+    double* gt = r->gt;
+    double inv[6];
+    r->srs = GDALGetSpatialRef(r->ds);
+    r->width = GDALGetRasterXSize(r->ds);
+    r->height = GDALGetRasterYSize(r->ds);
+    r->band = GDALGetRasterCount(r->ds) >= 1 ? GDALGetRasterBand(r->ds, 1) : nullptr;
+    int block_w = 0, block_h = 0;
+    if (r->band) GDALGetBlockSize(r->band, &block_w, &block_h);
+    r->unit = r->band ? GDALGetRasterUnitType(r->band) : "";
+    if (r->width <= 0 || r->height <= 0 || !r->band) {
+        why = "holds no samples";
+    } else if (is_image(r->ds, r->band)) {
+        why = "is an image, not heights";
+    } else if (double(block_w) * block_h * GDALGetDataTypeSizeBytes(GDALGetRasterDataType(r->band)) > kBlockBytes) {
+        why = "stores its pixels in blocks of " + std::to_string(block_w) + " x " + std::to_string(block_h) +
+              ", more than 64 MiB each";
+    } else if (GDALGetGeoTransform(r->ds, gt) != CE_None || !r->srs) {
+        why = "has no georeference";
+        if (!r->srs && GDALGetGeoTransform(r->ds, gt) == CE_None && strcasecmp(CPLGetExtension(path.c_str()), "asc") == 0)
+            why = "has no coordinate system (put its .prj beside it)";
+    } else if (!std::all_of(gt, gt + 6, [](double v) { return std::isfinite(v); }) || !GDALInvGeoTransform(gt, inv)) {
+        why = "its geotransform cannot be used (a pixel of no size or not a number)";
+    } else if ((r->metres_per_unit = metres_per(r->unit.c_str())) == 0) {
+        why = "its heights are in " + r->unit + ", not a length";
+    }
+    // A vertical coordinate system in feet counts where the band names no unit.
+    if (why.empty() && r->unit.empty() && OSRIsCompound(r->srs))
+        r->metres_per_unit = OSRGetTargetLinearUnits(r->srs, "VERT_CS", nullptr);
+    if (why.empty()) {
+        std::vector<double> x(1, 10.0), y(1, 47.0);
+        if (!to_raster_crs(r->srs, &x, &y)) why = "its coordinate system cannot be reached";
+    }
+    if (!why.empty()) {
+        pass_over(path, why);
+        GDALClose(r->ds);
+        return false;
+    }
+
+    int has = 0;
+    r->nodata = GDALGetRasterNoDataValue(r->band, &has);
+    r->has_nodata = has != 0;
+    r->scale = GDALGetRasterScale(r->band, &has);
+    r->offset = GDALGetRasterOffset(r->band, &has);
+    if (!std::isfinite(r->scale) || r->scale == 0) r->scale = 1;
+    if (!std::isfinite(r->offset)) r->offset = 0;
+    if (place_samples(s, r) == 0) {
+        GDALClose(r->ds);
+        return false;
+    }
     *used_line = "world: " + path + ": " + GDALGetDriverShortName(GDALGetDatasetDriver(r->ds)) + ", " +
-                 pixel_size(srs, gt) + "\n";
+                 pixel_size(r->srs, gt) + "\n";
     return true;
+}
+
+// True when a and b lie on one pixel grid of one coordinate system, with heights alike, and
+// touch or overlap: then they are read as one mosaic.
+bool on_one_grid(const Raster& a, const Raster& b) {
+    const double* p = a.gt;
+    const double* q = b.gt;
+    if (p[2] != 0 || p[4] != 0 || q[2] != 0 || q[4] != 0) return false;
+    if (std::fabs(p[1] - q[1]) > 1e-9 * std::fabs(p[1]) || std::fabs(p[5] - q[5]) > 1e-9 * std::fabs(p[5])) return false;
+    double dc = (q[0] - p[0]) / p[1], dr = (q[3] - p[3]) / p[5];
+    if (std::fabs(dc - std::round(dc)) > 1e-6 || std::fabs(dr - std::round(dr)) > 1e-6) return false;
+    if (dc > a.width + 1e-6 || dc + b.width < -1e-6 || dr > a.height + 1e-6 || dr + b.height < -1e-6) return false;
+    return a.has_nodata == b.has_nodata && (!a.has_nodata || a.nodata == b.nodata) && a.scale == b.scale &&
+           a.offset == b.offset && a.metres_per_unit == b.metres_per_unit &&
+           GDALGetRasterDataType(a.band) == GDALGetRasterDataType(b.band) && OSRIsSame(a.srs, b.srs);
+}
+
+// Joins the rasters that lie on one grid and touch (as gdalbuildvrt does) into one raster
+// each, so that a sample at a seam is interpolated between the pixel centres of both sides.
+// The members stay open (the mosaic reads through them) but are marked merged.
+void join_mosaics(const Samples& s, std::vector<Raster>* rasters) {
+    const size_t n = rasters->size();
+    std::vector<size_t> group(n);  // each raster's group: the first raster in it
+    for (size_t k = 0; k < n; ++k) group[k] = k;
+    for (size_t a = 0; a < n; ++a)
+        for (size_t b = a + 1; b < n; ++b)
+            if (group[a] != group[b] && on_one_grid((*rasters)[a], (*rasters)[b])) {
+                size_t from = std::max(group[a], group[b]), to = std::min(group[a], group[b]);
+                for (size_t& g : group)
+                    if (g == from) g = to;
+            }
+    for (size_t g = 0; g < n; ++g) {
+        std::vector<GDALDatasetH> members;
+        std::string names;
+        for (size_t k = 0; k < n; ++k)
+            if (group[k] == g) {
+                members.push_back((*rasters)[k].ds);
+                names += (names.empty() ? "" : " + ") + (*rasters)[k].path;
+            }
+        if (members.size() < 2) continue;
+        GDALDatasetH vrt = GDALBuildVRT("", int(members.size()), members.data(), nullptr, nullptr, nullptr);
+        if (!vrt) continue;  // read one by one as before
+        Raster m = (*rasters)[g];
+        m.path = names;
+        m.ds = vrt;
+        m.band = GDALGetRasterBand(vrt, 1);
+        m.width = GDALGetRasterXSize(vrt);
+        m.height = GDALGetRasterYSize(vrt);
+        GDALGetGeoTransform(vrt, m.gt);
+        if (place_samples(s, &m) == 0) {
+            GDALClose(vrt);
+            continue;
+        }
+        for (size_t k = 0; k < n; ++k)
+            if (group[k] == g) (*rasters)[k].merged = true;
+        rasters->push_back(std::move(m));
+    }
 }
 
 // Turns the values read into metres in place; voids become NaN: no-data pixels, values that
@@ -481,9 +558,11 @@ int elevation_tile(const std::vector<std::string>& files, const std::string& roo
             used_lines.push_back(line);
         }
     }
+    join_mosaics(s, &rasters);
     // The finest raster first: where files overlap it wins. Equal ones go by name.
-    std::vector<size_t> order(rasters.size());
-    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::vector<size_t> order;
+    for (size_t k = 0; k < rasters.size(); ++k)
+        if (!rasters[k].merged) order.push_back(k);
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return rasters[a].fineness > rasters[b].fineness; });
 
@@ -502,7 +581,8 @@ int elevation_tile(const std::vector<std::string>& files, const std::string& roo
         }
         if (!ok) break;
     }
-    for (Raster& r : rasters) GDALClose(r.ds);
+    // Mosaics first: they read through their members.
+    for (size_t k = rasters.size(); k-- > 0;) GDALClose(rasters[k].ds);
     if (!ok) return -1;
 
     *counts = TileCounts{};

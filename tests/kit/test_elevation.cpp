@@ -474,3 +474,42 @@ TEST(WorldSettings, SpacingFromWorldIniOrTheDefault) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ElevationTile, FourSrtmTilesAroundACornerAreOneMosaic) {
+    // One height function of the global sample position, 3 arc-seconds apart from 46 N, 10 E
+    // (column gc eastwards, row gr southwards from 48 N), uneven so that seams show: the four
+    // SRTM tiles around 47 N, 11 E give sample for sample the tile of one raster of all four.
+    auto h = [](int gc, int gr) { return int16_t((gc % 97) * 7 + gr / 3 + (gc * gr) % 13); };
+    qt::TempDir dir;
+    const struct { const char* name; int c0, r0; } tiles[] = {
+        {"N47E010.hgt", 0, 0}, {"N47E011.hgt", 1200, 0}, {"N46E010.hgt", 0, 1200}, {"N46E011.hgt", 1200, 1200}};
+    std::vector<std::string> files;
+    for (const auto& t : tiles) {
+        kt::make_hgt(dir.file(t.name), [&](int c, int r) { return h(t.c0 + c, t.r0 + r); });
+        files.push_back(dir.file(t.name));
+    }
+    kt::RasterSpec whole{"GTiff", 4326, {10 - 0.5 / 1200, 1 / 1200.0, 0, 48 + 0.5 / 1200, 0, -1 / 1200.0}, 2401, 2401,
+                         [&](double u, double v) { return h(int(u), int(v)); }};
+    ASSERT_TRUE(kt::make_raster(dir.file("whole/all.tif"), whole) ||
+                (mkdir(dir.file("whole").c_str(), 0700) == 0 && kt::make_raster(dir.file("whole/all.tif"), whole)));
+    for (int spacing : {500, 1000}) {
+        SCOPED_TRACE(spacing);
+        // Centred 10 m east and 20 m north of the corner: a column and a row of samples lie in
+        // the strips beyond the outermost pixel centres of the south and west tiles.
+        WorldArgs args{-24990, -24980, 660, 2820};
+        int covered = 0, covered_whole = 0;
+        TileCounts counts;
+        std::vector<int16_t> four = kt::cut_tile(files, args, &covered, nullptr, spacing, "", &counts);
+        std::vector<int16_t> one = kt::cut_tile({dir.file("whole/all.tif")}, args, &covered_whole, nullptr, spacing);
+        const int n = tile_samples(spacing);
+        EXPECT_EQ(covered, n * n);
+        EXPECT_EQ(counts.in_voids, 0);
+        int differ = 0;
+        for (int k = 0; k < n * n; ++k)
+            if (four[k] != one[k] && ++differ < 5) ADD_FAILURE() << "sample " << k << ": " << four[k] << " vs " << one[k];
+    }
+}
+
+}  // namespace
