@@ -34,6 +34,7 @@ constexpr double kPi = 3.1415926;             // the Project Manager's model use
 constexpr long long kWindowPixels = 1 << 20;  // the largest window read at once (4 MB)
 constexpr double kBlockBytes = 64.0 * 1024 * 1024;  // a raster whose block needs more is passed over
 constexpr double kLowest = -12000, kHighest = 9000;  // metres: no place on earth lies beyond
+constexpr int kMissingNamed = 8;              // SRTM tiles named at most when data is missing
 const double kNotCovered = std::numeric_limits<double>::quiet_NaN();
 const float kVoid = std::numeric_limits<float>::quiet_NaN();
 
@@ -159,7 +160,7 @@ std::string open_failure(const std::string& path) {
     int err = errno;
     if (fd >= 0) close(fd);
     if (fd < 0 && (err == EMFILE || err == ENFILE || err == ENOMEM))
-        return std::string("cannot be opened now (") + std::strerror(err) + ")";
+        return resource_refusal(err);
     const char* said = CPLGetLastErrorMsg();
     if (said && *said) return std::string("cannot be read as elevation data (") + said + ")";
     VSIStatBufL st;
@@ -599,8 +600,11 @@ int elevation_tile(const std::vector<std::string>& files, const std::string& roo
     }
     if (counts->covered > 0)
         for (const std::string& line : used_lines) std::fputs(line.c_str(), stderr);
-    if (counts->covered > 0)
-        for (const std::string& name : missing)
+    // Near the poles a tile spans many degrees of longitude: the first few tiles are named.
+    int named = 0;
+    for (const std::string& name : missing)
+        if (++named <= kMissingNamed)
             std::fprintf(stderr, "world: no data for %s: put %s.hgt into dem/\n", name.c_str(), name.c_str());
+    if (named > kMissingNamed) std::fprintf(stderr, "world: no data for %d more SRTM tiles\n", named - kMissingNamed);
     return counts->covered;
 }

@@ -16,11 +16,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,10 +66,22 @@ std::string file_refusal(const std::string& path, const std::string& root) {
     return "";
 }
 
+// Says that a folder or an archive is left out because a resource ran short, when it is.
+void tell_if_short(const std::string& path, int err) {
+    if (err == EMFILE || err == ENFILE || err == ENOMEM)
+        std::fprintf(stderr, "world: %s: %s; passed over\n", path.c_str(), resource_refusal(err).c_str());
+}
+
 // The zip archive's raster members, as names the library opens; members whose names would
 // leave the archive ("..") are left out.
 void list_zip(const std::string& zip, std::vector<std::string>* out) {
     std::string base = "/vsizip/{" + zip + "}";
+    int fd = open(zip.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        tell_if_short(zip, errno);
+        return;
+    }
+    close(fd);
     char** names = VSIReadDirRecursive(base.c_str());
     std::vector<std::string> members;
     for (int k = 0; names && names[k]; ++k) {
@@ -84,7 +99,10 @@ void list_zip(const std::string& zip, std::vector<std::string>* out) {
 void list_rasters(const std::string& dir, int depth, std::set<std::string>* seen, std::vector<std::string>* out) {
     if (!seen->insert(resolved(dir)).second) return;
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return;
+    if (!d) {
+        tell_if_short(dir, errno);
+        return;
+    }
     std::vector<std::string> files, folders;
     while (dirent* e = readdir(d)) {
         std::string name = e->d_name;
@@ -120,7 +138,8 @@ std::string side_files(const std::string& path, const std::string& root, std::ve
     std::string dir = directory_of(path), name = name_of(path);
     std::string stem = name.substr(0, name.rfind('.') + 1);
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return "its folder cannot be read";
+    if (!d) return errno == EMFILE || errno == ENFILE ? resource_refusal(errno)
+                                                      : std::string("its folder cannot be read (") + std::strerror(errno) + ")";
     std::string why;
     while (dirent* e = readdir(d)) {
         if (e->d_name == name || strncasecmp(e->d_name, stem.c_str(), stem.size()) != 0) continue;
@@ -174,6 +193,8 @@ bool is_raster_name(const char* name) {
 }
 
 std::string project_root(const char* project_dir) { return resolved(project_dir); }
+
+std::string resource_refusal(int err) { return std::string("cannot be opened now (") + std::strerror(err) + ")"; }
 
 std::string raster_refusal(const std::string& name, const std::string& root, std::vector<std::string>* siblings) {
     if (name.compare(0, 8, "/vsizip/") == 0) {

@@ -93,6 +93,10 @@ std::string project_root(const char* project_dir);
 // given it gets the names of the side files the library is to know of.
 std::string raster_refusal(const std::string& name, const std::string& root, std::vector<std::string>* siblings);
 
+// Why a file is left out when a resource ran short (err is EMFILE, ENFILE or ENOMEM): it
+// "cannot be opened now (Too many open files)".
+std::string resource_refusal(int err);
+
 // The fill of a raster's voids: a grid over its pixels c0.., r0.., each grid pixel standing
 // for step_x x step_y of them, with every void filled from the valid pixels on its rim.
 struct VoidFill {
@@ -102,7 +106,7 @@ struct VoidFill {
     // The filled height at the raster's pixel (c, r): bilinear in the grid; NaN when empty.
     float at(int c, int r) const;
 };
-constexpr long kFillPixels = 1 << 21;  // the largest grid filled at once (8 MB)
+constexpr long kFillPixels = 1 << 20;  // the largest grid filled at once (4 MB)
 
 // Fills the voids (NaN) of a w x h grid that stands for the raster pixels described above.
 VoidFill fill_voids(std::vector<float> grid, int w, int h, int c0, int r0, double step_x, double step_y);

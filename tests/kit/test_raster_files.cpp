@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -198,6 +199,38 @@ TEST(RasterRefusal, ABlockTooLargeToHoldIsPassedOverUnread) {
     EXPECT_NE(said.find("giant.tif: stores its pixels in blocks of 100000 x 100000, more than 64 MiB each; passed over"),
               std::string::npos) << said;
     EXPECT_EQ(covered, 0);
+}
+
+TEST(RasterRefusal, AFileLeftOutForWantOfOpenFilesSaysSo) {
+    qt::TempDir dir;
+    const std::string d = dir.path() + "/";
+    ASSERT_TRUE(kt::make_raster(d + "alps.tif", alps()));
+    kt::start_gdal();
+    testing::internal::CaptureStderr();  // its file is open before the limit
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    int highest = dup(0);  // the lowest free descriptor: none above it is open but a few
+    close(highest);
+    rlimit tight = old;
+    tight.rlim_cur = rlim_t(highest);  // no descriptor can be opened
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    int covered = -1;
+    std::string error;
+    kt::cut_tile({d + "alps.tif"}, kAlps, &covered, &error, kt::kSpacing, d);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(covered, 0);
+    EXPECT_NE(said.find(d + "alps.tif: cannot be opened now (Too many open files); passed over"), std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("not in a format read here"), std::string::npos) << said;
+    std::vector<std::string> files;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    files = elevation_files(d.c_str());
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(files.empty());
+    EXPECT_NE(said.find(d + ": cannot be opened now (Too many open files); passed over"), std::string::npos) << said;
 }
 
 }  // namespace
