@@ -512,7 +512,6 @@ void start_elevation_library() {
     CPLSetConfigOption("CPL_VSIL_CURL_ALLOWED_EXTENSIONS", ".qor-no-network");
     CPLSetConfigOption("GDAL_HTTP_TIMEOUT", "1");
     CPLSetConfigOption("GDAL_HTTP_MAX_RETRY", "0");
-    CPLSetConfigOption("GDAL_HTTP_PROXY", "127.0.0.1:1");
     CPLSetConfigOption("PROJ_NETWORK", "OFF");
     CPLHTTPSetFetchCallback(refuse_request, nullptr);
     OSRSetPROJEnableNetwork(FALSE);
