@@ -579,6 +579,7 @@ int elevation_tile(const std::vector<std::string>& files, const std::string& roo
             }
             ok = sample_raster(r, ks, height.data(), &in_void, error);
         }
+        r.fill = VoidFill{};  // its samples are done: one fill at a time is held
         if (!ok) break;
     }
     // Mosaics first: they read through their members.

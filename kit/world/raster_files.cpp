@@ -29,6 +29,7 @@ namespace {
 
 constexpr int kFolderDepth = 8;   // folders below dem/ searched
 constexpr int kVrtDepth = 8;      // .vrt files within .vrt files
+constexpr off_t kVrtBytes = 16 << 20;  // a .vrt is read whole, by the editor and the library
 
 const char* const kRasterEndings[] = {".hgt", ".tif", ".tiff", ".asc", ".dem",
                                       ".dt0", ".dt1", ".dt2", ".vrt"};
@@ -176,6 +177,8 @@ std::string sources_refusal(const CPLXMLNode* node, const std::string& vrt_dir, 
 
 std::string vrt_refusal(const std::string& path, const std::string& root, int depth) {
     if (depth > kVrtDepth) return "nests .vrt files too deep";
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && st.st_size > kVrtBytes) return "is a .vrt of more than 16 MiB";
     CPLXMLNode* tree = CPLParseXMLFile(path.c_str());
     if (!tree) return "";  // not XML: the library says it cannot be read
     std::string why = sources_refusal(tree, directory_of(path), root, depth);

@@ -110,6 +110,7 @@ TEST(RasterRefusal, NothingOutsideTheProjectNoNetworkNoRawBytes) {
                                   "</SourceFilename></VRTRasterBand></VRTDataset>\n");
     qt::write_file(d + "inner.vrt", vrt_of(d + "leak.vrt"));  // through another .vrt
     qt::write_file(d + "good.vrt", vrt_of(d + "alps.tif"));
+    qt::write_file(d + "huge.vrt", vrt_of(d + "alps.tif", ("<!--" + std::string(17 << 20, ' ') + "-->").c_str()));
     const struct { const char* name; std::string why; } cases[] = {
         {"link.tif", "lies outside the project"},
         {"leak.vrt", "its source " + outside.file("secret.tif") + " lies outside the project"},
@@ -118,6 +119,7 @@ TEST(RasterRefusal, NothingOutsideTheProjectNoNetworkNoRawBytes) {
         {"zipnet.vrt", "is not a file of the project"},
         {"raw.vrt", "its band reads raw bytes (VRTRawRasterBand)"},
         {"inner.vrt", "its source " + d + "leak.vrt its source " + outside.file("secret.tif") + " lies outside"},
+        {"huge.vrt", "is a .vrt of more than 16 MiB"},
     };
     std::vector<std::string> files;
     for (const auto& c : cases) files.push_back(d + c.name);
