@@ -64,10 +64,12 @@ private:
     std::thread thread_;
 };
 
-// The tile's heights from the project's elevation data, else generated, samples `spacing`
-// metres apart. False (after telling the user) when the data could not be read.
+// The tile's heights from the elevation data of project directory dir (none when null), else
+// generated, samples `spacing` metres apart. False (after telling the user) when the data
+// could not be read.
 bool make_tile(const WorldArgs& args, const char* dir, int spacing, int16_t* heights) {
-    std::vector<std::string> files = elevation_files(dir);
+    std::vector<std::string> files;
+    if (dir) files = elevation_files(dir);
     TileCounts counts;
     if (!files.empty()) {
         start_elevation_library();
@@ -107,16 +109,17 @@ int16_t WINMAIN(HINSTANCE, HINSTANCE, const char* cmdline, int16_t) {
         return 2;
     }
 
+    // A project directory too long to name has neither settings nor data here.
     char dir[PATH_SIZE];
-    if (!project_directory(dir, sizeof dir)) dir[0] = '\0';
+    const bool have_project = project_directory(dir, sizeof dir);
     int spacing = kDefaultSpacing;
     std::string error;
-    if (!read_spacing(dir, &spacing, &error)) {
+    if (have_project && !read_spacing(dir, &spacing, &error)) {
         report(("The world settings cannot be used: " + error).c_str());
         return 1;
     }
     static int16_t heights[kMaxTileSamples * kMaxTileSamples];
-    if (!make_tile(args, dir, spacing, heights)) return 1;
+    if (!make_tile(args, have_project ? dir : nullptr, spacing, heights)) return 1;
 
     char path[PATH_SIZE];
     if (!handover_path(path, sizeof path)) {
