@@ -99,6 +99,7 @@ bool to_raster_crs(OGRSpatialReferenceH srs, std::vector<double>* x, std::vector
     OSRSetWellKnownGeogCS(wgs84, "WGS84");
     OSRSetAxisMappingStrategy(wgs84, OAMS_TRADITIONAL_GIS_ORDER);
     OGRSpatialReferenceH target = OSRClone(srs);
+    OSRStripVertical(target);  // places only: heights keep their own datum
     OSRSetAxisMappingStrategy(target, OAMS_TRADITIONAL_GIS_ORDER);
     OGRCoordinateTransformationH ct = OCTNewCoordinateTransformation(wgs84, target);
     OSRDestroySpatialReference(target);

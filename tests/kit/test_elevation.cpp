@@ -306,20 +306,21 @@ namespace {
 
 TEST(ElevationTile, FeetScaleAndOffsetBecomeMetresImagesAreNotHeights) {
     WorldArgs args{0, 0, 600, 2820};
-    // Raw values 3 u - 2 v + 1000; in metres after the unit, scale and offset of each case.
-    const struct { const char* what; const char* unit; double scale, offset, metres_per_raw, metres_at_0; } cases[] = {
-        {"feet", "ft", 1, 0, 0.3048, 0},
-        {"foot", "foot", 1, 0, 0.3048, 0},
-        {"US survey foot", "US survey foot", 1, 0, 1200.0 / 3937, 0},
-        {"metres", "metre", 1, 0, 1, 0},
-        {"no unit is metres", nullptr, 1, 0, 1, 0},
-        {"scale and offset", "m", 0.5, -100, 0.5, -100},
-        {"decimetres as scale, in feet", "ft", 0.1, 0, 0.03048, 0},
+    // Raw values 3 u - 2 v + 1000; in metres (raw * scale + offset) * metres per unit.
+    const struct { const char* what; const char* unit; double scale, offset, metres_per_unit; } cases[] = {
+        {"feet", "ft", 1, 0, 0.3048},
+        {"foot", "foot", 1, 0, 0.3048},
+        {"US survey foot", "US survey foot", 1, 0, 1200.0 / 3937},
+        {"metres", "metre", 1, 0, 1},
+        {"no unit is metres", nullptr, 1, 0, 1},
+        {"scale and offset", "m", 0.5, -100, 1},
+        {"tenths of feet above 10 ft", "ft", 0.1, 10, 0.3048},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         qt::TempDir dir;
-        kt::RasterSpec s = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double u, double v) { return 3 * u - 2 * v + 1000; });
+        auto raw = [](double u, double v) { return 3 * u - 2 * v + 1000; };
+        kt::RasterSpec s = around(args, "GTiff", 4326, 1 / 120.0, 3, raw);
         s.unit = c.unit;
         s.scale = c.scale;
         s.offset = c.offset;
@@ -328,7 +329,29 @@ TEST(ElevationTile, FeetScaleAndOffsetBecomeMetresImagesAreNotHeights) {
         std::vector<int16_t> tile = kt::cut_tile({dir.file("h.tif")}, args, &covered);
         ASSERT_EQ(covered, kTileSampleCount);
         kt::RasterSpec metres = s;
-        metres.value = [&](double u, double v) { return (3 * u - 2 * v + 1000) * c.metres_per_raw + c.metres_at_0 * (c.unit && c.unit[0] == 'f' ? 0.3048 : 1); };
+        metres.value = [&](double u, double v) { return (raw(u, v) * c.scale + c.offset) * c.metres_per_unit; };
+        expect_function(tile, args, metres);
+    }
+
+    {
+        // A vertical coordinate system in US survey feet where the band names no unit.
+        SCOPED_TRACE("vertical feet");
+        qt::TempDir dir;
+        kt::RasterSpec s = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double u, double v) { return 3 * u - 2 * v + 1000; });
+        ASSERT_TRUE(kt::make_raster(dir.file("h.tif"), s));
+        char gt[256];
+        std::snprintf(gt, sizeof gt, "%.17g, %.17g, 0, %.17g, 0, %.17g", s.gt[0], s.gt[1], s.gt[3], s.gt[5]);
+        qt::write_file(dir.file("navd.vrt"),
+                       "<VRTDataset rasterXSize=\"" + std::to_string(s.width) + "\" rasterYSize=\"" +
+                           std::to_string(s.height) + "\"><SRS>EPSG:4326+6360</SRS><GeoTransform>" + gt +
+                           "</GeoTransform><VRTRasterBand dataType=\"Float32\" band=\"1\"><SimpleSource>"
+                           "<SourceFilename relativeToVRT=\"1\">h.tif</SourceFilename><SourceBand>1</SourceBand>"
+                           "</SimpleSource></VRTRasterBand></VRTDataset>\n");
+        int covered = 0;
+        std::vector<int16_t> tile = kt::cut_tile({dir.file("navd.vrt")}, args, &covered);
+        ASSERT_EQ(covered, kTileSampleCount);
+        kt::RasterSpec metres = s;
+        metres.value = [](double u, double v) { return (3 * u - 2 * v + 1000) * 1200.0 / 3937; };
         expect_function(tile, args, metres);
     }
 
