@@ -168,8 +168,7 @@ std::string open_failure(const std::string& path) {
     if (path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".hgt") == 0 && VSIStatL(path.c_str(), &st) == 0)
         return "cannot be read as elevation data (its " + std::to_string(static_cast<long long>(st.st_size)) +
                " bytes are not an SRTM tile of 1201 x 1201 or 3601 x 3601 samples: cut short?)";
-    return "cannot be read as elevation data (not in a format read here: SRTM .hgt, GeoTIFF, "
-           "ASCII grid, USGS DEM, DTED or GDAL .vrt)";
+    return std::string("cannot be read as elevation data (not in a format read here: ") + kFormatsRead + ")";
 }
 
 // Finds where the samples lie in r (its dataset, band, georeference and size known). Returns

@@ -34,9 +34,20 @@ constexpr off_t kVrtBytes = 16 << 20;  // a .vrt is read whole, by the editor an
 const char* const kRasterEndings[] = {".hgt", ".tif", ".tiff", ".asc", ".dem",
                                       ".dt0", ".dt1", ".dt2", ".vrt"};
 
+// Files that go with rasters (side files) or with downloads (notes, checksums): no line.
+const char* const kCompanionEndings[] = {".prj", ".aux.xml", ".tfw", ".tifw", ".wld", ".ovr", ".msk", ".xml",
+                                         ".txt", ".md", ".pdf", ".html", ".htm", ".json", ".md5", ".sha256",
+                                         ".ini"};
+
 bool is_named(const std::string& name, const char* ending) {
     size_t n = std::strlen(ending);
     return name.size() > n && strncasecmp(name.c_str() + name.size() - n, ending, n) == 0;
+}
+
+bool is_companion(const std::string& name) {
+    for (const char* ending : kCompanionEndings)
+        if (is_named(name, ending)) return true;
+    return name[0] == '.';  // hidden files: a desktop's own
 }
 
 std::string directory_of(const std::string& path) {
@@ -91,6 +102,9 @@ void list_zip(const std::string& zip, std::vector<std::string>* out) {
         if (is_raster_name(m.c_str()) && !is_named(m, ".vrt")) members.push_back(base + "/" + m);
     }
     CSLDestroy(names);
+    if (members.empty())
+        std::fprintf(stderr, "world: %s: holds no raster in a format read here (%s); passed over\n", zip.c_str(),
+                     kFormatsRead);
     std::sort(members.begin(), members.end());
     out->insert(out->end(), members.begin(), members.end());
 }
@@ -116,6 +130,9 @@ void list_rasters(const std::string& dir, int depth, std::set<std::string>* seen
                 folders.push_back(path + "/");
         } else if (is_raster_name(name.c_str()) || is_named(name, ".zip")) {
             files.push_back(path);  // FIFOs among them are passed over when opened
+        } else if (depth > 0 && !is_companion(name)) {
+            std::fprintf(stderr, "world: %s: not in a format read here (%s); passed over\n", path.c_str(),
+                         kFormatsRead);
         }
     }
     closedir(d);
@@ -187,6 +204,9 @@ std::string vrt_refusal(const std::string& path, const std::string& root, int de
 }
 
 }  // namespace
+
+const char kFormatsRead[] =
+    "SRTM .hgt and .hgt.zip, GeoTIFF .tif, ASCII grid .asc, USGS DEM .dem, DTED .dt0 to .dt2, GDAL .vrt";
 
 bool is_raster_name(const char* name) {
     std::string n = name;

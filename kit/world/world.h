@@ -72,6 +72,9 @@ bool sample_position(double x, double z, int16_t longitude, int16_t latitude, do
 // Once per process, before elevation_tile.
 void start_elevation_library();
 
+// The formats read, as the editor's lines name them.
+extern const char kFormatsRead[];
+
 // True for names ending in .hgt (also N47E011.SRTMGL1.hgt), .tif, .tiff, .asc, .dem, .dt0,
 // .dt1, .dt2 or .vrt, in any case.
 bool is_raster_name(const char* name);

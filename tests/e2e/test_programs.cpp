@@ -106,6 +106,10 @@ TEST(WorldEditor, CutsTheTileFromTheProjectsElevationData) {
         std::string expected = covered > 0 ? handover_of(tile) : expected_handover(0, 0, 600, 2820);
         EXPECT_EQ(qt::read_file(project + "~LANDEYE.TMP"), expected);
         EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+        // Where samples lie outside the data, the SRTM tile that holds them is named.
+        bool west_missing = c.covered_max < kCount;
+        EXPECT_EQ(run.output.find("world: no data for N47E010: put N47E010.hgt into dem/\n") != std::string::npos,
+                  west_missing) << run.output;
         EXPECT_NE(run.trace().find("Broadcast\tQOR_LANDEYELOAD\t0\t0\n"), std::string::npos);
     }
 }

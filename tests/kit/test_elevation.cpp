@@ -246,7 +246,7 @@ TEST(ElevationTile, UnusableFilesArePassedOverWithAReason) {
     qt::write_file(dir.file("none.asc"), "ncols 0\nnrows 0\nxllcorner 10\nyllcorner 47\ncellsize 1\n");
     const struct { const char* name; const char* why; } cases[] = {
         {"bare.tif", "has no georeference"},
-        {"text.tif", "cannot be read as elevation data (not in a format read here: SRTM .hgt, GeoTIFF"},
+        {"text.tif", "cannot be read as elevation data (not in a format read here: SRTM .hgt and .hgt.zip, GeoTIFF"},
         {"N47E010.hgt", "cannot be read as elevation data (its 1442401 bytes are not an SRTM tile"},
         {"flat.vrt", "its geotransform cannot be used (a pixel of no size or not a number)"},
         {"none.asc", "cannot be read as elevation data"},

@@ -62,11 +62,23 @@ TEST(ElevationFiles, ZipsSuffixedTilesAndEveryFolderBelowDem) {
                                d + "DEM/srtm/N47E010.SRTMGL3.hgt.zip", d + "N47E010.hgt"},
                               {}, d), 0);
     std::remove((d + "N47E010.hgt").c_str());
+    // Files of other formats below dem/ are named; side files and notes are not.
+    for (const char* name : {"DEM/N46E011.bil", "DEM/srtm/map.jp2", "DEM/N46E011.hdr.prj", "DEM/srtm/x.tif.aux.xml",
+                             "DEM/srtm/SHA256SUMS.sha256", "DEM/empty.zip"})
+        qt::write_file(d + name, "x");
     kt::start_gdal();
+    testing::internal::CaptureStderr();
+    std::vector<std::string> listed = elevation_files(d.c_str());
+    std::string said = testing::internal::GetCapturedStderr();
+    const std::string formats = "(SRTM .hgt and .hgt.zip, GeoTIFF .tif, ASCII grid .asc, USGS DEM .dem, DTED .dt0 to .dt2, GDAL .vrt)";
+    EXPECT_EQ(said, "world: " + d + "DEM/N46E011.bil: not in a format read here " + formats + "; passed over\n" +
+                        "world: " + d + "DEM/empty.zip: holds no raster in a format read here " + formats +
+                        "; passed over\n" + "world: " + d + "DEM/srtm/map.jp2: not in a format read here " + formats +
+                        "; passed over\n");
     std::vector<std::string> expected{d + "DEM/N47E011.SRTMGL1.hgt",
                                       "/vsizip/{" + d + "DEM/srtm/N47E010.SRTMGL3.hgt.zip}/N47E010.SRTMGL3.hgt",
                                       d + "DEM/srtm/x.tif", d + "DEM/srtm/a/b/c/d/e/f/deep.tif"};
-    EXPECT_EQ(elevation_files(d.c_str()), expected);
+    EXPECT_EQ(listed, expected);
 
     // The zipped tile is read in place: the same tile as the unpacked file gives.
     int covered = 0;
