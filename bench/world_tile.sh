@@ -1,30 +1,36 @@
 #!/bin/bash
-# world_tile.sh: the world editor as a whole process, from exec to exit, cutting one tile out
-# of a full SRTM 1-arc-second file (3601 x 3601 samples, 25 MB) in the project's dem/ folder,
-# ROUNDS times (default 20). Prints the median, smallest and largest wall time and the largest
-# peak resident size, beside the same for a program that only starts GDAL (gdal_start) and
-# for the editor writing generated terrain without any data.
+# world_tile.sh: the world editor as a whole process, from exec to exit, cutting one tile
+# ROUNDS times (default 20) from data in the project's dem/ folder: a full SRTM 1-arc-second
+# file (3601 x 3601 samples, 25 MB) at the default density and at 500 m, the same with a void
+# of 1200 x 1200 pixels under the tile, the same zipped as downloaded, and four 3-arc-second
+# tiles around a corner read as one mosaic. Prints the median, smallest and largest wall time
+# and the largest peak resident size, beside the same for a program that only starts GDAL
+# (gdal_start) and for the editor writing generated terrain without any data.
 #   bench/world_tile.sh BUILD-DIR [ROUNDS]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 rounds=${2:-20}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-mkdir -p "$dir/runtime" "$dir/tmp" "$dir/proj/dem" "$dir/empty"
+mkdir -p "$dir/runtime" "$dir/tmp" "$dir/empty"
 chmod 700 "$dir/runtime"
 # A generated tile: ridges and valleys from a few waves, 0 to about 4000 m, big-endian.
+#   gen PATH SIZE [VOID]: SIZE x SIZE samples; VOID x VOID of them void (-32768) around the
+#   middle of the tile cut below.
 cat > "$dir/gen.cpp" <<'CPP'
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
-int main(int, char** v) {
-    const int n = 3601;
+int main(int argc, char** v) {
+    const int n = std::atoi(v[2]), hole = argc > 3 ? std::atoi(v[3]) : 0;
+    const int c0 = 1200 - hole / 2, r0 = 1800 - hole / 2;  // 46 30' N, 7 20' E
     std::vector<unsigned char> row(2 * n);
     FILE* f = std::fopen(v[1], "wb");
     for (int r = 0; r < n; ++r) {
         for (int c = 0; c < n; ++c) {
             double h = 2000 + 1200 * std::sin(c * 0.004) * std::cos(r * 0.003) + 600 * std::sin((c + 2 * r) * 0.011);
-            int s = int(h);
+            int s = c >= c0 && c < c0 + hole && r >= r0 && r < r0 + hole ? -32768 : int(h);
             row[2 * c] = (unsigned char)(s >> 8);
             row[2 * c + 1] = (unsigned char)(s & 0xFF);
         }
@@ -34,7 +40,18 @@ int main(int, char** v) {
 }
 CPP
 c++ -std=c++20 -O2 "$dir/gen.cpp" -o "$dir/gen"
-"$dir/gen" "$dir/proj/dem/N46E007.hgt"
+# One project directory (with its project.dat beside it, in a folder of its own) per case.
+project() {
+    mkdir -p "$dir/$1/proj/dem"
+    printf '%s/%s/proj/\r\n' "$dir" "$1" > "$dir/$1/project.dat"
+}
+project one && "$dir/gen" "$dir/one/proj/dem/N46E007.hgt" 3601
+project fine && cp "$dir/one/proj/dem/N46E007.hgt" "$dir/fine/proj/dem/" && echo "spacing = 500" > "$dir/fine/proj/world.ini"
+project void && "$dir/gen" "$dir/void/proj/dem/N46E007.hgt" 3601 1200
+project zip && python3 -c 'import zipfile,sys; zipfile.ZipFile(sys.argv[1],"w",zipfile.ZIP_DEFLATED).write(sys.argv[2],"N46E007.SRTMGL1.hgt")' \
+    "$dir/zip/proj/dem/N46E007.SRTMGL1.hgt.zip" "$dir/one/proj/dem/N46E007.hgt"
+project four
+for t in N45E006 N45E007 N46E006 N46E007; do "$dir/gen" "$dir/four/proj/dem/$t.hgt" 1201; done
 
 # One program ROUNDS times in directory $1 (with its project.dat); prints its figures as $2.
 measure() {
@@ -55,16 +72,23 @@ measure() {
         $(( sorted[0] / 1000 )) $(( sorted[rounds - 1] / 1000 )) $(( peak / 1024 )) $(( peak % 1024 * 10 / 1024 ))
 }
 
-printf '%s/proj/\r\n' "$dir" > "$dir/proj.dat"
-mkdir -p "$dir/with" && cp "$dir/proj.dat" "$dir/with/project.dat"
 echo "$rounds runs each:"
 measure "$dir/empty" "gdal_start (GDAL started, nothing read)" "$build/bench/gdal_start"
 measure "$dir/empty" "world, no data (generated terrain)" "$build/kit/tools/world" 0 0 430 2770
-# 46 10 N, 7 10 E: the tile lies inside N46E007.hgt, 1670 x 2420 of its samples. One run
-# first says whether the file is really read: a passed-over file would time generated terrain.
-if (cd "$dir/with" && env -i PATH="$PATH" HOME="$dir" W16_VIDEO=headless W16_RUNTIME_DIR="$dir/runtime" \
-        TMP="$dir/tmp" "$build/kit/tools/world" 0 0 430 2770 2>&1 >/dev/null) | grep -E "passed over|generated terrain"; then
-    echo "world_tile: the .hgt was not read; no figure for it" >&2
-    exit 1
-fi
-measure "$dir/with" "world, one tile of a 3601 x 3601 .hgt" "$build/kit/tools/world" 0 0 430 2770
+# 46 10 N, 7 10 E: the tile lies inside N46E007.hgt, 1670 x 2420 of its samples; for the
+# mosaic, 46 N 7 E, the tile lies across the corner of the four. One run first says whether
+# the data is really read: a passed-over file would time generated terrain.
+cases=("one|0 0 430 2770|world, a 3601 x 3601 .hgt, default 1000 m"
+       "fine|0 0 430 2770|world, the same at 500 m (world.ini)"
+       "void|0 0 430 2770|world, the same with a 1200 x 1200 void"
+       "zip|0 0 430 2770|world, the same zipped (.SRTMGL1.hgt.zip)"
+       "four|-25000 -25000 420 2760|world, mosaic of four 1201 x 1201 .hgt")
+for c in "${cases[@]}"; do
+    IFS='|' read -r name args what <<< "$c"
+    if (cd "$dir/$name" && env -i PATH="$PATH" HOME="$dir" W16_VIDEO=headless W16_RUNTIME_DIR="$dir/runtime" \
+            TMP="$dir/tmp" "$build/kit/tools/world" $args 2>&1 >/dev/null) | grep -E "passed over|generated terrain| [1-9][0-9]* outside"; then
+        echo "world_tile: the data of $name was not read whole; no figure for it" >&2
+        exit 1
+    fi
+    measure "$dir/$name" "$what" "$build/kit/tools/world" $args
+done

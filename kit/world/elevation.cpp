@@ -3,60 +3,48 @@
 // into each raster's coordinate system and its pixel grid, and takes the bilinear mean of the
 // four pixel centres around it. Only the pixels the samples need are read (a window per row of
 // samples), so a large file costs little more than a small one.
+//
+// Heights are metres once read: a band's scale and offset are applied and feet are converted.
+// Voids (no-data pixels, and values no place on earth has) are filled from the valid pixels
+// on their rim, whatever their size (void_fill.cpp).
 #include "world.h"
 
 #include <gdal.h>
 #include <gdal_frmts.h>
 #include <cpl_conv.h>
 #include <cpl_error.h>
+#include <cpl_http.h>
+#include <cpl_string.h>
+#include <gdal_utils.h>
 #include <ogr_srs_api.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
+#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
+#include <set>
+#include <unistd.h>
 
 namespace {
 
 constexpr double kPi = 3.1415926;             // the Project Manager's model uses this value
-constexpr int kVoidSearch = 64;              // pixels searched around a void for valid data
-constexpr long long kWindowPixels = 1 << 20; // the largest window read at once (4 MB)
+constexpr long long kWindowPixels = 1 << 20;  // the largest window read at once (4 MB)
+constexpr double kBlockBytes = 64.0 * 1024 * 1024;  // a raster whose block needs more is passed over
+constexpr double kLowest = -12000, kHighest = 9000;  // metres: no place on earth lies beyond
+constexpr int kMissingNamed = 8;              // SRTM tiles named at most when data is missing
 const double kNotCovered = std::numeric_limits<double>::quiet_NaN();
+const float kVoid = std::numeric_limits<float>::quiet_NaN();
 
-const char* const kRasterEndings[] = {".hgt", ".tif", ".tiff", ".asc", ".dem",
-                                      ".dt0", ".dt1", ".dt2", ".vrt"};
-
-bool is_named(const std::string& name, const char* ending) {
-    size_t n = std::strlen(ending);
-    return name.size() > n && strncasecmp(name.c_str() + name.size() - n, ending, n) == 0;
-}
-
-bool is_raster_name(const char* name) {
-    for (const char* ending : kRasterEndings)
-        if (is_named(name, ending)) return true;
-    return false;
-}
-
-// The regular files of dir (a path ending in '/', or empty for the working directory) whose
-// names end as rasters do, by name. FIFOs, devices and directories are never opened: a read
-// from a FIFO would wait for ever.
-void list_rasters(const std::string& dir, std::vector<std::string>* out) {
-    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return;
-    std::vector<std::string> names;
-    while (dirent* e = readdir(d)) {
-        if (!is_raster_name(e->d_name)) continue;
-        struct stat st;
-        std::string path = dir + e->d_name;
-        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(path);
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    out->insert(out->end(), names.begin(), names.end());
-}
+// The samples of one tile: their places on the earth and the spacing they stand for.
+struct Samples {
+    int n = 0;        // samples along each side
+    int count = 0;    // n * n
+    int spacing = 0;  // metres between neighbours
+    std::vector<double> lon, lat;  // degrees; NaN beyond the poles
+};
 
 // One raster that covers part of the tile.
 struct Raster {
@@ -65,21 +53,29 @@ struct Raster {
     GDALRasterBandH band = nullptr;
     int width = 0, height = 0;
     bool has_nodata = false;  // SRTM tiles have it: -32768
-    float nodata = 0;
+    double nodata = 0;
+    double scale = 1, offset = 0;  // metres = (value * scale + offset) * metres_per_unit
+    double metres_per_unit = 1;
+    double gt[6] = {};
+    OGRSpatialReferenceH srs = nullptr;  // the dataset's own
+    std::string unit;
+    bool merged = false;         // read through a mosaic of it and its neighbours
     std::vector<double> px, py;  // pixel coordinates of each sample; NaN where not covered
     double fineness = 0;         // pixels per cell of four neighbouring samples
+    int c_lo = 0, r_lo = 0, c_hi = 0, r_hi = 0;  // pixels around all covered samples
+    VoidFill fill;               // made when the first void turns up
+    bool fill_made = false;
 };
 
-// A rectangle of a raster's pixels as floats; voids are NaN.
+// A rectangle of a raster's pixels as metres; voids are NaN.
 struct Window {
     int c0 = 0, r0 = 0, w = 0, h = 0;
     std::vector<float> v;
-    bool holds(int c, int r) const { return c >= c0 && c < c0 + w && r >= r0 && r < r0 + h; }
     float at(int c, int r) const { return v[size_t(r - r0) * size_t(w) + size_t(c - c0)]; }
 };
 
-void pass_over(const std::string& path, const char* why) {
-    std::fprintf(stderr, "world: %s: %s; passed over\n", path.c_str(), why);
+void pass_over(const std::string& path, const std::string& why) {
+    std::fprintf(stderr, "world: %s: %s; passed over\n", path.c_str(), why.c_str());
 }
 
 const char* gdal_message() {
@@ -97,99 +93,280 @@ bool is_wgs84_degrees(OGRSpatialReferenceH srs) {
 
 // Carries the samples' longitudes and latitudes (x, y; NaN beyond the poles) into srs, in
 // place; a sample that cannot be carried becomes NaN. False when srs cannot be reached.
-bool to_raster_crs(OGRSpatialReferenceH srs, double* x, double* y) {
+bool to_raster_crs(OGRSpatialReferenceH srs, std::vector<double>* x, std::vector<double>* y) {
     if (is_wgs84_degrees(srs)) return true;  // the samples are in it already
     OGRSpatialReferenceH wgs84 = OSRNewSpatialReference(nullptr);
     OSRSetWellKnownGeogCS(wgs84, "WGS84");
     OSRSetAxisMappingStrategy(wgs84, OAMS_TRADITIONAL_GIS_ORDER);
     OGRSpatialReferenceH target = OSRClone(srs);
+    OSRStripVertical(target);  // places only: heights keep their own datum
     OSRSetAxisMappingStrategy(target, OAMS_TRADITIONAL_GIS_ORDER);
     OGRCoordinateTransformationH ct = OCTNewCoordinateTransformation(wgs84, target);
     OSRDestroySpatialReference(target);
     OSRDestroySpatialReference(wgs84);
     if (!ct) return false;
-    std::vector<double> z(kTileSampleCount, 0.0);
-    std::vector<int> ok(kTileSampleCount, 0);
-    OCTTransformEx(ct, kTileSampleCount, x, y, z.data(), ok.data());
+    int n = int(x->size());
+    std::vector<double> z(size_t(n), 0.0);
+    std::vector<int> ok(size_t(n), 0);
+    OCTTransformEx(ct, n, x->data(), y->data(), z.data(), ok.data());
     OCTDestroyCoordinateTransformation(ct);
-    for (int k = 0; k < kTileSampleCount; ++k)
-        if (!ok[k]) x[k] = y[k] = kNotCovered;
+    for (int k = 0; k < n; ++k)
+        if (!ok[k]) (*x)[k] = (*y)[k] = kNotCovered;
     return true;
+}
+
+// Metres in one unit of a band's heights, from its unit name; 0 when it is not a length.
+// An empty name is metres, as in SRTM tiles.
+double metres_per(const char* unit) {
+    static const struct { const char* name; double metres; } units[] = {
+        {"", 1}, {"m", 1}, {"metre", 1}, {"meter", 1}, {"metres", 1}, {"meters", 1},
+        {"ft", 0.3048}, {"foot", 0.3048}, {"feet", 0.3048}, {"international foot", 0.3048},
+        {"us survey foot", 1200.0 / 3937}, {"us survey feet", 1200.0 / 3937}, {"us-ft", 1200.0 / 3937},
+        {"ftus", 1200.0 / 3937}, {"foot_us", 1200.0 / 3937}, {"us_survey_foot", 1200.0 / 3937},
+    };
+    for (const auto& u : units)
+        if (strcasecmp(unit, u.name) == 0) return u.metres;
+    return 0;
+}
+
+// A colour image rather than heights: more than one band, or colours in its one band.
+bool is_image(GDALDatasetH ds, GDALRasterBandH band) {
+    if (GDALGetRasterCount(ds) > 1) return true;
+    switch (GDALGetRasterColorInterpretation(band)) {
+        case GCI_RedBand: case GCI_GreenBand: case GCI_BlueBand: case GCI_AlphaBand: case GCI_PaletteIndex:
+            return true;
+        default:
+            return GDALGetRasterColorTable(band) != nullptr;
+    }
+}
+
+// The size of one pixel, for the line that names a raster used.
+std::string pixel_size(OGRSpatialReferenceH srs, const double* gt) {
+    char text[96];
+    double w = std::hypot(gt[1], gt[4]), h = std::hypot(gt[2], gt[5]);
+    if (OSRIsGeographic(srs))
+        std::snprintf(text, sizeof text, "%.4g x %.4g arc-seconds a pixel", w * 3600, h * 3600);
+    else
+        std::snprintf(text, sizeof text, "%.4g x %.4g m a pixel", w * OSRGetLinearUnits(srs, nullptr),
+                      h * OSRGetLinearUnits(srs, nullptr));
+    return text;
+}
+
+// Why the raster cannot be opened, told apart from a file of the wrong format: a file left
+// out because a resource ran short (too many open files) says so.
+std::string open_failure(const std::string& path) {
+    std::string file = path;
+    if (file.compare(0, 9, "/vsizip/{") == 0) file = file.substr(9, file.find('}') - 9);
+    int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int err = errno;
+    if (fd >= 0) close(fd);
+    if (fd < 0 && (err == EMFILE || err == ENFILE || err == ENOMEM))
+        return resource_refusal(err);
+    const char* said = CPLGetLastErrorMsg();
+    if (said && *said) return std::string("cannot be read as elevation data (") + said + ")";
+    VSIStatBufL st;
+    if (path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".hgt") == 0 && VSIStatL(path.c_str(), &st) == 0)
+        return "cannot be read as elevation data (its " + std::to_string(static_cast<long long>(st.st_size)) +
+               " bytes are not an SRTM tile of 1201 x 1201 or 3601 x 3601 samples: cut short?)";
+    return std::string("cannot be read as elevation data (not in a format read here: ") + kFormatsRead + ")";
+}
+
+// Finds where the samples lie in r (its dataset, band, georeference and size known). Returns
+// how many it covers; 0 also when its coordinate system cannot be reached.
+int place_samples(const Samples& s, Raster* r) {
+    double inv[6];
+    if (!GDALInvGeoTransform(r->gt, inv)) return 0;
+    std::vector<double> x(s.lon), y(s.lat);
+    if (!to_raster_crs(r->srs, &x, &y)) return 0;
+    // A raster in longitudes of 0 to 360 degrees holds the west at 180 to 360.
+    const bool geographic = OSRIsGeographic(r->srs);
+    r->px.assign(size_t(s.count), kNotCovered);
+    r->py.assign(size_t(s.count), kNotCovered);
+    r->fineness = 0;
+    std::vector<double> all_px(size_t(s.count)), all_py(size_t(s.count));
+    int covered = 0;
+    r->c_lo = r->width;
+    r->r_lo = r->height;
+    r->c_hi = r->r_hi = 0;
+    for (int k = 0; k < s.count; ++k) {
+        auto place = [&](double lon) {
+            all_px[k] = inv[0] + inv[1] * lon + inv[2] * y[k];
+            all_py[k] = inv[3] + inv[4] * lon + inv[5] * y[k];
+            return all_px[k] >= 0 && all_px[k] <= r->width && all_py[k] >= 0 && all_py[k] <= r->height;
+        };
+        // Everything up to the raster's outer edge is covered, half a pixel beyond the
+        // outermost pixel centres.
+        bool in = place(x[k]) || (geographic && (place(x[k] + 360) || place(x[k] - 360)));
+        if (!in) place(x[k]);
+        if (in) {
+            r->px[k] = all_px[k];
+            r->py[k] = all_py[k];
+            r->c_lo = std::min(r->c_lo, int(all_px[k]) - 1);
+            r->r_lo = std::min(r->r_lo, int(all_py[k]) - 1);
+            r->c_hi = std::max(r->c_hi, int(all_px[k]) + 1);
+            r->r_hi = std::max(r->r_hi, int(all_py[k]) + 1);
+            ++covered;
+        }
+    }
+    r->c_lo = std::max(r->c_lo, 0);
+    r->r_lo = std::max(r->r_lo, 0);
+    r->c_hi = std::min(r->c_hi, r->width - 1);
+    r->r_hi = std::min(r->r_hi, r->height - 1);
+    // Pixels per sample cell, at the first covered sample whose cell can be measured.
+    for (int k = 0; k < s.count && r->fineness == 0; ++k) {
+        int i = k % s.n, j = k / s.n;
+        if (std::isnan(r->px[k]) || i == s.n - 1 || j == s.n - 1) continue;
+        double ax = all_px[k + 1] - all_px[k], ay = all_py[k + 1] - all_py[k];
+        double bx = all_px[k + s.n] - all_px[k], by = all_py[k + s.n] - all_py[k];
+        double area = std::fabs(ax * by - ay * bx);
+        if (std::isfinite(area) && area > 0) r->fineness = area;
+    }
+    return covered;
 }
 
 // Opens one file and finds where the samples lie in it. False, with the file closed, when
 // it cannot be used or covers no sample; a line on standard error says why it was not used.
-bool open_raster(const std::string& path, const double* lon, const double* lat, Raster* r) {
+// used_line gets the line that names it when it is used.
+bool open_raster(const std::string& path, const std::string& root, const Samples& s, Raster* r,
+                 std::string* used_line) {
     r->path = path;
-    CPLErrorReset();
-    r->ds = GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
-    if (!r->ds) {
-        char why[512];
-        struct stat st;
-        if (CPLGetLastErrorMsg()[0])
-            std::snprintf(why, sizeof why, "cannot be read as elevation data (%s)", CPLGetLastErrorMsg());
-        else if (is_named(path, ".hgt") && stat(path.c_str(), &st) == 0)
-            std::snprintf(why, sizeof why, "cannot be read as elevation data (its %lld bytes are not an SRTM tile "
-                          "of 1201 x 1201 or 3601 x 3601 samples: cut short?)", static_cast<long long>(st.st_size));
-        else
-            std::snprintf(why, sizeof why, "cannot be read as elevation data (not in a format read here)");
+    std::vector<std::string> siblings;
+    if (std::string why = raster_refusal(path, root, &siblings); !why.empty()) {
         pass_over(path, why);
         return false;
     }
-    const char* why = nullptr;
-    double gt[6], inv[6];
-    OGRSpatialReferenceH srs = GDALGetSpatialRef(r->ds);
+    CPLStringList sibling_list;
+    for (const std::string& name : siblings) sibling_list.AddString(name.c_str());
+    CPLErrorReset();
+    r->ds = GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, sibling_list.List());
+    if (!r->ds) {
+        pass_over(path, open_failure(path));
+        return false;
+    }
+    std::string why;
+    double* gt = r->gt;
+    double inv[6];
+    r->srs = GDALGetSpatialRef(r->ds);
     r->width = GDALGetRasterXSize(r->ds);
     r->height = GDALGetRasterYSize(r->ds);
-    if (r->width <= 0 || r->height <= 0 || GDALGetRasterCount(r->ds) < 1)
+    r->band = GDALGetRasterCount(r->ds) >= 1 ? GDALGetRasterBand(r->ds, 1) : nullptr;
+    int block_w = 0, block_h = 0;
+    if (r->band) GDALGetBlockSize(r->band, &block_w, &block_h);
+    r->unit = r->band ? GDALGetRasterUnitType(r->band) : "";
+    if (r->width <= 0 || r->height <= 0 || !r->band) {
         why = "holds no samples";
-    else if (GDALGetGeoTransform(r->ds, gt) != CE_None || !srs)
+    } else if (is_image(r->ds, r->band)) {
+        why = "is an image, not heights";
+    } else if (double(block_w) * block_h * GDALGetDataTypeSizeBytes(GDALGetRasterDataType(r->band)) > kBlockBytes) {
+        why = "stores its pixels in blocks of " + std::to_string(block_w) + " x " + std::to_string(block_h) +
+              ", more than 64 MiB each";
+    } else if (GDALGetGeoTransform(r->ds, gt) != CE_None || !r->srs) {
         why = "has no georeference";
-    else if (!GDALInvGeoTransform(gt, inv))
-        why = "its geotransform cannot be inverted";
-    std::vector<double> x(lon, lon + kTileSampleCount), y(lat, lat + kTileSampleCount);
-    if (!why && !to_raster_crs(srs, x.data(), y.data())) why = "its coordinate system cannot be reached";
-    if (why) {
+        if (!r->srs && GDALGetGeoTransform(r->ds, gt) == CE_None && strcasecmp(CPLGetExtension(path.c_str()), "asc") == 0)
+            why = "has no coordinate system (put its .prj beside it)";
+    } else if (!std::all_of(gt, gt + 6, [](double v) { return std::isfinite(v); }) || !GDALInvGeoTransform(gt, inv)) {
+        why = "its geotransform cannot be used (a pixel of no size or not a number)";
+    } else if ((r->metres_per_unit = metres_per(r->unit.c_str())) == 0) {
+        why = "its heights are in " + r->unit + ", not a length";
+    }
+    // A vertical coordinate system in feet counts where the band names no unit.
+    if (why.empty() && r->unit.empty() && OSRIsCompound(r->srs))
+        r->metres_per_unit = OSRGetTargetLinearUnits(r->srs, "VERT_CS", nullptr);
+    if (why.empty()) {
+        std::vector<double> x(1, 10.0), y(1, 47.0);
+        if (!to_raster_crs(r->srs, &x, &y)) why = "its coordinate system cannot be reached";
+    }
+    if (!why.empty()) {
         pass_over(path, why);
         GDALClose(r->ds);
         return false;
     }
 
-    r->band = GDALGetRasterBand(r->ds, 1);
     int has = 0;
-    double nodata = GDALGetRasterNoDataValue(r->band, &has);
+    r->nodata = GDALGetRasterNoDataValue(r->band, &has);
     r->has_nodata = has != 0;
-    r->nodata = float(nodata);
-
-    r->px.assign(kTileSampleCount, kNotCovered);
-    r->py.assign(kTileSampleCount, kNotCovered);
-    std::vector<double> all_px(kTileSampleCount), all_py(kTileSampleCount);
-    int covered = 0;
-    for (int k = 0; k < kTileSampleCount; ++k) {
-        all_px[k] = inv[0] + inv[1] * x[k] + inv[2] * y[k];
-        all_py[k] = inv[3] + inv[4] * x[k] + inv[5] * y[k];
-        // Everything up to the raster's outer edge is covered, half a pixel beyond the
-        // outermost pixel centres.
-        if (all_px[k] >= 0 && all_px[k] <= r->width && all_py[k] >= 0 && all_py[k] <= r->height) {
-            r->px[k] = all_px[k];
-            r->py[k] = all_py[k];
-            ++covered;
-        }
-    }
-    if (covered == 0) {
+    r->scale = GDALGetRasterScale(r->band, &has);
+    r->offset = GDALGetRasterOffset(r->band, &has);
+    if (!std::isfinite(r->scale) || r->scale == 0) r->scale = 1;
+    if (!std::isfinite(r->offset)) r->offset = 0;
+    if (place_samples(s, r) == 0) {
         GDALClose(r->ds);
         return false;
     }
-    // Pixels per sample cell, at the first covered sample whose cell can be measured.
-    for (int k = 0; k < kTileSampleCount && r->fineness == 0; ++k) {
-        int i = k % kTileSamples, j = k / kTileSamples;
-        if (std::isnan(r->px[k]) || i == kTileSamples - 1 || j == kTileSamples - 1) continue;
-        double ax = all_px[k + 1] - all_px[k], ay = all_py[k + 1] - all_py[k];
-        double bx = all_px[k + kTileSamples] - all_px[k], by = all_py[k + kTileSamples] - all_py[k];
-        double area = std::fabs(ax * by - ay * bx);
-        if (std::isfinite(area) && area > 0) r->fineness = area;
-    }
+    *used_line = "world: " + path + ": " + GDALGetDriverShortName(GDALGetDatasetDriver(r->ds)) + ", " +
+                 pixel_size(r->srs, gt) + "\n";
     return true;
+}
+
+// True when a and b lie on one pixel grid of one coordinate system, with heights alike, and
+// touch or overlap: then they are read as one mosaic.
+bool on_one_grid(const Raster& a, const Raster& b) {
+    const double* p = a.gt;
+    const double* q = b.gt;
+    if (p[2] != 0 || p[4] != 0 || q[2] != 0 || q[4] != 0) return false;
+    if (std::fabs(p[1] - q[1]) > 1e-9 * std::fabs(p[1]) || std::fabs(p[5] - q[5]) > 1e-9 * std::fabs(p[5])) return false;
+    double dc = (q[0] - p[0]) / p[1], dr = (q[3] - p[3]) / p[5];
+    if (std::fabs(dc - std::round(dc)) > 1e-6 || std::fabs(dr - std::round(dr)) > 1e-6) return false;
+    if (dc > a.width + 1e-6 || dc + b.width < -1e-6 || dr > a.height + 1e-6 || dr + b.height < -1e-6) return false;
+    return a.has_nodata == b.has_nodata && (!a.has_nodata || a.nodata == b.nodata) && a.scale == b.scale &&
+           a.offset == b.offset && a.metres_per_unit == b.metres_per_unit &&
+           GDALGetRasterDataType(a.band) == GDALGetRasterDataType(b.band) && OSRIsSame(a.srs, b.srs);
+}
+
+// Joins the rasters that lie on one grid and touch (as gdalbuildvrt does) into one raster
+// each, so that a sample at a seam is interpolated between the pixel centres of both sides.
+// The members stay open (the mosaic reads through them) but are marked merged.
+void join_mosaics(const Samples& s, std::vector<Raster>* rasters) {
+    const size_t n = rasters->size();
+    std::vector<size_t> group(n);  // each raster's group: the first raster in it
+    for (size_t k = 0; k < n; ++k) group[k] = k;
+    for (size_t a = 0; a < n; ++a)
+        for (size_t b = a + 1; b < n; ++b)
+            if (group[a] != group[b] && on_one_grid((*rasters)[a], (*rasters)[b])) {
+                size_t from = std::max(group[a], group[b]), to = std::min(group[a], group[b]);
+                for (size_t& g : group)
+                    if (g == from) g = to;
+            }
+    for (size_t g = 0; g < n; ++g) {
+        std::vector<GDALDatasetH> members;
+        std::string names;
+        for (size_t k = 0; k < n; ++k)
+            if (group[k] == g) {
+                members.push_back((*rasters)[k].ds);
+                names += (names.empty() ? "" : " + ") + (*rasters)[k].path;
+            }
+        if (members.size() < 2) continue;
+        GDALDatasetH vrt = GDALBuildVRT("", int(members.size()), members.data(), nullptr, nullptr, nullptr);
+        if (!vrt) continue;  // read one by one as before
+        Raster m = (*rasters)[g];
+        m.path = names;
+        m.ds = vrt;
+        m.band = GDALGetRasterBand(vrt, 1);
+        m.width = GDALGetRasterXSize(vrt);
+        m.height = GDALGetRasterYSize(vrt);
+        GDALGetGeoTransform(vrt, m.gt);
+        if (place_samples(s, &m) == 0) {
+            GDALClose(vrt);
+            continue;
+        }
+        for (size_t k = 0; k < n; ++k)
+            if (group[k] == g) (*rasters)[k].merged = true;
+        rasters->push_back(std::move(m));
+    }
+}
+
+// Turns the values read into metres in place; voids become NaN: no-data pixels, values that
+// are not numbers and, where the raster declares no no-data value, heights no place on earth
+// has.
+void to_metres(const Raster& r, std::vector<float>* v) {
+    for (float& f : *v) {
+        if ((r.has_nodata && double(f) == double(float(r.nodata))) || !std::isfinite(f)) {
+            f = kVoid;
+            continue;
+        }
+        double m = (double(f) * r.scale + r.offset) * r.metres_per_unit;
+        f = (!r.has_nodata && (m < kLowest || m > kHighest)) ? kVoid : float(m);
+    }
 }
 
 bool read_window(const Raster& r, int c0, int r0, int w, int h, Window* out, std::string* error) {
@@ -203,32 +380,31 @@ bool read_window(const Raster& r, int c0, int r0, int w, int h, Window* out, std
         *error = r.path + ": " + gdal_message();
         return false;
     }
-    for (float& f : out->v)
-        if ((r.has_nodata && f == r.nodata) || !std::isfinite(f))
-            f = std::numeric_limits<float>::quiet_NaN();
+    to_metres(r, &out->v);
     return true;
 }
 
-// The value of the valid pixel nearest to the void pixel (c, r), within kVoidSearch pixels;
-// NaN when there is none. `near` holds every pixel within that distance that the raster has.
-float nearest_valid(const Window& near, int c, int r) {
-    long best = long(kVoidSearch) * kVoidSearch + 1;
-    float value = std::numeric_limits<float>::quiet_NaN();
-    for (int d = 1; d <= kVoidSearch && long(d) * d < best; ++d) {
-        for (int dr = -d; dr <= d; ++dr) {
-            int step = (dr == -d || dr == d) ? 1 : 2 * d;  // whole top and bottom rows, else the two ends
-            for (int dc = -d; dc <= d; dc += step) {
-                if (!near.holds(c + dc, r + dr)) continue;
-                float f = near.at(c + dc, r + dr);
-                long dist = long(dc) * dc + long(dr) * dr;
-                if (!std::isnan(f) && dist < best) {
-                    best = dist;
-                    value = f;
-                }
-            }
-        }
+// The fill of r's voids around the samples: their pixels and as much again on every side,
+// read at a coarser grid when that is large.
+bool make_fill(Raster& r, std::string* error) {
+    r.fill_made = true;
+    int w = r.c_hi - r.c_lo + 1, h = r.r_hi - r.r_lo + 1;
+    int c0 = std::max(0, r.c_lo - w), r0 = std::max(0, r.r_lo - h);
+    int c1 = std::min(r.width - 1, r.c_hi + w), r1 = std::min(r.height - 1, r.r_hi + h);
+    w = c1 - c0 + 1;
+    h = r1 - r0 + 1;
+    int step = 1;
+    while (double(w) * h / (double(step) * step) > double(kFillPixels)) ++step;
+    int gw = std::max(1, w / step), gh = std::max(1, h / step);
+    std::vector<float> v(size_t(gw) * size_t(gh));
+    CPLErrorReset();
+    if (GDALRasterIO(r.band, GF_Read, c0, r0, w, h, v.data(), gw, gh, GDT_Float32, 0, 0) != CE_None) {
+        *error = r.path + ": " + gdal_message();
+        return false;
     }
-    return value;
+    to_metres(r, &v);
+    r.fill = fill_voids(std::move(v), gw, gh, c0, r0, double(w) / gw, double(h) / gh);
+    return true;
 }
 
 // The four pixels around sample k and their weights.
@@ -252,26 +428,12 @@ Cell cell_of(const Raster& r, int k) {
     return cell;
 }
 
-// Reads, around the bounding box of the cells, `margin` more pixels on every side (clamped
-// to the raster). False on a read error; an empty window when it would be too large.
-bool read_around(const Raster& r, int c_lo, int r_lo, int c_hi, int r_hi, int margin, Window* out,
-                 std::string* error) {
-    c_lo = std::max(0, c_lo - margin);
-    r_lo = std::max(0, r_lo - margin);
-    c_hi = std::min(r.width - 1, c_hi + margin);
-    r_hi = std::min(r.height - 1, r_hi + margin);
-    long long w = c_hi - c_lo + 1, h = r_hi - r_lo + 1;
-    if (w * h > kWindowPixels) {
-        out->w = out->h = 0;
-        return true;
-    }
-    return read_window(r, c_lo, r_lo, int(w), int(h), out, error);
-}
-
 // Heights of the samples `ks` (all covered by r) into height[]; a sample whose pixels are
-// void with no valid pixel near enough stays NaN. The pixels are read in one window when it
-// is small enough, else sample by sample.
-bool sample_raster(const Raster& r, const std::vector<int>& ks, double* height, std::string* error) {
+// void is counted in in_void[] and takes the fill there (NaN when the raster has no valid
+// pixel around it). The pixels are read in one window when it is small enough, else sample
+// by sample.
+bool sample_raster(Raster& r, const std::vector<int>& ks, double* height, std::vector<char>* in_void,
+                   std::string* error) {
     if (ks.empty()) return true;
     std::vector<Cell> cells;
     int c_lo = r.width, r_lo = r.height, c_hi = 0, r_hi = 0;
@@ -282,42 +444,52 @@ bool sample_raster(const Raster& r, const std::vector<int>& ks, double* height, 
         c_hi = std::max(c_hi, cells.back().c1);
         r_hi = std::max(r_hi, cells.back().r1);
     }
-    Window win;
-    if (!read_around(r, c_lo, r_lo, c_hi, r_hi, 0, &win, error)) return false;
-    if (win.w == 0) {  // too wide a spread for one window: each sample on its own
+    long long w = c_hi - c_lo + 1, h = r_hi - r_lo + 1;
+    if (w * h > kWindowPixels && ks.size() > 1) {  // too wide a spread for one window
         for (int k : ks)
-            if (!sample_raster(r, {k}, height, error)) return false;
+            if (!sample_raster(r, {k}, height, in_void, error)) return false;
         return true;
     }
-    Window near;  // read only when a void turns up
-    bool near_read = false, near_void = false;  // near_void: not one valid pixel in it
+    Window win;
+    if (!read_window(r, c_lo, r_lo, int(w), int(h), &win, error)) return false;
     for (size_t n = 0; n < ks.size(); ++n) {
         const Cell& c = cells[n];
         float p[4] = {win.at(c.c0, c.r0), win.at(c.c1, c.r0), win.at(c.c0, c.r1), win.at(c.c1, c.r1)};
         const int pc[4] = {c.c0, c.c1, c.c0, c.c1}, pr[4] = {c.r0, c.r0, c.r1, c.r1};
         for (int q = 0; q < 4; ++q) {
             if (!std::isnan(p[q])) continue;
-            if (!near_read) {
-                if (!read_around(r, c_lo, r_lo, c_hi, r_hi, kVoidSearch, &near, error)) return false;
-                near_read = true;
-                near_void = std::all_of(near.v.begin(), near.v.end(), [](float f) { return std::isnan(f); });
-            }
-            if (near.w > 0) {
-                p[q] = near_void ? std::numeric_limits<float>::quiet_NaN() : nearest_valid(near, pc[q], pr[q]);
-            } else {
-                Window own;
-                if (!read_around(r, pc[q], pr[q], pc[q], pr[q], kVoidSearch, &own, error)) return false;
-                p[q] = nearest_valid(own, pc[q], pr[q]);
-            }
+            if (!r.fill_made && !make_fill(r, error)) return false;
+            p[q] = r.fill.at(pc[q], pr[q]);
+            (*in_void)[size_t(ks[n])] = 1;
         }
         height[ks[n]] = (1 - c.fr) * ((1 - c.fc) * p[0] + c.fc * p[1]) + c.fr * ((1 - c.fc) * p[2] + c.fc * p[3]);
     }
     return true;
 }
 
-int16_t to_height(double h) {
-    double v = std::round(h);  // halves away from zero
+// A height in the viewer's units, in which neighbouring samples lie 500 apart: metres times
+// 500 / spacing, rounded (halves away from zero) and kept within 16 bits.
+int16_t to_height(double metres, int spacing) {
+    double v = std::round(metres * 500.0 / spacing);
     return int16_t(std::clamp(v, -32768.0, 32767.0));
+}
+
+// The SRTM tile that holds a place, as its file is named: N47E011.
+std::string srtm_name(double lat, double lon) {
+    int la = int(std::floor(lat)), lo = int(std::floor(lon));
+    if (la > 89) la = 89;
+    if (lo > 179) lo = 179;
+    char name[32];
+    std::snprintf(name, sizeof name, "%c%02d%c%03d", la < 0 ? 'S' : 'N', std::abs(la), lo < 0 ? 'W' : 'E', std::abs(lo));
+    return name;
+}
+
+// The library refuses every network request: a project's data is read from its own files.
+CPLHTTPResult* refuse_request(const char*, CSLConstList, GDALProgressFunc, void*, CPLHTTPFetchWriteFunc, void*, void*) {
+    auto* result = static_cast<CPLHTTPResult*>(CPLCalloc(1, sizeof(CPLHTTPResult)));
+    result->nStatus = 1;
+    result->pszErrBuf = CPLStrdup("network access is off");
+    return result;
 }
 
 }  // namespace
@@ -335,6 +507,20 @@ bool sample_position(double x, double z, int16_t longitude, int16_t latitude, do
 }
 
 void start_elevation_library() {
+    // Nothing from the network, for the whole run: no HTTP, no /vsicurl/ and its kin (they
+    // find only files of an ending no file has), no coordinate grids fetched by PROJ.
+    CPLSetConfigOption("CPL_VSIL_CURL_ALLOWED_EXTENSIONS", ".qor-no-network");
+    CPLSetConfigOption("GDAL_HTTP_TIMEOUT", "1");
+    CPLSetConfigOption("GDAL_HTTP_MAX_RETRY", "0");
+    CPLSetConfigOption("PROJ_NETWORK", "OFF");
+    CPLHTTPSetFetchCallback(refuse_request, nullptr);
+    OSRSetPROJEnableNetwork(FALSE);
+    // No side files beyond those the editor names: no folder listing, no .aux.xml read or
+    // written.
+    CPLSetConfigOption("GDAL_DISABLE_READDIR_ON_OPEN", "EMPTY_DIR");
+    CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
+    // A project's .vrt is data, never code to run.
+    CPLSetConfigOption("GDAL_VRT_ENABLE_PYTHON", "NO");
     // Only the formats the editor reads, so that starting costs little time and memory.
     GDALRegister_GTiff();
     GDALRegister_SRTMHGT();
@@ -343,61 +529,82 @@ void start_elevation_library() {
     GDALRegister_DTED();
     GDALRegister_VRT();
     GDALSetCacheMax(8 << 20);
-    // A project's .vrt is data, never code to run.
-    CPLSetConfigOption("GDAL_VRT_ENABLE_PYTHON", "NO");
     // GDAL's own messages are not shown; the editor says which file failed and why.
     CPLSetErrorHandler(CPLQuietErrorHandler);
 }
 
-std::vector<std::string> elevation_files(const char* project_dir) {
-    std::vector<std::string> files;
-    std::string dir = project_dir;
-    if (!dir.empty() && dir.back() != '/') dir += '/';
-    list_rasters(dir, &files);
-    list_rasters(dir + "dem/", &files);
-    return files;
-}
-
-int elevation_tile(const std::vector<std::string>& files, const WorldArgs& args, int16_t* out,
-                   std::string* error) {
-    std::vector<double> lon(kTileSampleCount), lat(kTileSampleCount);
-    for (int k = 0; k < kTileSampleCount; ++k) {
-        double x = double(args.x) + double(kSampleSpacing) * (k % kTileSamples);
-        double z = double(args.z) + double(kSampleSpacing) * (k / kTileSamples);
-        if (!sample_position(x, z, args.longitude, args.latitude, &lat[k], &lon[k]))
-            lat[k] = lon[k] = kNotCovered;  // beyond the poles: no data anywhere
+int elevation_tile(const std::vector<std::string>& files, const std::string& root, const WorldArgs& args,
+                   int spacing, int16_t* out, TileCounts* counts, std::string* error) {
+    Samples s;
+    s.spacing = spacing;
+    s.n = tile_samples(spacing);
+    s.count = s.n * s.n;
+    s.lon.resize(size_t(s.count));
+    s.lat.resize(size_t(s.count));
+    for (int k = 0; k < s.count; ++k) {
+        double x = double(args.x) + double(spacing) * (k % s.n);
+        double z = double(args.z) + double(spacing) * (k / s.n);
+        if (!sample_position(x, z, args.longitude, args.latitude, &s.lat[k], &s.lon[k]))
+            s.lat[k] = s.lon[k] = kNotCovered;  // beyond the poles: no data anywhere
     }
 
     std::vector<Raster> rasters;
+    std::vector<std::string> used_lines;
     for (const std::string& path : files) {
         Raster r;
-        if (open_raster(path, lon.data(), lat.data(), &r)) rasters.push_back(std::move(r));
+        std::string line;
+        if (open_raster(path, root, s, &r, &line)) {
+            rasters.push_back(std::move(r));
+            used_lines.push_back(line);
+        }
     }
+    join_mosaics(s, &rasters);
     // The finest raster first: where files overlap it wins. Equal ones go by name.
-    std::stable_sort(rasters.begin(), rasters.end(),
-                     [](const Raster& a, const Raster& b) { return a.fineness > b.fineness; });
+    std::vector<size_t> order;
+    for (size_t k = 0; k < rasters.size(); ++k)
+        if (!rasters[k].merged) order.push_back(k);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return rasters[a].fineness > rasters[b].fineness; });
 
-    std::vector<double> height(kTileSampleCount, kNotCovered);
+    std::vector<double> height(size_t(s.count), kNotCovered);
+    std::vector<char> in_void(size_t(s.count), 0);
     bool ok = true;
-    for (const Raster& r : rasters) {
-        for (int j = 0; j < kTileSamples && ok; ++j) {
+    for (size_t o : order) {
+        Raster& r = rasters[o];
+        for (int j = 0; j < s.n && ok; ++j) {
             std::vector<int> ks;
-            for (int i = 0; i < kTileSamples; ++i) {
-                int k = j * kTileSamples + i;
+            for (int i = 0; i < s.n; ++i) {
+                int k = j * s.n + i;
                 if (std::isnan(height[k]) && !std::isnan(r.px[k])) ks.push_back(k);
             }
-            ok = sample_raster(r, ks, height.data(), error);
+            ok = sample_raster(r, ks, height.data(), &in_void, error);
         }
+        r.fill = VoidFill{};  // its samples are done: one fill at a time is held
         if (!ok) break;
     }
-    for (Raster& r : rasters) GDALClose(r.ds);
+    // Mosaics first: they read through their members.
+    for (size_t k = rasters.size(); k-- > 0;) GDALClose(rasters[k].ds);
     if (!ok) return -1;
 
-    int covered = 0;
-    for (int k = 0; k < kTileSampleCount; ++k) {
+    *counts = TileCounts{};
+    std::set<std::string> missing;
+    for (int k = 0; k < s.count; ++k) {
         bool has = !std::isnan(height[k]);
-        out[k] = has ? to_height(height[k]) : 0;  // where no file reaches: sea
-        covered += has;
+        out[k] = has ? to_height(height[k], spacing) : 0;  // where no file reaches: sea
+        counts->covered += has;
+        counts->in_voids += in_void[size_t(k)] != 0;
+        if (!has && !in_void[size_t(k)]) {
+            ++counts->outside;
+            if (!std::isnan(s.lat[k])) missing.insert(srtm_name(s.lat[k], s.lon[k]));
+        }
     }
-    return covered;
+    if (counts->covered > 0)
+        for (const std::string& line : used_lines) std::fputs(line.c_str(), stderr);
+    // Near the poles a tile spans many degrees of longitude: the first few tiles are named.
+    int named = 0;
+    for (const std::string& name : missing)
+        if (++named <= kMissingNamed)
+            std::fprintf(stderr, "world: no data for %s: put %s.hgt into dem/\n", name.c_str(), name.c_str());
+    if (named > kMissingNamed) std::fprintf(stderr, "world: no data for %d more SRTM tiles\n", named - kMissingNamed);
+    return counts->covered;
 }

@@ -51,7 +51,7 @@ bool handover_path(char* out, size_t size) {
 }
 
 int write_handover(const char* path, const int16_t* heights, int n) {
-    if (n < 1 || n > 181) return EINVAL;  // the viewer's grid holds at most 181 x 181
+    if (n < 1 || n > kMaxTileSamples) return EINVAL;
     size_t count = size_t(n) * size_t(n);
     std::vector<uint8_t> bytes(kHandoverHeader + 2 * count, 0);
     std::snprintf(reinterpret_cast<char*>(bytes.data()), kHandoverHeader, "SIZE=%d", n);
@@ -60,7 +60,8 @@ int write_handover(const char* path, const int16_t* heights, int n) {
         bytes[kHandoverHeader + 2 * k] = uint8_t(h & 0xFF);
         bytes[kHandoverHeader + 2 * k + 1] = uint8_t(h >> 8);
     }
-    return w16::replace_file(path, bytes.data(), bytes.size(), 0644, false);
+    // Only its owner reads it: in a shared TMP the terrain of a project is nobody else's.
+    return w16::replace_file(path, bytes.data(), bytes.size(), 0600, false);
 }
 
 bool held_by_other_user(const char* path, char* owner, size_t size) {

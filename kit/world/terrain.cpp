@@ -93,9 +93,12 @@ int16_t land_height(int64_t x, int64_t z, uint32_t seed) {
     return int16_t(height < 1 ? 1 : height);
 }
 
-void generate_tile(int32_t x0, int32_t z0, uint32_t seed, int16_t* out) {
-    for (int j = 0; j < kTileSamples; ++j)
-        for (int i = 0; i < kTileSamples; ++i)
-            out[j * kTileSamples + i] = land_height(int64_t(x0) + int64_t(kSampleSpacing) * i,
-                                                    int64_t(z0) + int64_t(kSampleSpacing) * j, seed);
+void generate_tile(int32_t x0, int32_t z0, uint32_t seed, int spacing, int16_t* out) {
+    const int n = tile_samples(spacing);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            int64_t metres = land_height(int64_t(x0) + int64_t(spacing) * i, int64_t(z0) + int64_t(spacing) * j, seed);
+            // In the viewer's units, 500 between neighbours; halves rounded away from zero.
+            out[j * n + i] = int16_t((metres * 1000 / spacing + 1) / 2);
+        }
 }

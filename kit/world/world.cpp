@@ -6,8 +6,13 @@
 #include "world.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -24,17 +29,54 @@ bool refused_by_holder(int err) {
     return err == EPERM || err == EACCES || err == EISDIR || err == ENOTEMPTY || err == EEXIST;
 }
 
-// The tile's heights from the project's elevation data, else generated. False (after telling
-// the user) when the data could not be read.
-bool make_tile(const WorldArgs& args, int16_t* heights) {
-    char dir[PATH_SIZE];
+constexpr auto kReadingLimit = std::chrono::seconds(10);
+
+// Ends the editor when reading the data takes longer than kReadingLimit (a costly filter in a
+// .vrt, a file that never answers): the user is told and the old hand-over file stays.
+class ReadingWatch {
+public:
+    ReadingWatch() : thread_([this] { watch(); }) {}
+    // Called when reading is over. If the limit struck first, the editor is ending: never
+    // returns then, so that nothing is written.
+    void done() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (timed_out_) for (;;) ended_.wait(lock);
+        done_ = true;
+        lock.unlock();
+        ended_.notify_all();
+        thread_.join();
+    }
+
+private:
+    void watch() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (ended_.wait_for(lock, kReadingLimit, [this] { return done_; })) return;
+        timed_out_ = true;
+        lock.unlock();
+        report("Reading the elevation data took longer than 10 seconds; the World Editor stopped. "
+               "The terrain is unchanged. A .vrt with costly filters, or a file that does not answer, "
+               "can cause this.");
+        _exit(1);
+    }
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false, timed_out_ = false;
+    std::thread thread_;
+};
+
+// The tile's heights from the elevation data of project directory dir (none when null), else
+// generated, samples `spacing` metres apart. False (after telling the user) when the data
+// could not be read.
+bool make_tile(const WorldArgs& args, const char* dir, int spacing, int16_t* heights) {
     std::vector<std::string> files;
-    if (project_directory(dir, sizeof dir)) files = elevation_files(dir);
-    int covered = 0;
+    if (dir) files = elevation_files(dir);
+    TileCounts counts;
     if (!files.empty()) {
         start_elevation_library();
         std::string error;
-        covered = elevation_tile(files, args, heights, &error);
+        ReadingWatch watch;
+        int covered = elevation_tile(files, project_root(dir), args, spacing, heights, &counts, &error);
+        watch.done();
         if (covered < 0) {
             char text[PATH_SIZE + 256];
             std::snprintf(text, sizeof text, "Cannot read the elevation data: %s", error.c_str());
@@ -42,12 +84,13 @@ bool make_tile(const WorldArgs& args, int16_t* heights) {
             return false;
         }
     }
-    if (covered == 0) {
+    const int n = tile_samples(spacing);
+    if (counts.covered == 0) {
         std::fputs("world: no elevation data covers this tile; writing generated terrain\n", stderr);
-        generate_tile(args.x, args.z, terrain_seed(args.latitude, args.longitude), heights);
-    } else if (covered < kTileSampleCount) {
-        std::fprintf(stderr, "world: %d of %d samples lie outside the elevation data and are sea (0)\n",
-                     kTileSampleCount - covered, kTileSampleCount);
+        generate_tile(args.x, args.z, terrain_seed(args.latitude, args.longitude), spacing, heights);
+    } else if (counts.in_voids > 0 || counts.outside > 0) {
+        std::fprintf(stderr, "world: of %d samples, %d lay in voids of the data (filled from around them), "
+                     "%d outside the data (sea, 0)\n", n * n, counts.in_voids, counts.outside);
     }
     return true;
 }
@@ -66,15 +109,24 @@ int16_t WINMAIN(HINSTANCE, HINSTANCE, const char* cmdline, int16_t) {
         return 2;
     }
 
-    static int16_t heights[kTileSampleCount];
-    if (!make_tile(args, heights)) return 1;
+    // A project directory too long to name has neither settings nor data here.
+    char dir[PATH_SIZE];
+    const bool have_project = project_directory(dir, sizeof dir);
+    int spacing = kDefaultSpacing;
+    std::string error;
+    if (have_project && !read_spacing(dir, &spacing, &error)) {
+        report(("The world settings cannot be used: " + error).c_str());
+        return 1;
+    }
+    static int16_t heights[kMaxTileSamples * kMaxTileSamples];
+    if (!make_tile(args, have_project ? dir : nullptr, spacing, heights)) return 1;
 
     char path[PATH_SIZE];
     if (!handover_path(path, sizeof path)) {
         report("The path of the terrain hand-over file is too long.");
         return 1;
     }
-    if (int err = write_handover(path, heights, kTileSamples)) {
+    if (int err = write_handover(path, heights, tile_samples(spacing))) {
         char text[2 * PATH_SIZE + 256];
         char owner[256];
         // In a shared directory such as /tmp another user can take the name first; say whose

@@ -2,14 +2,19 @@
 //
 // Map of the folder:
 //   terrain.cpp       the generated landscape: height at a world position, one tile of samples
+//   settings.cpp      the project's world.ini: how far apart the samples of a tile lie
 //   elevation.cpp     a tile cut from the project's elevation rasters (GDAL)
+//   raster_files.cpp  which rasters a project has, and which files the library may read
+//   void_fill.cpp     voids of a raster filled from their rim
 //   handover.cpp      where the hand-over file lies, and writing it atomically (through the
 //                     layer's file writer, the one part here that links the layer)
 //   command_line.cpp  the editor's four arguments
 //   world.cpp         the program: arguments, terrain, hand-over file, load notice
 //
 // Units: world positions are metres from the world origin, x east and z north; heights are
-// metres above sea level; geographic angles are signed minutes (positive north and east).
+// metres above sea level until a tile is made, then the viewer's units, in which neighbouring
+// samples lie 500 apart (metres times 500 / spacing); geographic angles are signed minutes
+// (positive north and east).
 #pragma once
 
 #include <cstddef>
@@ -19,19 +24,39 @@
 
 // ---- terrain -----------------------------------------------------------------------------
 
-constexpr int kTileSamples = 101;     // samples along each side of a tile, edges included
-constexpr int kSampleSpacing = 500;   // metres between neighbouring samples: 100 x 500 = 50 km
-constexpr int kTileSampleCount = kTileSamples * kTileSamples;
+constexpr int kTileMetres = 50000;     // the side of a tile
+constexpr int kDefaultSpacing = 1000;  // metres between neighbouring samples without world.ini
+constexpr int kMaxTileSamples = 181;   // the viewer's grid holds at most 181 x 181
+
+// Samples along each side of a tile whose samples lie `spacing` metres apart, edges included.
+constexpr int tile_samples(int spacing) { return kTileMetres / spacing + 1; }
+
+// True for a spacing a tile may have: whole metres dividing the tile's side into at most
+// kMaxTileSamples - 1 steps.
+constexpr bool is_tile_spacing(long spacing) {
+    return spacing > 0 && spacing <= kTileMetres && kTileMetres % spacing == 0 &&
+           kTileMetres / spacing + 1 <= kMaxTileSamples;
+}
 
 // The seed of a world: every origin gives its own landscape.
 uint32_t terrain_seed(int16_t latitude, int16_t longitude);
 
-// Height at world position (x, z): exactly 0 at sea, 1 and above on land, at most 3470.
+// Height in metres at world position (x, z): exactly 0 at sea, 1 and above on land, at most
+// 3470.
 int16_t land_height(int64_t x, int64_t z, uint32_t seed);
 
-// One tile whose south-west sample lies at (x0, z0): out[j * kTileSamples + i] is the height
-// at (x0 + kSampleSpacing * i, z0 + kSampleSpacing * j); row 0 is the south edge.
-void generate_tile(int32_t x0, int32_t z0, uint32_t seed, int16_t* out);
+// One tile whose south-west sample lies at (x0, z0), n = tile_samples(spacing) a side:
+// out[j * n + i] is the height at (x0 + spacing * i, z0 + spacing * j) in the viewer's units;
+// row 0 is the south edge.
+void generate_tile(int32_t x0, int32_t z0, uint32_t seed, int spacing, int16_t* out);
+
+// ---- settings ----------------------------------------------------------------------------
+
+// Reads the sample spacing from "world.ini" in project_dir (empty for the working
+// directory): lines "key = value", '#' to the end of a line a comment, key "spacing".
+// kDefaultSpacing without the file or the key. False with *error set (naming the file, the
+// line and what is allowed) when the file cannot be used.
+bool read_spacing(const char* project_dir, int* spacing, std::string* error);
 
 // ---- elevation data ----------------------------------------------------------------------
 
@@ -42,22 +67,68 @@ struct WorldArgs;
 // minutes; the longitude is brought into -180 .. 180. False beyond the poles.
 bool sample_position(double x, double z, int16_t longitude, int16_t latitude, double* lat, double* lon);
 
-// Registers the raster formats read (SRTM .hgt, GeoTIFF, ASCII grid, USGS DEM, DTED, VRT)
-// and quiets the library's own messages. Once per process, before elevation_tile.
+// Registers the raster formats read (SRTM .hgt, GeoTIFF, ASCII grid, USGS DEM, DTED, VRT),
+// turns the library's network access and its own side files off, and quiets its messages.
+// Once per process, before elevation_tile.
 void start_elevation_library();
 
-// The elevation rasters of a project: the regular files of the project directory and of its
-// "dem/" subdirectory whose names end in .hgt, .tif, .tiff, .asc, .dem, .dt0, .dt1, .dt2 or
-// .vrt in any case, each directory's by name. project_dir is empty for the working directory.
+// The formats read, as the editor's lines name them.
+extern const char kFormatsRead[];
+
+// True for names ending in .hgt (also N47E011.SRTMGL1.hgt), .tif, .tiff, .asc, .dem, .dt0,
+// .dt1, .dt2 or .vrt, in any case.
+bool is_raster_name(const char* name);
+
+// The elevation rasters of a project: the files of the project directory and of every folder
+// below its "dem" folder (in any case, up to 8 levels deep, each folder once) whose names are
+// raster names, and the raster members of the .zip archives there as
+// "/vsizip/{archive}/member"; each folder's by name. project_dir is empty for the working
+// directory.
 std::vector<std::string> elevation_files(const char* project_dir);
 
-// The tile of args cut from the files: out[j * kTileSamples + i] as generate_tile places it,
-// the bilinear mean of each sample's four pixel centres in metres, rounded; where files
-// overlap the finest wins; voids take the nearest valid pixel; samples no file covers are 0.
-// Files that cannot be used are passed over with a line on standard error. Returns how many
-// samples some file covered, or -1 with *error set when a file could not be read.
-int elevation_tile(const std::vector<std::string>& files, const WorldArgs& args, int16_t* out,
-                   std::string* error);
+// The project directory with links resolved ("" when it does not exist): the root inside
+// which rasters may read.
+std::string project_root(const char* project_dir);
+
+// Why the library may not open the raster `name` (empty when it may): it and every file it
+// would read (its side files, the sources of a .vrt) must be regular files inside root, never
+// a /vsi path but the archives elevation_files names, never a raw band. When siblings is
+// given it gets the names of the side files the library is to know of.
+std::string raster_refusal(const std::string& name, const std::string& root, std::vector<std::string>* siblings);
+
+// Why a file is left out when a resource ran short (err is EMFILE, ENFILE or ENOMEM): it
+// "cannot be opened now (Too many open files)".
+std::string resource_refusal(int err);
+
+// The fill of a raster's voids: a grid over its pixels c0.., r0.., each grid pixel standing
+// for step_x x step_y of them, with every void filled from the valid pixels on its rim.
+struct VoidFill {
+    std::vector<float> grid;  // metres; empty when there was no valid pixel to fill from
+    int w = 0, h = 0, c0 = 0, r0 = 0;
+    double step_x = 1, step_y = 1;
+    // The filled height at the raster's pixel (c, r): bilinear in the grid; NaN when empty.
+    float at(int c, int r) const;
+};
+constexpr long kFillPixels = 1 << 20;  // the largest grid filled at once (4 MB)
+
+// Fills the voids (NaN) of a w x h grid that stands for the raster pixels described above.
+VoidFill fill_voids(std::vector<float> grid, int w, int h, int c0, int r0, double step_x, double step_y);
+
+struct TileCounts {
+    int covered = 0;   // samples that got a height from the data
+    int in_voids = 0;  // samples whose pixels held voids (filled from around them)
+    int outside = 0;   // samples outside every raster: sea (0)
+};
+
+// The tile of args cut from the files, samples `spacing` metres apart: out[j * n + i] as
+// generate_tile places it, the bilinear mean of each sample's four pixel centres in metres,
+// in the viewer's units, rounded; where files overlap the finest wins; voids are filled from
+// their rim; samples no file covers are 0. Files that cannot be used, or would read what
+// raster_refusal refuses, are passed over with a line on standard error; when the data covers
+// samples, a line names each file used and each SRTM tile missing. Returns counts->covered,
+// or -1 with *error set when a file could not be read.
+int elevation_tile(const std::vector<std::string>& files, const std::string& root, const WorldArgs& args,
+                   int spacing, int16_t* out, TileCounts* counts, std::string* error);
 
 // ---- hand-over file ----------------------------------------------------------------------
 

@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -34,16 +38,18 @@ struct Launch {
     std::string trace() const { return qt::read_file(dir.file("trace")); }
 };
 
+// Without world.ini the editor's tiles have the default density.
+constexpr int kSide = tile_samples(kDefaultSpacing), kCount = kSide * kSide;
+
 std::string handover_of(const std::vector<int16_t>& h) {
     qt::TempDir dir;
-    EXPECT_EQ(write_handover(dir.file("f").c_str(), h.data(), kTileSamples), 0);
+    int n = int(std::lround(std::sqrt(double(h.size()))));
+    EXPECT_EQ(write_handover(dir.file("f").c_str(), h.data(), n), 0);
     return qt::read_file(dir.file("f"));
 }
 
-std::string expected_handover(int32_t x, int32_t z, int16_t longitude, int16_t latitude) {
-    std::vector<int16_t> h(size_t(kTileSamples) * kTileSamples);
-    generate_tile(x, z, terrain_seed(latitude, longitude), h.data());
-    return handover_of(h);
+std::string expected_handover(int32_t x, int32_t z, int16_t longitude, int16_t latitude, int spacing = kDefaultSpacing) {
+    return handover_of(kt::generated_tile(x, z, longitude, latitude, spacing));
 }
 
 TEST(WorldEditor, WritesTheTileToTmpAndAnnouncesIt) {
@@ -76,9 +82,8 @@ kt::RasterSpec degree_square(double lon0, double lat0) {
 TEST(WorldEditor, CutsTheTileFromTheProjectsElevationData) {
     // 47 degrees north, 10 east: the raster covers the tile whole, half of it, or none of it.
     const struct { const char* what; double lon0, lat0; int covered_min, covered_max; const char* said; } cases[] = {
-        {"whole", 9.9, 46.9, kTileSampleCount, kTileSampleCount, nullptr},
-        {"east half", 9.9 + 1 - 0.33, 46.9, 1, kTileSampleCount - 1,
-         "samples lie outside the elevation data and are sea (0)"},
+        {"whole", 9.9, 46.9, kCount, kCount, "alps.tif: GTiff, 30 x 30 arc-seconds a pixel\n"},
+        {"east half", 9.9 + 1 - 0.33, 46.9, 1, kCount - 1, "outside the data (sea, 0)"},
         {"elsewhere", 20, 10, 0, 0, "no elevation data covers this tile; writing generated terrain"},
     };
     for (const auto& c : cases) {
@@ -94,15 +99,17 @@ TEST(WorldEditor, CutsTheTileFromTheProjectsElevationData) {
 
         WorldArgs args{0, 0, 600, 2820};
         int covered = 0;
-        std::vector<int16_t> tile = kt::cut_tile(elevation_files(project.c_str()), args, &covered);
+        std::vector<int16_t> tile =
+            kt::cut_tile(elevation_files(project.c_str()), args, &covered, nullptr, kDefaultSpacing, project);
         EXPECT_GE(covered, c.covered_min);
         EXPECT_LE(covered, c.covered_max);
         std::string expected = covered > 0 ? handover_of(tile) : expected_handover(0, 0, 600, 2820);
         EXPECT_EQ(qt::read_file(project + "~LANDEYE.TMP"), expected);
-        if (c.said)
-            EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
-        else
-            EXPECT_EQ(run.output, "");
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+        // Where samples lie outside the data, the SRTM tile that holds them is named.
+        bool west_missing = c.covered_max < kCount;
+        EXPECT_EQ(run.output.find("world: no data for N47E010: put N47E010.hgt into dem/\n") != std::string::npos,
+                  west_missing) << run.output;
         EXPECT_NE(run.trace().find("Broadcast\tQOR_LANDEYELOAD\t0\t0\n"), std::string::npos);
     }
 }
@@ -122,6 +129,88 @@ TEST(WorldEditor, DataThatCannotBeReadLeavesTheHandOverAlone) {
     std::string box = "MessageBox\tQOR World Editor\tCannot read the elevation data: " + project + "alps.tif: ";
     EXPECT_NE(run.trace().find(box), std::string::npos) << run.trace();
     EXPECT_EQ(run.trace().find("Broadcast"), std::string::npos);
+}
+
+TEST(WorldEditor, TheHandOverIsForItsOwnerAndWorldIniSetsTheDensity) {
+    for (const char* spacing : {"", "500", "2000"}) {
+        SCOPED_TRACE(spacing);
+        Launch run;
+        std::string project = run.dir.file("ALPS/");
+        ASSERT_EQ(mkdir(project.c_str(), 0700), 0);
+        qt::write_file(run.dir.file("project.dat"), project + "\r\n");
+        if (*spacing) qt::write_file(project + "world.ini", std::string("# density\nspacing = ") + spacing + "\n");
+        ASSERT_EQ(run.start({kTools + "world", "0", "0", "600", "2820"}, {"TMP=" + run.dir.path()}), 0) << run.output;
+        int s = *spacing ? std::atoi(spacing) : kDefaultSpacing;
+        EXPECT_EQ(qt::read_file(run.dir.file("~LANDEYE.TMP")), expected_handover(0, 0, 600, 2820, s));
+        struct stat st;
+        ASSERT_EQ(stat(run.dir.file("~LANDEYE.TMP").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+    // A setting that cannot be used is shown, and nothing is written.
+    Launch run;
+    qt::write_file(run.dir.file("world.ini"), "spacing = 300\n");
+    qt::write_file(run.dir.file("~LANDEYE.TMP"), "earlier terrain");
+    ASSERT_EQ(run.start({kTools + "world", "0", "0", "600", "2820"}, {"TMP=" + run.dir.path()}), 1);
+    EXPECT_EQ(qt::read_file(run.dir.file("~LANDEYE.TMP")), "earlier terrain");
+    EXPECT_NE(run.trace().find("MessageBox\tQOR World Editor\tThe world settings cannot be used: world.ini, line 1 "
+                               "(\"spacing = 300\"), has a spacing a tile cannot have"),
+              std::string::npos) << run.trace();
+}
+
+TEST(WorldEditor, ReadingThatNeverEndsStopsAfterTenSeconds) {
+    // A .vrt filtering a raster with a 501 x 501 kernel: minutes of work for one tile.
+    Launch run;
+    std::string project = run.dir.file("ALPS/");
+    ASSERT_EQ(mkdir(project.c_str(), 0700), 0);
+    qt::write_file(run.dir.file("project.dat"), project + "\r\n");
+    // Its source lies in a folder of the project that is not searched for rasters.
+    ASSERT_EQ(mkdir((project + "sources").c_str(), 0700), 0);
+    kt::RasterSpec fine{"GTiff", 4326, {9.9, 1 / 1200.0, 0, 47.9, 0, -1 / 1200.0}, 1200, 1200,
+                        [](double u, double v) { return u - v + 300; }};
+    ASSERT_TRUE(kt::make_raster(project + "sources/alps.tif", fine));
+    std::string coefs;
+    for (int k = 0; k < 501 * 501; ++k) coefs += "1 ";
+    qt::write_file(project + "slow.vrt",
+                   "<VRTDataset rasterXSize=\"1200\" rasterYSize=\"1200\"><SRS>EPSG:4326</SRS>"
+                   "<GeoTransform>9.9, 0.000833333333333, 0, 47.9, 0, -0.000833333333333</GeoTransform>"
+                   "<VRTRasterBand dataType=\"Float32\" band=\"1\"><KernelFilteredSource>"
+                   "<SourceFilename relativeToVRT=\"1\">sources/alps.tif</SourceFilename><SourceBand>1</SourceBand>"
+                   "<Kernel normalized=\"1\"><Size>501</Size><Coefs>" + coefs + "</Coefs></Kernel>"
+                   "</KernelFilteredSource></VRTRasterBand></VRTDataset>\n");
+    qt::write_file(run.dir.file("~LANDEYE.TMP"), "earlier terrain");
+    auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(run.start({kTools + "world", "0", "0", "600", "2820"}, {"TMP=" + run.dir.path()}), 1) << run.output;
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_GE(seconds, 10);
+    EXPECT_LT(seconds, 30);
+    EXPECT_EQ(qt::read_file(run.dir.file("~LANDEYE.TMP")), "earlier terrain");
+    EXPECT_NE(run.trace().find("MessageBox\tQOR World Editor\tReading the elevation data took longer than 10 seconds"),
+              std::string::npos) << run.trace();
+}
+
+TEST(WorldEditor, AGiantRasterCostsNoMemory) {
+    // 100000 x 100000 pixels in one compressed strip, declared in a file of a few hundred bytes.
+    Launch run;
+    std::string project = run.dir.file("ALPS/");
+    ASSERT_EQ(mkdir(project.c_str(), 0700), 0);
+    qt::write_file(run.dir.file("project.dat"), project + "\r\n");
+    kt::start_gdal();
+    const char* options[] = {"COMPRESS=DEFLATE", "BLOCKYSIZE=100000", "SPARSE_OK=TRUE", nullptr};
+    GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), (project + "giant.tif").c_str(), 100000, 100000, 1,
+                                 GDT_Int16, const_cast<char**>(options));
+    ASSERT_NE(ds, nullptr);
+    double gt[6] = {9.9, 1e-5, 0, 47.9, 0, -1e-5};
+    GDALSetGeoTransform(ds, gt);
+    GDALClose(ds);
+    pid_t pid = qt::start_program({kTools + "world", "0", "0", "600", "2820"},
+                                  {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + run.dir.path(), "TMP=" + run.dir.path()},
+                                  run.dir.path());
+    int status = 0;
+    rusage use{};
+    ASSERT_EQ(wait4(pid, &status, 0, &use), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_LT(use.ru_maxrss, 100 * 1024) << "KiB at the peak";
+    EXPECT_TRUE(qt::file_exists(run.dir.file("~LANDEYE.TMP")));
 }
 
 // A shared, sticky directory for TMP where another user (root) holds the hand-over name,

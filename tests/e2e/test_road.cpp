@@ -124,10 +124,13 @@ TEST_F(Road, TheWorldEditorButtonShowsTheProjectsElevationData) {
 
     ASSERT_NE(qt::read_file(ws.file("trace.press")).find("WinExec\t" + tools + "/world 0 0 600 2820\t5"),
               std::string::npos) << qt::read_file(ws.file("trace.press"));
+    // At the default density, samples 1 km apart.
     int covered = 0;
-    std::vector<int16_t> tile = kt::cut_tile(elevation_files(dir.c_str()), WorldArgs{0, 0, 600, 2820}, &covered);
-    ASSERT_EQ(covered, kTileSampleCount);
-    ASSERT_EQ(write_handover(ws.file("expected").c_str(), tile.data(), kTileSamples), 0);
+    std::vector<int16_t> tile = kt::cut_tile(elevation_files(dir.c_str()), WorldArgs{0, 0, 600, 2820}, &covered,
+                                             nullptr, kDefaultSpacing, dir);
+    const int n = tile_samples(kDefaultSpacing);
+    ASSERT_EQ(covered, n * n);
+    ASSERT_EQ(write_handover(ws.file("expected").c_str(), tile.data(), n), 0);
     EXPECT_EQ(qt::read_file(dir + "~LANDEYE.TMP"), qt::read_file(ws.file("expected")));
 
     qt::Image shot;

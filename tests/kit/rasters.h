@@ -40,13 +40,17 @@ struct RasterSpec {
     bool has_nodata = false;
     double nodata = 0;
     std::function<bool(int c, int r)> is_void = nullptr;  // pixels set to nodata
+    const char* unit = nullptr;  // the band's unit of heights
+    double scale = 1, offset = 0;
+    int bands = 1;
+    std::vector<std::string> options = {};  // creation options of the driver
 };
 
 // Writes the raster at path with GDAL (through an in-memory copy for formats that can only
 // copy). False when GDAL refuses.
 inline bool make_raster(const std::string& path, const RasterSpec& s) {
     start_gdal();
-    GDALDatasetH mem = GDALCreate(GDALGetDriverByName("MEM"), "", s.width, s.height, 1, GDT_Float32, nullptr);
+    GDALDatasetH mem = GDALCreate(GDALGetDriverByName("MEM"), "", s.width, s.height, s.bands, GDT_Float32, nullptr);
     if (!mem) return false;
     double gt[6];
     std::copy(s.gt, s.gt + 6, gt);
@@ -59,6 +63,9 @@ inline bool make_raster(const std::string& path, const RasterSpec& s) {
     }
     GDALRasterBandH band = GDALGetRasterBand(mem, 1);
     if (s.has_nodata) GDALSetRasterNoDataValue(band, s.nodata);
+    if (s.unit) GDALSetRasterUnitType(band, s.unit);
+    if (s.scale != 1) GDALSetRasterScale(band, s.scale);
+    if (s.offset != 0) GDALSetRasterOffset(band, s.offset);
     std::vector<float> row(size_t(s.width));
     for (int r = 0; r < s.height; ++r) {
         for (int c = 0; c < s.width; ++c)
@@ -66,7 +73,11 @@ inline bool make_raster(const std::string& path, const RasterSpec& s) {
         if (GDALRasterIO(band, GF_Write, 0, r, s.width, 1, row.data(), s.width, 1, GDT_Float32, 0, 0) != CE_None)
             return false;
     }
-    GDALDatasetH out = GDALCreateCopy(GDALGetDriverByName(s.driver), path.c_str(), mem, FALSE, nullptr, nullptr, nullptr);
+    std::vector<char*> options;
+    for (const std::string& o : s.options) options.push_back(const_cast<char*>(o.c_str()));
+    options.push_back(nullptr);
+    GDALDatasetH out =
+        GDALCreateCopy(GDALGetDriverByName(s.driver), path.c_str(), mem, FALSE, options.data(), nullptr, nullptr);
     GDALClose(mem);
     if (!out) return false;
     GDALClose(out);
@@ -76,8 +87,7 @@ inline bool make_raster(const std::string& path, const RasterSpec& s) {
 // An SRTM tile of 1201 x 1201 samples (3 arc-seconds) named for its south-west corner, for
 // example N46E010.hgt: big-endian 16-bit heights, row 0 at the north edge. The value of
 // sample (c, r) is given; GDAL places its centre on the whole-degree grid.
-inline void make_hgt(const std::string& path, const std::function<int16_t(int c, int r)>& value) {
-    const int n = 1201;
+inline void make_hgt(const std::string& path, const std::function<int16_t(int c, int r)>& value, int n = 1201) {
     std::string bytes(size_t(n) * n * 2, '\0');
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c) {
@@ -90,16 +100,22 @@ inline void make_hgt(const std::string& path, const std::function<int16_t(int c,
     std::fclose(f);
 }
 
+// The spacing of the tests' tiles unless they say otherwise: the kit's first, 101 x 101.
+constexpr int kSpacing = 500;
+constexpr int kTileSamples = tile_samples(kSpacing);
+constexpr int kTileSampleCount = kTileSamples * kTileSamples;
+
 // Where each sample of the tile of args lies in a coordinate system (EPSG code; 4326 gives
 // longitude and latitude): x[k], y[k]; NaN beyond the poles.
-inline void sample_coordinates(const WorldArgs& args, int epsg, std::vector<double>* x, std::vector<double>* y) {
-    const int n = kTileSampleCount;
+inline void sample_coordinates(const WorldArgs& args, int epsg, std::vector<double>* x, std::vector<double>* y,
+                               int spacing = kSpacing) {
+    const int side = tile_samples(spacing), n = side * side;
     x->assign(n, NAN);
     y->assign(n, NAN);
     for (int k = 0; k < n; ++k) {
         double lat, lon;
-        if (sample_position(double(args.x) + kSampleSpacing * (k % kTileSamples),
-                            double(args.z) + kSampleSpacing * (k / kTileSamples),
+        if (sample_position(double(args.x) + spacing * (k % side),
+                            double(args.z) + spacing * (k / side),
                             args.longitude, args.latitude, &lat, &lon)) {
             (*x)[k] = lon;
             (*y)[k] = lat;
@@ -127,14 +143,28 @@ inline double expected_at(const RasterSpec& s, double x, double y) {
     return std::round(s.value(std::clamp(u - 0.5, 0.0, s.width - 1.0), std::clamp(v - 0.5, 0.0, s.height - 1.0)));
 }
 
-// The tile of args cut from the files, as the world editor does it.
+// The tile of args cut from the files, as the world editor does it; the project is the
+// folder of the first file unless root names it.
 inline std::vector<int16_t> cut_tile(const std::vector<std::string>& files, const WorldArgs& args, int* covered,
-                                     std::string* error = nullptr) {
+                                     std::string* error = nullptr, int spacing = kSpacing, std::string root = "",
+                                     TileCounts* counts = nullptr) {
     start_gdal();
-    std::vector<int16_t> out(kTileSampleCount, -1);
+    const int n = tile_samples(spacing);
+    std::vector<int16_t> out(size_t(n) * n, -1);
     std::string err;
-    *covered = elevation_tile(files, args, out.data(), error ? error : &err);
+    TileCounts c;
+    if (root.empty() && !files.empty()) root = files[0].substr(0, files[0].rfind('/') + 1);
+    *covered = elevation_tile(files, project_root(root.c_str()), args, spacing, out.data(), counts ? counts : &c,
+                              error ? error : &err);
     return out;
+}
+
+// A tile of generated terrain, as the world editor makes it.
+inline std::vector<int16_t> generated_tile(int32_t x, int32_t z, int16_t longitude, int16_t latitude,
+                                           int spacing = kSpacing) {
+    std::vector<int16_t> h(size_t(tile_samples(spacing)) * tile_samples(spacing));
+    generate_tile(x, z, terrain_seed(latitude, longitude), spacing, h.data());
+    return h;
 }
 
 }  // namespace kt

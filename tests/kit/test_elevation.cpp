@@ -16,6 +16,8 @@
 
 namespace {
 
+using kt::kTileSampleCount;
+using kt::kTileSamples;
 constexpr int N = kTileSamples;
 
 TEST(SamplePosition, TheManagersModelInDegreesWithoutCuttingToMinutes) {
@@ -105,14 +107,8 @@ TEST(ElevationTile, TwoSrtmTilesAcrossTheirEdge) {
     mkdir(dir.file("dem").c_str(), 0700);
     // One height function over both files: 1 m for each sample eastwards, 2 m northwards, from
     // the south-west corner of N46E010; the edge row at 47 degrees is in both files alike.
-    // Rows 1000 and 1001 of the northern file (47 10' N) are voids, -32768: each void takes the
-    // sample straight above or below it, the only one at the nearest distance.
-    const int void_row = 1000;
-    auto filled_row = [&](int r) { return r == void_row ? r - 1 : r == void_row + 1 ? r + 1 : r; };
     kt::make_hgt(dir.file("dem/N46E010.hgt"), [](int c, int r) { return int16_t(c + 2 * (1200 - r)); });
-    kt::make_hgt(dir.file("dem/n47e010.HGT"), [&](int c, int r) {
-        return int16_t(filled_row(r) == r ? c + 2 * (2400 - r) : -32768);
-    });
+    kt::make_hgt(dir.file("dem/n47e010.HGT"), [&](int c, int r) { return int16_t(c + 2 * (2400 - r)); });
     WorldArgs args{0, -25000, 600, 2820};  // from 46.78 to 47.22 degrees north
     std::vector<std::string> files = elevation_files((dir.path() + "/").c_str());
     ASSERT_EQ(files.size(), 2u);
@@ -121,28 +117,20 @@ TEST(ElevationTile, TwoSrtmTilesAcrossTheirEdge) {
     EXPECT_EQ(covered, kTileSampleCount);
     std::vector<double> lon, lat;
     kt::sample_coordinates(args, 4326, &lon, &lat);
-    int wrong = 0, by_voids = 0;
+    int wrong = 0;
     for (int k = 0; k < kTileSampleCount; ++k) {
         double e = std::round((lon[k] - 10) * 1200 + 2 * (lat[k] - 46) * 1200);
-        double v = (48 - lat[k]) * 1200;  // row position in the northern file
-        int r0 = int(std::floor(v));
-        if (r0 + 1 >= void_row && r0 <= void_row + 1) {
-            double f = v - r0;
-            e = std::round((lon[k] - 10) * 1200 + 2 * ((1 - f) * (2400 - filled_row(r0)) + f * (2400 - filled_row(r0 + 1))));
-            ++by_voids;
-        }
         if (tile[k] != e && ++wrong < 5) ADD_FAILURE() << "sample " << k << ": " << tile[k] << ", expected " << e;
     }
-    EXPECT_GT(by_voids, 0);
     EXPECT_LT(lat[0], 47);
     EXPECT_GT(lat[kTileSampleCount - 1], 47);
 }
 
-TEST(ElevationTile, VoidsTakeTheNearestValidPixel) {
+TEST(ElevationTile, VoidsAreFilledWithinTheRangeOfTheirRim) {
     qt::TempDir dir;
     WorldArgs args{0, 0, 600, 2820};
-    // Heights by row only, so that pixels equally near in one row agree; two rows are void
-    // across the whole raster: the upper takes the row above it, the lower the row below.
+    // Heights by row only; two rows are void across the whole raster: samples touching them
+    // lie between the rows above and below, the others are exact.
     kt::RasterSpec s = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double, double v) { return 100 + 5 * v; });
     const int void_row = s.height / 2;
     s.has_nodata = true;
@@ -153,19 +141,19 @@ TEST(ElevationTile, VoidsTakeTheNearestValidPixel) {
     int covered = 0;
     std::vector<int16_t> tile = kt::cut_tile({dir.file("voids.tif")}, args, &covered);
     EXPECT_EQ(covered, kTileSampleCount);
-    auto row_value = [&](int r) {
-        return 100.0 + 5 * (r == void_row ? r - 1 : r == void_row + 1 ? r + 1 : r);
-    };
     std::vector<double> lon, lat;
     kt::sample_coordinates(args, 4326, &lon, &lat);
     int touching = 0;
     for (int k = 0; k < kTileSampleCount; ++k) {
         double v = (lat[k] - s.gt[3]) / s.gt[5] - 0.5;
         int r0 = int(std::floor(v));
-        double f = v - r0;
-        double e = std::round((1 - f) * row_value(r0) + f * row_value(r0 + 1));
-        touching += r0 + 1 >= void_row && r0 <= void_row + 1;
-        ASSERT_EQ(tile[k], e) << "sample " << k;
+        if (r0 + 1 >= void_row && r0 <= void_row + 1) {
+            ++touching;
+            ASSERT_GE(tile[k], 100 + 5 * (void_row - 1)) << "sample " << k;
+            ASSERT_LE(tile[k], 100 + 5 * (void_row + 2)) << "sample " << k;
+        } else {
+            ASSERT_EQ(tile[k], std::round(100 + 5 * v)) << "sample " << k;
+        }
     }
     EXPECT_GT(touching, 0) << "the void lies between samples";
 
@@ -229,7 +217,7 @@ TEST(ElevationTile, BeyondThePoleNothingIsCovered) {
     double lat, lon;
     int on_earth = 0;
     for (int k = 0; k < kTileSampleCount; ++k) {
-        bool here = sample_position(args.x + kSampleSpacing * (k % N), args.z + kSampleSpacing * (k / N),
+        bool here = sample_position(args.x + kt::kSpacing * (k % N), args.z + kt::kSpacing * (k / N),
                                     0, 5300, &lat, &lon);
         on_earth += here;
         if (!here) {
@@ -258,9 +246,9 @@ TEST(ElevationTile, UnusableFilesArePassedOverWithAReason) {
     qt::write_file(dir.file("none.asc"), "ncols 0\nnrows 0\nxllcorner 10\nyllcorner 47\ncellsize 1\n");
     const struct { const char* name; const char* why; } cases[] = {
         {"bare.tif", "has no georeference"},
-        {"text.tif", "cannot be read as elevation data (not in a format read here)"},
+        {"text.tif", "cannot be read as elevation data (not in a format read here: SRTM .hgt and .hgt.zip, GeoTIFF"},
         {"N47E010.hgt", "cannot be read as elevation data (its 1442401 bytes are not an SRTM tile"},
-        {"flat.vrt", "its geotransform cannot be inverted"},
+        {"flat.vrt", "its geotransform cannot be used (a pixel of no size or not a number)"},
         {"none.asc", "cannot be read as elevation data"},
     };
     std::vector<std::string> files;
@@ -296,12 +284,12 @@ TEST(ElevationFiles, RastersOfTheProjectAndItsDemFolder) {
     for (const char* name : {"b.TIF", "a.hgt", "c.tiff", "d.asc", "e.DEM", "f.dt0", "g.dt1", "h.DT2", "i.vrt",
                              "qor.qpj", "cols.qcd", "tif", "notes.txt", "dem/x.hgt", "dem/w.tif"})
         qt::write_file(dir.file(name), "x");
-    ASSERT_EQ(mkfifo(dir.file("dem/pipe.hgt").c_str(), 0600), 0);  // never opened: it would block
+    ASSERT_EQ(mkfifo(dir.file("dem/pipe.hgt").c_str(), 0600), 0);  // listed, never opened: passed over
     ASSERT_EQ(symlink(dir.file("a.hgt").c_str(), dir.file("dem/link.hgt").c_str()), 0);
     const std::string d = dir.path() + "/";
     std::vector<std::string> expected;
     for (const char* name : {"a.hgt", "b.TIF", "c.tiff", "d.asc", "e.DEM", "f.dt0", "g.dt1", "h.DT2", "i.vrt",
-                             "dem/link.hgt", "dem/w.tif", "dem/x.hgt"})
+                             "dem/link.hgt", "dem/pipe.hgt", "dem/w.tif", "dem/x.hgt"})
         expected.push_back(d + name);
     EXPECT_EQ(elevation_files(d.c_str()), expected);
     EXPECT_EQ(elevation_files(dir.path().c_str()), expected);  // without the closing '/'
@@ -310,6 +298,241 @@ TEST(ElevationFiles, RastersOfTheProjectAndItsDemFolder) {
     for (std::string& e : expected) e.erase(0, d.size());
     EXPECT_EQ(elevation_files(""), expected);
     EXPECT_TRUE(elevation_files("/nonexistent/").empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ElevationTile, FeetScaleAndOffsetBecomeMetresImagesAreNotHeights) {
+    WorldArgs args{0, 0, 600, 2820};
+    // Raw values 3 u - 2 v + 1000; in metres (raw * scale + offset) * metres per unit.
+    const struct { const char* what; const char* unit; double scale, offset, metres_per_unit; } cases[] = {
+        {"feet", "ft", 1, 0, 0.3048},
+        {"foot", "foot", 1, 0, 0.3048},
+        {"US survey foot", "US survey foot", 1, 0, 1200.0 / 3937},
+        {"metres", "metre", 1, 0, 1},
+        {"no unit is metres", nullptr, 1, 0, 1},
+        {"scale and offset", "m", 0.5, -100, 1},
+        {"tenths of feet above 10 ft", "ft", 0.1, 10, 0.3048},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qt::TempDir dir;
+        auto raw = [](double u, double v) { return 3 * u - 2 * v + 1000; };
+        kt::RasterSpec s = around(args, "GTiff", 4326, 1 / 120.0, 3, raw);
+        s.unit = c.unit;
+        s.scale = c.scale;
+        s.offset = c.offset;
+        ASSERT_TRUE(kt::make_raster(dir.file("h.tif"), s));
+        int covered = 0;
+        std::vector<int16_t> tile = kt::cut_tile({dir.file("h.tif")}, args, &covered);
+        ASSERT_EQ(covered, kTileSampleCount);
+        kt::RasterSpec metres = s;
+        metres.value = [&](double u, double v) { return (raw(u, v) * c.scale + c.offset) * c.metres_per_unit; };
+        expect_function(tile, args, metres);
+    }
+
+    {
+        // A vertical coordinate system in US survey feet where the band names no unit.
+        SCOPED_TRACE("vertical feet");
+        qt::TempDir dir;
+        kt::RasterSpec s = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double u, double v) { return 3 * u - 2 * v + 1000; });
+        ASSERT_TRUE(kt::make_raster(dir.file("h.tif"), s));
+        char gt[256];
+        std::snprintf(gt, sizeof gt, "%.17g, %.17g, 0, %.17g, 0, %.17g", s.gt[0], s.gt[1], s.gt[3], s.gt[5]);
+        qt::write_file(dir.file("navd.vrt"),
+                       "<VRTDataset rasterXSize=\"" + std::to_string(s.width) + "\" rasterYSize=\"" +
+                           std::to_string(s.height) + "\"><SRS>EPSG:4326+6360</SRS><GeoTransform>" + gt +
+                           "</GeoTransform><VRTRasterBand dataType=\"Float32\" band=\"1\"><SimpleSource>"
+                           "<SourceFilename relativeToVRT=\"1\">h.tif</SourceFilename><SourceBand>1</SourceBand>"
+                           "</SimpleSource></VRTRasterBand></VRTDataset>\n");
+        int covered = 0;
+        std::vector<int16_t> tile = kt::cut_tile({dir.file("navd.vrt")}, args, &covered);
+        ASSERT_EQ(covered, kTileSampleCount);
+        kt::RasterSpec metres = s;
+        metres.value = [](double u, double v) { return (3 * u - 2 * v + 1000) * 1200.0 / 3937; };
+        expect_function(tile, args, metres);
+    }
+
+    qt::TempDir dir;
+    kt::RasterSpec s = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double, double) { return 100; });
+    kt::RasterSpec colour = s, degrees = s;
+    colour.bands = 3;
+    degrees.unit = "degree";
+    ASSERT_TRUE(kt::make_raster(dir.file("photo.tif"), colour));
+    ASSERT_TRUE(kt::make_raster(dir.file("slope.tif"), degrees));
+    testing::internal::CaptureStderr();
+    int covered = -1;
+    kt::cut_tile({dir.file("photo.tif"), dir.file("slope.tif")}, args, &covered);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(covered, 0);
+    EXPECT_NE(said.find("photo.tif: is an image, not heights; passed over"), std::string::npos) << said;
+    EXPECT_NE(said.find("slope.tif: its heights are in degree, not a length; passed over"), std::string::npos) << said;
+}
+
+TEST(ElevationTile, ImplausibleValuesAreVoidsAndLongitudesTo360Wrap) {
+    // West of Greenwich (47 N, 10 W) from a raster in longitudes 340 .. 360.
+    WorldArgs args{0, 0, -600, 2820};
+    qt::TempDir dir;
+    kt::RasterSpec s = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double u, double) { return 200 + u; });
+    s.gt[0] += 360;
+    ASSERT_GT(s.gt[0], 180);
+    // Without a declared no-data value, -30000 and 1e30 are no heights on earth: voids.
+    const int bad_col = s.width / 2;
+    s.is_void = [&](int c, int) { return c == bad_col || c == bad_col + 1; };
+    s.nodata = -30000;
+    ASSERT_TRUE(kt::make_raster(dir.file("west.tif"), s));
+    int covered = 0;
+    TileCounts counts;
+    std::vector<int16_t> tile = kt::cut_tile({dir.file("west.tif")}, args, &covered, nullptr, kt::kSpacing, "", &counts);
+    EXPECT_EQ(covered, kTileSampleCount);
+    EXPECT_GT(counts.in_voids, 0);
+    EXPECT_EQ(counts.outside, 0);
+    for (int16_t h : tile) {
+        ASSERT_GE(h, 200);
+        ASSERT_LE(h, 200 + s.width);
+    }
+}
+
+TEST(ElevationTile, AVoidOf1200PixelsIsFilledFromItsRim) {
+    // A 1-arc-second tile with a square void of 1200 x 1200 pixels around 47.5 N, 10.5 E, in
+    // the middle of the tile: its rim lies at 575 to 725 m, the west of the tile rises to 1700 m.
+    qt::TempDir dir;
+    const int n = 3601, v0 = 1200, v1 = 2400;
+    auto height = [](int c, int r) { return int16_t(500 + (c + r) / 16 + (c < 600 ? (600 - c) * 2 : 0)); };
+    kt::make_hgt(dir.file("N47E010.hgt"), [&](int c, int r) {
+        return c >= v0 && c < v1 && r >= v0 && r < v1 ? int16_t(-32768) : height(c, r);
+    }, n);
+    int16_t rim_lo = 32767, rim_hi = -32768;
+    for (int k = v0 - 1; k <= v1; ++k)
+        for (int16_t h : {height(k, v0 - 1), height(k, v1), height(v0 - 1, k), height(v1, k)}) {
+            rim_lo = std::min(rim_lo, h);
+            rim_hi = std::max(rim_hi, h);
+        }
+    WorldArgs args{-25000, -25000, 630, 2850};  // centred on 47.5 N, 10.5 E
+    int covered = 0;
+    TileCounts counts;
+    std::vector<int16_t> tile = kt::cut_tile({dir.file("N47E010.hgt")}, args, &covered, nullptr, kt::kSpacing, "", &counts);
+    EXPECT_EQ(covered, kTileSampleCount);
+    EXPECT_EQ(counts.outside, 0);
+    EXPECT_GT(counts.in_voids, kTileSampleCount / 3);
+    std::vector<double> lon, lat;
+    kt::sample_coordinates(args, 4326, &lon, &lat);
+    int inside = 0;
+    for (int k = 0; k < kTileSampleCount; ++k) {
+        double c = (lon[k] - 10) * 3600, r = (48 - lat[k]) * 3600;
+        if (c > v0 + 1 && c < v1 - 1 && r > v0 + 1 && r < v1 - 1) {
+            ++inside;
+            ASSERT_GE(tile[k], rim_lo) << k;
+            ASSERT_LE(tile[k], rim_hi) << k;
+        }
+    }
+    EXPECT_GT(inside, kTileSampleCount / 4);
+}
+
+TEST(ElevationTile, SpacingSetsTheSamplesAndScalesTheHeights) {
+    // Heights in the viewer's units are metres times 500 / S; the samples lie S apart.
+    WorldArgs args{0, 0, 600, 2820};
+    qt::TempDir dir;
+    kt::RasterSpec s = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double u, double v) { return 3 * u - 2 * v + 700; });
+    ASSERT_TRUE(kt::make_raster(dir.file("h.tif"), s));
+    for (int spacing : {500, 1000, 2000, 625}) {
+        SCOPED_TRACE(spacing);
+        int covered = 0;
+        std::vector<int16_t> tile = kt::cut_tile({dir.file("h.tif")}, args, &covered, nullptr, spacing);
+        const int n = tile_samples(spacing);
+        ASSERT_EQ(tile.size(), size_t(n) * n);
+        EXPECT_EQ(covered, n * n);
+        std::vector<double> lon, lat;
+        kt::sample_coordinates(args, 4326, &lon, &lat, spacing);
+        for (int k = 0; k < n * n; k += 7) {
+            double u = (lon[k] - s.gt[0]) / s.gt[1] - 0.5, v = (lat[k] - s.gt[3]) / s.gt[5] - 0.5;
+            ASSERT_EQ(tile[k], std::round((3 * u - 2 * v + 700) * 500 / spacing)) << k;
+        }
+        // The last sample lies at the tile's far corner, 50 km east and north.
+        double lat_end, lon_end;
+        ASSERT_TRUE(sample_position(50000, 50000, 600, 2820, &lat_end, &lon_end));
+        EXPECT_DOUBLE_EQ(lat[n * n - 1], lat_end);
+        EXPECT_DOUBLE_EQ(lon[n * n - 1], lon_end);
+    }
+}
+
+TEST(WorldSettings, SpacingFromWorldIniOrTheDefault) {
+    qt::TempDir dir;
+    const std::string d = dir.path() + "/";
+    int spacing = 0;
+    std::string error;
+    ASSERT_TRUE(read_spacing(d.c_str(), &spacing, &error));
+    EXPECT_EQ(spacing, 1000);  // no file
+    const struct { const char* text; int spacing; const char* error; } cases[] = {
+        {"spacing = 500\n", 500, nullptr},
+        {"  spacing=2000  # 26 x 26 samples\r\n", 2000, nullptr},
+        {"# only a comment\n\n", 1000, nullptr},
+        {"spacing\t=\t625", 625, nullptr},
+        {"spacing = 278\n", 0, "line 1 (\"spacing = 278\"), has a spacing a tile cannot have"},
+        {"spacing = 250\n", 0, "has a spacing a tile cannot have"},
+        {"spacing = 1000.5\n", 0, "has a spacing a tile cannot have"},
+        {"spacing = -1000\n", 0, "has a spacing a tile cannot have"},
+        {"spacing = 3000\n", 0, "has a spacing a tile cannot have"},
+        {"spacing = 99999999999999999999\n", 0, "has a spacing a tile cannot have"},
+        {"spacing =\n", 0, "has a spacing a tile cannot have"},
+        {"\n# x\ndensity = 2\n", 0, "line 3 (\"density = 2\"), has an unknown key"},
+        {"spacing 500\n", 0, "line 1 (\"spacing 500\"), is not \"key = value\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        qt::write_file(d + "world.ini", c.text);
+        error.clear();
+        spacing = 0;
+        EXPECT_EQ(read_spacing(d.c_str(), &spacing, &error), c.error == nullptr);
+        if (c.error) {
+            EXPECT_NE(error.find(d + "world.ini, " ), std::string::npos) << error;
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_NE(error.find("400, 500, 625, 1000"), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(spacing, c.spacing);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ElevationTile, FourSrtmTilesAroundACornerAreOneMosaic) {
+    // One height function of the global sample position, 3 arc-seconds apart from 46 N, 10 E
+    // (column gc eastwards, row gr southwards from 48 N), uneven so that seams show: the four
+    // SRTM tiles around 47 N, 11 E give sample for sample the tile of one raster of all four.
+    auto h = [](int gc, int gr) { return int16_t((gc % 97) * 7 + gr / 3 + (gc * gr) % 13); };
+    qt::TempDir dir;
+    const struct { const char* name; int c0, r0; } tiles[] = {
+        {"N47E010.hgt", 0, 0}, {"N47E011.hgt", 1200, 0}, {"N46E010.hgt", 0, 1200}, {"N46E011.hgt", 1200, 1200}};
+    std::vector<std::string> files;
+    for (const auto& t : tiles) {
+        kt::make_hgt(dir.file(t.name), [&](int c, int r) { return h(t.c0 + c, t.r0 + r); });
+        files.push_back(dir.file(t.name));
+    }
+    kt::RasterSpec whole{"GTiff", 4326, {10 - 0.5 / 1200, 1 / 1200.0, 0, 48 + 0.5 / 1200, 0, -1 / 1200.0}, 2401, 2401,
+                         [&](double u, double v) { return h(int(u), int(v)); }};
+    ASSERT_TRUE(kt::make_raster(dir.file("whole/all.tif"), whole) ||
+                (mkdir(dir.file("whole").c_str(), 0700) == 0 && kt::make_raster(dir.file("whole/all.tif"), whole)));
+    for (int spacing : {500, 1000}) {
+        SCOPED_TRACE(spacing);
+        // Centred 10 m east and 20 m north of the corner: a column and a row of samples lie in
+        // the strips beyond the outermost pixel centres of the south and west tiles.
+        WorldArgs args{-24990, -24980, 660, 2820};
+        int covered = 0, covered_whole = 0;
+        TileCounts counts;
+        std::vector<int16_t> four = kt::cut_tile(files, args, &covered, nullptr, spacing, "", &counts);
+        std::vector<int16_t> one = kt::cut_tile({dir.file("whole/all.tif")}, args, &covered_whole, nullptr, spacing);
+        const int n = tile_samples(spacing);
+        EXPECT_EQ(covered, n * n);
+        EXPECT_EQ(counts.in_voids, 0);
+        int differ = 0;
+        for (int k = 0; k < n * n; ++k)
+            if (four[k] != one[k] && ++differ < 5) ADD_FAILURE() << "sample " << k << ": " << four[k] << " vs " << one[k];
+    }
 }
 
 }  // namespace

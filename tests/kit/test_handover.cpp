@@ -81,7 +81,7 @@ TEST(HandoverPath, RefusesWhatDoesNotFit) {
 
 TEST(HandoverFile, HeaderThenLittleEndianRows) {
     qt::TempDir dir;
-    const int n = kTileSamples;
+    const int n = 101;
     std::vector<int16_t> h(size_t(n) * n);
     for (size_t k = 0; k < h.size(); ++k) h[k] = int16_t(k * 37 - 9000);  // negatives too
     ASSERT_EQ(write_handover(dir.file("~LANDEYE.TMP").c_str(), h.data(), n), 0);

@@ -9,13 +9,14 @@
 
 namespace {
 
-constexpr int N = kTileSamples;
+constexpr int kSpacing = 500;  // the kit's first tiles: 101 x 101, heights in metres
+constexpr int N = tile_samples(kSpacing);
 constexpr int32_t kTile = 50000;
 const uint32_t kDemoSeed = terrain_seed(2820, 600);  // the kit's demo world
 
 std::vector<int16_t> tile(int32_t x0, int32_t z0, uint32_t seed = kDemoSeed) {
     std::vector<int16_t> h(size_t(N) * N);
-    generate_tile(x0, z0, seed, h.data());
+    generate_tile(x0, z0, seed, kSpacing, h.data());
     return h;
 }
 
@@ -41,7 +42,7 @@ TEST(Terrain, TileSamplesAreHeightsAtTheirWorldPositions) {
     for (int j : {0, 1, 50, 100})
         for (int i : {0, 7, 99, 100})
             EXPECT_EQ(h[size_t(j) * N + i],
-                      land_height(-150000 + kSampleSpacing * i, 37000 + kSampleSpacing * j, kDemoSeed))
+                      land_height(-150000 + kSpacing * i, 37000 + kSpacing * j, kDemoSeed))
                 << i << "," << j;
 }
 

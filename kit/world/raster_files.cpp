@@ -1,0 +1,249 @@
+// raster_files.cpp: the elevation files of a project, and what the library may open of them.
+//
+// The rasters are the regular files of the project directory and of every folder below its
+// "dem" folder (named in any case), and the rasters inside the zip archives there, which are
+// read in place ("/vsizip/{archive}/member"). A raster may read only regular files inside the
+// project: the file itself after resolving links, its side files (a .prj beside an .asc, a
+// world file beside a GeoTIFF) and, for a .vrt, every source it names. The library is told
+// which side files exist, so it never looks for others and never opens a FIFO, where a read
+// would wait for ever.
+#include "world.h"
+
+#include <cpl_minixml.h>
+#include <cpl_string.h>
+#include <cpl_vsi.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kFolderDepth = 8;   // folders below dem/ searched
+constexpr int kVrtDepth = 8;      // .vrt files within .vrt files
+constexpr off_t kVrtBytes = 16 << 20;  // a .vrt is read whole, by the editor and the library
+
+const char* const kRasterEndings[] = {".hgt", ".tif", ".tiff", ".asc", ".dem",
+                                      ".dt0", ".dt1", ".dt2", ".vrt"};
+
+// Files that go with rasters (side files) or with downloads (notes, checksums): no line.
+const char* const kCompanionEndings[] = {".prj", ".aux.xml", ".tfw", ".tifw", ".wld", ".ovr", ".msk", ".xml",
+                                         ".txt", ".md", ".pdf", ".html", ".htm", ".json", ".md5", ".sha256",
+                                         ".ini"};
+
+bool is_named(const std::string& name, const char* ending) {
+    size_t n = std::strlen(ending);
+    return name.size() > n && strncasecmp(name.c_str() + name.size() - n, ending, n) == 0;
+}
+
+bool is_companion(const std::string& name) {
+    for (const char* ending : kCompanionEndings)
+        if (is_named(name, ending)) return true;
+    return name[0] == '.';  // hidden files: a desktop's own
+}
+
+std::string directory_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::string name_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The path with links resolved, or empty when it does not exist.
+std::string resolved(const std::string& path) {
+    char buf[PATH_MAX];
+    if (!realpath(path.empty() ? "." : path.c_str(), buf)) return "";
+    return buf;
+}
+
+// Why the library may not read path (empty when it may): it must be a regular file whose
+// resolved path lies inside the resolved project directory root.
+std::string file_refusal(const std::string& path, const std::string& root) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return std::string("cannot be found (") + std::strerror(errno) + ")";
+    if (!S_ISREG(st.st_mode)) return "is not a regular file";
+    std::string real = resolved(path);
+    if (real.empty() || real.compare(0, root.size() + 1, root + "/") != 0) return "lies outside the project";
+    return "";
+}
+
+// Says that a folder or an archive is left out because a resource ran short, when it is.
+void tell_if_short(const std::string& path, int err) {
+    if (err == EMFILE || err == ENFILE || err == ENOMEM)
+        std::fprintf(stderr, "world: %s: %s; passed over\n", path.c_str(), resource_refusal(err).c_str());
+}
+
+// The zip archive's raster members, as names the library opens; members whose names would
+// leave the archive ("..") are left out.
+void list_zip(const std::string& zip, std::vector<std::string>* out) {
+    std::string base = "/vsizip/{" + zip + "}";
+    int fd = open(zip.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        tell_if_short(zip, errno);
+        return;
+    }
+    close(fd);
+    char** names = VSIReadDirRecursive(base.c_str());
+    std::vector<std::string> members;
+    for (int k = 0; names && names[k]; ++k) {
+        std::string m = names[k];
+        if (m.find("..") != std::string::npos || m.empty() || m[0] == '/') continue;
+        if (is_raster_name(m.c_str()) && !is_named(m, ".vrt")) members.push_back(base + "/" + m);
+    }
+    CSLDestroy(names);
+    if (members.empty())
+        std::fprintf(stderr, "world: %s: holds no raster in a format read here (%s); passed over\n", zip.c_str(),
+                     kFormatsRead);
+    std::sort(members.begin(), members.end());
+    out->insert(out->end(), members.begin(), members.end());
+}
+
+// The rasters of dir (a path ending in '/', or empty for the working directory), by name;
+// below dem/ (depth > 0) its folders too, each folder once (`seen` holds their resolved paths).
+void list_rasters(const std::string& dir, int depth, std::set<std::string>* seen, std::vector<std::string>* out) {
+    if (!seen->insert(resolved(dir)).second) return;
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) {
+        tell_if_short(dir, errno);
+        return;
+    }
+    std::vector<std::string> files, folders;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        std::string path = dir + name;
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if ((depth == 0 && strcasecmp(name.c_str(), "dem") == 0) || (depth > 0 && depth < kFolderDepth))
+                folders.push_back(path + "/");
+        } else if (is_raster_name(name.c_str()) || is_named(name, ".zip")) {
+            files.push_back(path);  // FIFOs among them are passed over when opened
+        } else if (depth > 0 && !is_companion(name)) {
+            std::fprintf(stderr, "world: %s: not in a format read here (%s); passed over\n", path.c_str(),
+                         kFormatsRead);
+        }
+    }
+    closedir(d);
+    std::sort(files.begin(), files.end());
+    std::sort(folders.begin(), folders.end());
+    for (const std::string& f : files) {
+        struct stat st;
+        if (is_named(f, ".zip")) {
+            if (stat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode)) list_zip(f, out);
+        } else {
+            out->push_back(f);
+        }
+    }
+    for (const std::string& f : folders) list_rasters(f, depth + 1, seen, out);
+}
+
+// The side files of the raster at path: the other files of its folder whose names begin as
+// its name does up to its last dot. Why it may not be read when one of them is not a regular
+// file of the project; else empty, with their names in *siblings.
+std::string side_files(const std::string& path, const std::string& root, std::vector<std::string>* siblings) {
+    std::string dir = directory_of(path), name = name_of(path);
+    std::string stem = name.substr(0, name.rfind('.') + 1);
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return errno == EMFILE || errno == ENFILE ? resource_refusal(errno)
+                                                      : std::string("its folder cannot be read (") + std::strerror(errno) + ")";
+    std::string why;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name == name || strncasecmp(e->d_name, stem.c_str(), stem.size()) != 0) continue;
+        std::string refusal = file_refusal(dir + e->d_name, root);
+        if (refusal.empty()) siblings->push_back(e->d_name);
+        else if (why.empty()) why = std::string("its side file ") + e->d_name + " " + refusal;
+    }
+    closedir(d);
+    return why;
+}
+
+// Why the .vrt at path may not be read (empty when it may): every source must be a file that
+// may be read itself, never a /vsi path or a raw band reading bytes from any file.
+std::string vrt_refusal(const std::string& path, const std::string& root, int depth);
+
+std::string sources_refusal(const CPLXMLNode* node, const std::string& vrt_dir, const std::string& root, int depth) {
+    for (; node; node = node->psNext) {
+        if (node->eType != CXT_Element) continue;
+        const char* sub = CPLGetXMLValue(node, "subClass", "");
+        if (EQUAL(sub, "VRTRawRasterBand")) return "its band reads raw bytes (VRTRawRasterBand)";
+        if (EQUAL(node->pszValue, "SourceFilename") || EQUAL(node->pszValue, "SourceDataset")) {
+            std::string name = CPLGetXMLValue(node, nullptr, "");
+            if (atoi(CPLGetXMLValue(node, "relativeToVRT", "0")) && name.compare(0, 1, "/") != 0)
+                name = vrt_dir + name;
+            std::string why = raster_refusal(name, root, nullptr);
+            if (why.empty() && is_named(name, ".vrt")) why = vrt_refusal(name, root, depth + 1);
+            if (!why.empty()) return "its source " + name + " " + why;
+        }
+        std::string why = sources_refusal(node->psChild, vrt_dir, root, depth);
+        if (!why.empty()) return why;
+    }
+    return "";
+}
+
+std::string vrt_refusal(const std::string& path, const std::string& root, int depth) {
+    if (depth > kVrtDepth) return "nests .vrt files too deep";
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && st.st_size > kVrtBytes) return "is a .vrt of more than 16 MiB";
+    CPLXMLNode* tree = CPLParseXMLFile(path.c_str());
+    if (!tree) return "";  // not XML: the library says it cannot be read
+    std::string why = sources_refusal(tree, directory_of(path), root, depth);
+    CPLDestroyXMLNode(tree);
+    return why;
+}
+
+}  // namespace
+
+const char kFormatsRead[] =
+    "SRTM .hgt and .hgt.zip, GeoTIFF .tif, ASCII grid .asc, USGS DEM .dem, DTED .dt0 to .dt2, GDAL .vrt";
+
+bool is_raster_name(const char* name) {
+    std::string n = name;
+    for (const char* ending : kRasterEndings)
+        if (is_named(n, ending)) return true;
+    return false;
+}
+
+std::string project_root(const char* project_dir) { return resolved(project_dir); }
+
+std::string resource_refusal(int err) { return std::string("cannot be opened now (") + std::strerror(err) + ")"; }
+
+std::string raster_refusal(const std::string& name, const std::string& root, std::vector<std::string>* siblings) {
+    if (name.compare(0, 8, "/vsizip/") == 0) {
+        // A member of an archive listed here: the archive is the file read.
+        size_t end = name.find('}');
+        if (name.compare(0, 9, "/vsizip/{") != 0 || end == std::string::npos) return "is not a file of the project";
+        std::string why = file_refusal(name.substr(9, end - 9), root);
+        if (!why.empty()) return "its archive " + why;
+        if (siblings) siblings->push_back(name_of(name));
+        return "";
+    }
+    if (name.compare(0, 4, "/vsi") == 0) return "is not a file of the project";
+    std::string why = file_refusal(name, root);
+    if (why.empty() && siblings) {
+        siblings->push_back(name_of(name));
+        why = side_files(name, root, siblings);
+    }
+    if (why.empty() && siblings && is_named(name, ".vrt")) why = vrt_refusal(name, root, 0);
+    return why;
+}
+
+std::vector<std::string> elevation_files(const char* project_dir) {
+    std::vector<std::string> files;
+    std::string dir = project_dir;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    std::set<std::string> seen;
+    list_rasters(dir, 0, &seen, &files);
+    return files;
+}
