@@ -301,6 +301,9 @@ DWORD MoveTo(HDC dc, int16_t x, int16_t y);  // returns the previous position, M
 BOOL LineTo(HDC dc, int16_t x, int16_t y);
 BOOL Polygon(HDC dc, const POINT* pts, int16_t count);
 int16_t FillRect(HDC dc, const RECT* r, HBRUSH brush);
+// The focus frame: every other pixel of the rectangle's edge inverted (XOR), so drawing it
+// twice removes it.
+void DrawFocusRect(HDC dc, const RECT* r);
 BOOL BitBlt(HDC dst, int16_t x, int16_t y, int16_t w, int16_t h, HDC src, int16_t sx,
             int16_t sy, DWORD rop);
 BOOL TextOut(HDC dc, int16_t x, int16_t y, const char* text, int16_t len);
