@@ -125,13 +125,6 @@ TEST_F(ViewerScreen, TheWheelAndKeysZoomAsHeadless) {
     EXPECT_EQ(first_difference(screen, wid, unzoomed), "");
 }
 
-// What a window's Motif hints ask of the window manager: flags, functions, decorations.
-std::string motif_hints(qt::XScreen& screen, const std::string& wid) {
-    const std::string o = screen.xprop({"-id", wid, "_MOTIF_WM_HINTS"});
-    const size_t eq = o.find("= ");
-    return eq == std::string::npos ? o : o.substr(eq + 2, o.find_last_not_of("\n") - eq - 1);
-}
-
 // The viewer's window (an overlapped window) asks for every action and button; its About
 // box for moving and closing alone, at one size. openbox draws its minimize and maximize
 // buttons whatever the hints say, so the hints themselves are what is checked.
@@ -144,18 +137,14 @@ TEST_F(ViewerScreen, AsksTheWindowManagerForWhatItsStylesAllow) {
     ASSERT_FALSE(wid.empty()) << "the viewer's window did not appear";
     // Given: functions and decorations; functions resize 2, move 4, minimize 8, maximize 16,
     // close 32; decorations border 2, resize handle 4, title 8, menu 16, minimize 32, maximize 64.
-    EXPECT_EQ(motif_hints(screen, wid), "0x3, 0x3e, 0x7e, 0x0, 0x0");
+    EXPECT_EQ(screen.motif_hints(wid), "0x3, 0x3e, 0x7e, 0x0, 0x0");
+    EXPECT_FALSE(screen.fixed_size(wid));
     screen.xdotool({"windowactivate", "--sync", wid});
     screen.xdotool({"key", "alt+f", "a"});
     const std::string box = screen.find_window("^QOR$");
     ASSERT_FALSE(box.empty()) << "the About box did not appear";
-    EXPECT_EQ(motif_hints(screen, box), "0x3, 0x24, 0x1a, 0x0, 0x0");
-    const std::string hints = screen.xprop({"-id", box, "WM_NORMAL_HINTS"});
-    const size_t min = hints.find("minimum size: "), max = hints.find("maximum size: ");
-    ASSERT_NE(min, std::string::npos) << hints;
-    ASSERT_NE(max, std::string::npos) << hints;
-    EXPECT_EQ(hints.substr(min + 14, hints.find('\n', min) - min - 14), hints.substr(max + 14, hints.find('\n', max) - max - 14))
-        << hints;
+    EXPECT_EQ(screen.motif_hints(box), "0x3, 0x24, 0x1a, 0x0, 0x0");
+    EXPECT_TRUE(screen.fixed_size(box));
     screen.xdotool({"key", "Return"});
     EXPECT_TRUE(screen.wait_for([&] { return screen.root_windows("_NET_CLIENT_LIST_STACKING") == std::vector<std::string>{wid}; }));
 }
