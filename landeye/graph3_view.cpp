@@ -41,13 +41,18 @@ int16_t magnified(int32_t centre, int64_t v, int32_t d) {
     return int16_t(std::clamp<int64_t>(centre + num / den, INT16_MIN, INT16_MAX));
 }
 
+// Kept out of line: the unmagnified projection, the common case, stays as small as it was.
+[[gnu::noinline]] void project_magnified(const point3& e, int32_t d, POINT& dst) {
+    dst.x = magnified(xcentre, e.x, d);
+    dst.y = magnified(ycentre, -int64_t(e.y), d);
+}
+
 // Divides by the depth d = Z >> pshift when it is positive; a point behind, on or very near
 // the eye plane is placed without division at the low 16 bits of X and Y.
 void project(const point3& e, POINT& dst) {
     int32_t d = sar32(e.z, pshift);
-    if (magnification != kUnitMagnification) {
-        dst.x = magnified(xcentre, e.x, d);
-        dst.y = magnified(ycentre, -int64_t(e.y), d);
+    if (magnification != kUnitMagnification) [[unlikely]] {
+        project_magnified(e, d, dst);
         return;
     }
     int32_t px = d > 0 ? e.x / d : e.x;
