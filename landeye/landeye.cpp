@@ -80,7 +80,7 @@ void reload_terrain(HWND window) {
     RECT r;
     GetClientRect(window, &r);
     resize_client(window, r.right, r.bottom);  // selects the new palette in place of the old
-    if (old_palette) DeleteObject(old_palette);
+    if (old_palette && old_palette != ground_palette) DeleteObject(old_palette);
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
     BringWindowToTop(window);
@@ -104,15 +104,6 @@ void about(HWND window) {
 // A load notice that comes while a message box or the About box runs its own loop waits
 // here and the reload runs as soon as the viewer's loop has it again.
 bool reload_pending = false;
-
-// The wheel's turn not yet a whole notch (a fine-grained wheel sends parts of one).
-int16_t wheel_rest = 0;
-
-void zoom_by_wheel(HWND window, int16_t delta) {
-    const int32_t turn = wheel_rest + delta;
-    wheel_rest = int16_t(turn % WHEEL_DELTA);
-    if (turn / WHEEL_DELTA) zoom_by(window, int16_t(turn / WHEEL_DELTA));
-}
 
 // '+' and '-' (the keypad's types the same characters) zoom in and out by a step, '0'
 // back to the unzoomed picture. False for any other character.
@@ -201,8 +192,8 @@ LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
         if (zoom_by_char(window, wParam)) return 0;
         return DefWindowProc(window, message, wParam, lParam);
-    case WM_MOUSEWHEEL:
-        zoom_by_wheel(window, int16_t(wParam));
+    case WM_MOUSEWHEEL:  // a step a notch, away from the user zooming in
+        zoom_by(window, int16_t(int16_t(wParam) / WHEEL_DELTA));
         return 0;
     default:
         if (load_message && message == load_message) {
