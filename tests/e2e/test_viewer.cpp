@@ -172,7 +172,7 @@ Extent extent(const qt::Image& img) {
 
 // The wheel (a notch a step) and '+' and '-' zoom about the centre, four steps to a
 // doubling, between a half and eight times; Home and '0' set the zoom back to 1, whose
-// picture is the unzoomed one; a reload keeps the zoom.
+// picture is the unzoomed one; a reload and turns keep the zoom.
 TEST_F(Viewer, TheWheelAndPlusAndMinusZoomAboutTheCentre) {
     hand_over(32, 900);
     const std::string t = "\"QOR Terrain Viewer\" ";
@@ -183,6 +183,7 @@ TEST_F(Viewer, TheWheelAndPlusAndMinusZoomAboutTheCentre) {
                   "type \"+++++\"\nkey Home\nshot " + t + "home.png\n"
                   "wheel " + t + "166 137 -2\ntype \"+\"\nkey 0\nshot " + t + "zero.png\n"
                   "type \"++++\"\npost QOR_LANDEYELOAD\nshot " + t + "reloaded.png\n"
+                  "click " + t + "326 137\nshot " + t + "turned.png\nclick " + t + "5 137\nshot " + t + "back_again.png\n"
                   "key Home\nwheel " + t + "166 137 12\nshot " + t + "eight.png\n"
                   "wheel " + t + "166 137 3\nshot " + t + "most.png\n"),
               0);
@@ -202,6 +203,9 @@ TEST_F(Viewer, TheWheelAndPlusAndMinusZoomAboutTheCentre) {
     EXPECT_LT(eh.left, e1.left);
     EXPECT_NEAR(e2.up, 2 * e1.up, 2);
     EXPECT_TRUE(same_client(shot("twice.png"), shot("reloaded.png")));
+    // A turn and the turn back keep the zoom.
+    EXPECT_FALSE(same_client(shot("twice.png"), shot("turned.png")));
+    EXPECT_TRUE(same_client(shot("twice.png"), shot("back_again.png")));
     // Eight times is the most: further notches change nothing.
     EXPECT_FALSE(same_client(shot("twice.png"), shot("eight.png")));
     EXPECT_TRUE(same_client(shot("eight.png"), shot("most.png")));
