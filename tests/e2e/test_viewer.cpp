@@ -363,6 +363,25 @@ TEST_F(Viewer, ANoticeWhileTheAboutBoxIsOpenReloadsWhenItCloses) {
     EXPECT_FALSE(after.count(kSea));
 }
 
+// World Colors choosing another colour file of the same project shows with the next load
+// notice, without a restart.
+TEST_F(Viewer, AnotherColourFileOfTheProjectShowsOnTheNextNotice) {
+    hand_over(64, 900);
+    std::string colours = "256\r\n";
+    for (int r = 0; r < 256; ++r) colours += std::to_string(r) + (r == 32 ? " 30,c0,40\r\n" : " 0,0,ff\r\n");
+    qt::write_file(project + "night.qcd", colours);
+    int viewer = start("script", "shot \"QOR Terrain Viewer\" before.png\nsleep 1500\n"
+                                 "post QOR_LANDEYELOAD\nshot \"QOR Terrain Viewer\" after.png\n");
+    for (int i = 0; i < 1000 && !qt::file_exists(ws.file("before.png")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    qt::write_file(project + "qor.qpj", "Test\r\n4 4\r\nnight.qcd\r\n0 0\r\n");
+    ASSERT_EQ(qt::wait_program(viewer), 0);
+    EXPECT_TRUE(client_colours(shot("before.png")).count(kSea));
+    const auto after = client_colours(shot("after.png"));
+    EXPECT_TRUE(after.count(0x30C040));
+    EXPECT_FALSE(after.count(kSea));
+}
+
 // A later copy that finds no window class (the first copy has not registered it yet) says so
 // and ends, instead of running on with no window.
 TEST_F(Viewer, ALaterCopyWithoutItsWindowSaysSoAndEnds) {
