@@ -114,6 +114,15 @@ BENCHMARK(BM_Redraw)
     ->ArgsProduct({{2, 64, 101, 181}, {1920}, {1080}})
     ->Unit(benchmark::kMicrosecond);
 
+// The same zoomed in to the most, eight times (magnification in 1/4096): cells far larger
+// than the window, most of each clipped away.
+void BM_RedrawZoomed(benchmark::State& state) {
+    magnification = 8 * kUnitMagnification;
+    BM_Redraw(state);
+    magnification = kUnitMagnification;
+}
+BENCHMARK(BM_RedrawZoomed)->ArgsProduct({{101, 181}, {1920}, {1080}})->Unit(benchmark::kMicrosecond);
+
 void BM_LoadTerrain(benchmark::State& state) {
     const std::string path = terrain_path(int(state.range(0)));
     load(int(state.range(0)));  // reads it once into the page cache

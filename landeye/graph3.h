@@ -48,6 +48,11 @@ void trans_sub(const spoint3& src, point3& dst);
 int32_t perspect(const point3& src, POINT& dst);
 int16_t fast_perspect(const spoint3& src, POINT& dst);
 void zoom_view(int16_t zoom);
+// The picture's magnification about (xcentre, ycentre): every projected point's offset from
+// the centre is multiplied by magnification / kUnitMagnification before it is stored as a
+// pixel. At kUnitMagnification the projection is exactly the unmagnified one.
+constexpr int32_t kUnitMagnification = 4096;
+extern int32_t magnification;
 void setup_graphics2();
 void setup_graphics3();
 

@@ -8,6 +8,8 @@
 
 #include "wrap.h"
 
+#include <algorithm>
+
 int16_t screen_width = 320, screen_height = 200;
 int16_t xcentre = 160, ycentre = 100;
 int16_t pshift = 8;
@@ -17,6 +19,7 @@ const point3 zero = {0, 0, 0};
 const spoint3 szero = {0, 0, 0};
 int16_t cols[256];
 HDC graph_hdc = 0;
+int32_t magnification = kUnitMagnification;
 
 namespace {
 
@@ -28,10 +31,30 @@ inline point3 eye(int32_t x, int32_t y, int32_t z, bool with_translation) {
     return e;
 }
 
+// A magnified offset from the centre, X * magnification / (d * kUnitMagnification) rounded
+// toward zero as the unmagnified division is, in 64 bits. The pixel is held to the 16-bit
+// range instead of keeping its low bits: magnified, a point far outside the window would
+// otherwise wrap round into it.
+int16_t magnified(int32_t centre, int64_t v, int32_t d) {
+    const int64_t num = v * magnification;
+    const int64_t den = int64_t(d > 0 ? d : 1) * kUnitMagnification;
+    return int16_t(std::clamp<int64_t>(centre + num / den, INT16_MIN, INT16_MAX));
+}
+
+// Kept out of line: the unmagnified projection, the common case, stays as small as it was.
+[[gnu::noinline]] void project_magnified(const point3& e, int32_t d, POINT& dst) {
+    dst.x = magnified(xcentre, e.x, d);
+    dst.y = magnified(ycentre, -int64_t(e.y), d);
+}
+
 // Divides by the depth d = Z >> pshift when it is positive; a point behind, on or very near
 // the eye plane is placed without division at the low 16 bits of X and Y.
 void project(const point3& e, POINT& dst) {
     int32_t d = sar32(e.z, pshift);
+    if (magnification != kUnitMagnification) [[unlikely]] {
+        project_magnified(e, d, dst);
+        return;
+    }
     int32_t px = d > 0 ? e.x / d : e.x;
     int32_t py = d > 0 ? e.y / d : e.y;
     dst.x = lo16(xcentre + lo16(px));

@@ -36,5 +36,10 @@ void mouse_down(HWND w, int16_t x, int16_t y);
 void mouse_moved(HWND w, int16_t x, int16_t y);
 void mouse_up(HWND w, int16_t x, int16_t y);
 void tidyup_ground();
+// Zoom about the centre of the client area in steps, four to a doubling, from a half
+// (kZoomOutSteps) to eight times (kZoomInSteps); step 0, the start, is the unzoomed picture.
+constexpr int16_t kZoomStepsPerDoubling = 4, kZoomOutSteps = -4, kZoomInSteps = 12;
+void zoom_by(HWND w, int16_t steps);
+void zoom_reset(HWND w);
 void draw_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour);
 void draw_polygon(int16_t count, const POINT* points, int16_t colour);

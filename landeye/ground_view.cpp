@@ -2,11 +2,14 @@
 // outlined quadrilateral (or two triangles on a coast) coloured by its mean height, drawn
 // from the far row to the near one into an off-screen surface the size of the client area.
 // The surface is redrawn only when redraw_needed is set and copied to the window on every
-// paint. A click near an edge of the client area turns the view by one step.
+// paint. A click near an edge of the client area turns the view by one step; the zoom
+// magnifies the projection about the centre of the client area.
 #include "ground.h"
 
 #include "graph3.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -176,6 +179,23 @@ void mouse_down(HWND w, int16_t x, int16_t y) {
     InvalidateRect(w, &r, FALSE);
     UpdateWindow(w);
 }
+
+namespace {
+
+int16_t zoom_step = 0;
+
+void set_zoom(HWND w, int step) {
+    zoom_step = int16_t(std::clamp(step, int(kZoomOutSteps), int(kZoomInSteps)));
+    magnification = int32_t(std::lround(std::exp2(double(zoom_step) / kZoomStepsPerDoubling) * kUnitMagnification));
+    redraw_needed = 1;
+    InvalidateRect(w, nullptr, FALSE);
+    UpdateWindow(w);
+}
+
+}  // namespace
+
+void zoom_by(HWND w, int16_t steps) { set_zoom(w, zoom_step + steps); }
+void zoom_reset(HWND w) { set_zoom(w, 0); }
 
 void mouse_moved(HWND, int16_t, int16_t) {}
 void mouse_up(HWND, int16_t, int16_t) {}

@@ -69,18 +69,18 @@ HWND create_viewer_window(HINSTANCE instance, const char* title, int16_t w, int1
 }
 
 // The Project Manager may have made another project current since the last load: the world
-// editor then writes beside that project, and its colours are that project's.
+// editor then writes beside that project, and its colours are that project's. The palette is
+// built again from the colour file on every load, so World Colors, another colour file named
+// in qor.qpj and another project all show with the new terrain.
 void reload_terrain(HWND window) {
-    HPALETTE old_palette = 0;
-    if (read_project_file()) {
-        old_palette = ground_palette;
-        load_colours(project_dir);
-    }
+    read_project_file();
+    HPALETTE old_palette = ground_palette;
+    load_colours(project_dir);
     load_terrain(temp_path(kHandOverName));
     RECT r;
     GetClientRect(window, &r);
     resize_client(window, r.right, r.bottom);  // selects the new palette in place of the old
-    if (old_palette) DeleteObject(old_palette);
+    if (old_palette && old_palette != ground_palette) DeleteObject(old_palette);
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
     BringWindowToTop(window);
@@ -101,8 +101,23 @@ void about(HWND window) {
     FreeProcInstance(proc);
 }
 
+// A load notice that comes while a message box or the About box runs its own loop waits
+// here and the reload runs as soon as the viewer's loop has it again.
+bool reload_pending = false;
+
+// '+' and '-' (the keypad's types the same characters) zoom in and out by a step, '0'
+// back to the unzoomed picture. False for any other character.
+bool zoom_by_char(HWND window, WPARAM ch) {
+    switch (ch) {
+    case '+': zoom_by(window, 1); return true;
+    case '-': zoom_by(window, -1); return true;
+    case '0': zoom_reset(window); return true;
+    default: return false;
+    }
+}
+
 // The arrow keys turn the view as a click near that edge of the window does: Up and Down
-// the pitch, Left and Right the yaw. False for any other key.
+// the pitch, Left and Right the yaw; Home sets the zoom back to 1. False for any other key.
 bool turn_by_key(HWND window, WPARAM key) {
     RECT r;
     GetClientRect(window, &r);
@@ -112,6 +127,7 @@ bool turn_by_key(HWND window, WPARAM key) {
     case VK_DOWN: mouse_down(window, cx, int16_t(r.bottom - 1)); return true;
     case VK_LEFT: mouse_down(window, 0, cy); return true;
     case VK_RIGHT: mouse_down(window, int16_t(r.right - 1), cy); return true;
+    case VK_HOME: zoom_reset(window); return true;
     default: return false;
     }
 }
@@ -173,7 +189,17 @@ LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
         if (turn_by_key(window, wParam)) return 0;
         return DefWindowProc(window, message, wParam, lParam);
+    case WM_CHAR:
+        if (zoom_by_char(window, wParam)) return 0;
+        return DefWindowProc(window, message, wParam, lParam);
+    case WM_MOUSEWHEEL:  // a step a notch, away from the user zooming in
+        zoom_by(window, int16_t(int16_t(wParam) / WHEEL_DELTA));
+        return 0;
     default:
+        if (load_message && message == load_message) {
+            reload_pending = true;
+            return 0;
+        }
         return DefWindowProc(window, message, wParam, lParam);
     }
 }
@@ -202,11 +228,16 @@ int16_t WINMAIN(HINSTANCE instance, HINSTANCE previous, const char*, int16_t sho
     MSG msg{};
     while (GetMessage(&msg, 0, 0, 0)) {
         if (msg.message == load_message) {
-            reload_terrain(viewer_window);
-            continue;
+            reload_pending = true;
+        } else {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
         }
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
+        // A notice heard inside a box, or inside the reload's own warning, is run here.
+        while (reload_pending) {
+            reload_pending = false;
+            reload_terrain(viewer_window);
+        }
     }
     tidyup_ground();
     return int16_t(msg.wParam);

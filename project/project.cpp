@@ -224,19 +224,28 @@ void command(WPARAM id) {
     }
 }
 
-// The keyboard on the panel: Tab and the arrow keys move the focus along the five tool
-// buttons (Shift+Tab, Up and Left backwards, round at the ends; from the window itself
-// forwards to the first, backwards to the last), Enter presses the focused one. Space
-// presses a button by itself. True when the key was taken here.
+// The keyboard on the panel: Tab moves the focus along the five tool buttons and then the
+// map, Shift+Tab backwards, round at the ends; from the window itself forwards to the first
+// button, backwards to the map. The arrow keys move it along the buttons alone (Up and Left
+// backwards, round at the ends); on the map they are the map's. Enter presses the focused
+// button, Space presses a button by itself. True when the key was taken here.
 bool tool_key(const MSG& m) {
     if (m.message != WM_KEYDOWN) return false;
     int at = -1;
     for (int i = 0; i < kTools; ++i)
         if (m.hwnd == tool_buttons[i]) at = i;
-    if (at < 0 && m.hwnd != main_window) return false;
+    const bool on_map = m.hwnd == tile_window;
+    if (at < 0 && !on_map && m.hwnd != main_window) return false;
+    if (m.wParam == VK_TAB) {
+        constexpr int kStops = kTools + 1;  // the map is the stop after the buttons
+        const int here = on_map ? kTools : at, step = GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+        const int next = here < 0 ? (step > 0 ? 0 : kStops - 1) : (here + step + kStops) % kStops;
+        SetFocus(next == kTools ? tile_window : tool_buttons[next]);
+        return true;
+    }
+    if (on_map) return false;
     int step = 0;
     switch (m.wParam) {
-    case VK_TAB: step = GetKeyState(VK_SHIFT) < 0 ? -1 : 1; break;
     case VK_DOWN: case VK_RIGHT: step = 1; break;
     case VK_UP: case VK_LEFT: step = -1; break;
     case VK_RETURN:

@@ -2,7 +2,8 @@
 // axes darker, outlines the start tile, scrolls by whole tiles, and moves the start tile with
 // the left mouse button: while the button is held the outline follows the pointer by XOR,
 // and on release, wherever the pointer is then, the selection is fixed and the map
-// repainted.
+// repainted. With the focus (by Tab from the main window's tool buttons) it shows a dotted
+// frame inside its border, and the arrow keys move the start tile.
 //
 // Map coordinates: a pixel offset v east or north of the world origin lies at client pixel
 // (origin_x + v, origin_y - v); a tile boundary i has the offset i * cell_size, a world
@@ -81,10 +82,19 @@ void draw_marker(HDC dc, bool paint_mode) {
     marker_y = cy;
 }
 
+// The focus frame lies one pixel inside the map's border, while the map has the focus.
+RECT focus_frame(const RECT& client) {
+    return RECT{int16_t(client.left + 1), int16_t(client.top + 1), int16_t(client.right - 1), int16_t(client.bottom - 1)};
+}
+
 void redraw_client(HDC dc, const RECT& rect) {
     FillRect(dc, &rect, HBRUSH(GetStockObject(WHITE_BRUSH)));
     draw_grid(dc);
     draw_marker(dc, true);
+    if (GetFocus() == tile_window) {
+        const RECT frame = focus_frame(rect);
+        DrawFocusRect(dc, &frame);
+    }
 }
 
 void refresh_tile_window() {
@@ -118,6 +128,49 @@ void mouse_click(HWND, int16_t px, int16_t py) {
     select_at(px, py);
     refresh_tile_window();
     draw_status();
+}
+
+LRESULT scroll(HWND window, UINT message, WPARAM code, LPARAM lParam);
+
+// Scrolls the map by whole tiles, as far as the bars go, until the start tile's outline
+// (cell_size + 1 pixels each way from its south-west corner up and right) is inside the
+// client area. A scroll toward the east or south is made only when the outline's other side
+// stays in sight, so an outline wider than the map cannot make the view swing back and forth.
+void keep_in_sight(HWND window) {
+    RECT c;
+    GetClientRect(window, &c);
+    for (;;) {
+        const int16_t left = screen_x(offset_of(x_sel)), bottom = screen_y(offset_of(z_sel));
+        const int16_t right = int16_t(left + cell_size), top = int16_t(bottom - cell_size);
+        if (left < c.left && hscroll_pos > 0)
+            scroll(window, WM_HSCROLL, SB_LINEUP, 0);
+        else if (right >= c.right && left - cell_size >= c.left && hscroll_pos < width)
+            scroll(window, WM_HSCROLL, SB_LINEDOWN, 0);
+        else if (top < c.top && vscroll_pos > 0)
+            scroll(window, WM_VSCROLL, SB_LINEUP, 0);
+        else if (bottom >= c.bottom && top - cell_size >= c.top && vscroll_pos < height)
+            scroll(window, WM_VSCROLL, SB_LINEDOWN, 0);
+        else
+            return;
+    }
+}
+
+// The arrow keys move the start tile as a click would place it: by a kilometre, with Shift
+// by a tile, kept inside the world; the view follows. False for any other key.
+bool move_by_key(HWND window, WPARAM key) {
+    const int32_t step = GetKeyState(VK_SHIFT) < 0 ? kTile : 1000;
+    switch (key) {
+    case VK_LEFT: x_sel -= step; break;
+    case VK_RIGHT: x_sel += step; break;
+    case VK_UP: z_sel += step; break;
+    case VK_DOWN: z_sel -= step; break;
+    default: return false;
+    }
+    clamp_selection();
+    keep_in_sight(window);
+    refresh_tile_window();
+    draw_status();
+    return true;
 }
 
 // One scroll message: the new position of that bar, kept within the world, and the view
@@ -202,6 +255,13 @@ LRESULT WNDPROCE(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_HSCROLL:
     case WM_VSCROLL:
         return scroll(window, message, wParam, lParam);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        refresh_tile_window();  // the focus frame comes or goes
+        return 0;
+    case WM_KEYDOWN:
+        if (move_by_key(window, wParam)) return 0;
+        return DefWindowProc(window, message, wParam, lParam);
     case WM_MOUSEMOVE:
         if (dragging == 1) mouse_move(window, px, py);
         return 0;

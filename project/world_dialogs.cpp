@@ -1,7 +1,8 @@
 // world_dialogs.cpp: the World menu's dialogs: the world's size in tiles, its colour file
 // and the geographic origin. Each works on the project state directly; OK ends the dialog
 // with 1 (the caller then rewrites the project description), Cancel with 0. A value out of
-// its range is refused with a message saying the range, and the dialog stays open.
+// its range is refused with a message saying the range, and the dialog stays open; a field
+// with no number in it changes nothing, and OK still ends the dialog.
 #include "dialogs.h"
 #include "ids.h"
 
@@ -26,15 +27,33 @@ void refuse(HWND dialog, int16_t id, const char* caption, const char* text) {
     SendMessage(field, EM_SETSEL, 0, MAKELONG(0, 0x7FFF));
 }
 
-// Reads a field as a whole number from low to high; refuses it otherwise.
-bool read_field(HWND dialog, int16_t id, UINT low, UINT high, const char* what, const char* caption, UINT& out) {
+// A field's text is a whole number, however large: digits between blanks.
+bool holds_digits(HWND dialog, int16_t id) {
+    char text[64];
+    GetDlgItemText(dialog, id, text, sizeof text);
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p < '0' || *p > '9') return false;
+    while (*p >= '0' && *p <= '9') ++p;
+    while (*p == ' ' || *p == '\t') ++p;
+    return *p == '\0';
+}
+
+// What a field holds: a number the dialog takes; no number at all (empty, letters, a sign),
+// which leaves every value as it was and still ends the dialog as accepted; or a number out
+// of range, refused with a message saying the range.
+enum class Field { Taken, NotANumber, Refused };
+
+// Reads a field as a whole number from low to high.
+Field read_field(HWND dialog, int16_t id, UINT low, UINT high, const char* what, const char* caption, UINT& out) {
     BOOL ok = FALSE;
     out = GetDlgItemInt(dialog, id, &ok, FALSE);
-    if (ok && out >= low && out <= high) return true;
+    if (ok && out >= low && out <= high) return Field::Taken;
+    if (!ok && !holds_digits(dialog, id)) return Field::NotANumber;
     char text[96];
     std::snprintf(text, sizeof text, "%s must be a whole number from %u to %u.", what, low, high);
     refuse(dialog, id, caption, text);
-    return false;
+    return Field::Refused;
 }
 
 // Ends the dialog for OK (1) and Cancel (0); false for any other command.
@@ -54,14 +73,17 @@ BOOL size_dlg_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     }
     if (message != WM_COMMAND) return FALSE;
     if (wParam == IDOK) {
-        // Both fields must read as tile counts the map can lay out; until they do, the
-        // dialog stays open and neither value changes.
+        // Both fields must read as tile counts the map can lay out. A count out of range
+        // keeps the dialog open; a field with no number leaves both values as they were.
         UINT w, h;
-        if (!read_field(dialog, kWidthField, 1, kMaxTiles, "The number of tiles wide", kSizeCaption, w) ||
-            !read_field(dialog, kHeightField, 1, kMaxTiles, "The number of tiles high", kSizeCaption, h))
-            return TRUE;
-        width = int16_t(w);
-        height = int16_t(h);
+        Field f = read_field(dialog, kWidthField, 1, kMaxTiles, "The number of tiles wide", kSizeCaption, w);
+        if (f == Field::Taken)
+            f = read_field(dialog, kHeightField, 1, kMaxTiles, "The number of tiles high", kSizeCaption, h);
+        if (f == Field::Refused) return TRUE;
+        if (f == Field::Taken) {
+            width = int16_t(w);
+            height = int16_t(h);
+        }
     }
     return end_on_ok_or_cancel(dialog, wParam);
 }
@@ -115,14 +137,22 @@ BOOL origin_dlg_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         SetDlgItemText(dialog, kNorthSouth, origin_north ? "N" : "S");
         return TRUE;
     case IDOK: {
-        // Degrees and minutes of a place on the globe, in the fields' tab order; until all
-        // four are, the dialog stays open and the origin keeps its value.
+        // Degrees and minutes of a place on the globe, in the fields' tab order. A number
+        // out of range keeps the dialog open; a field with no number leaves the origin as it
+        // was and the dialog ends as accepted.
         UINT lon_deg, lon_min, lat_deg, lat_min;
-        if (!read_field(dialog, kLonDegrees, 0, 180, "The longitude's degrees", kOriginCaption, lon_deg) ||
-            !read_field(dialog, kLonMinutes, 0, 59, "The longitude's minutes", kOriginCaption, lon_min) ||
-            !read_field(dialog, kLatDegrees, 0, 90, "The latitude's degrees", kOriginCaption, lat_deg) ||
-            !read_field(dialog, kLatMinutes, 0, 59, "The latitude's minutes", kOriginCaption, lat_min))
+        Field f = read_field(dialog, kLonDegrees, 0, 180, "The longitude's degrees", kOriginCaption, lon_deg);
+        if (f == Field::Taken)
+            f = read_field(dialog, kLonMinutes, 0, 59, "The longitude's minutes", kOriginCaption, lon_min);
+        if (f == Field::Taken)
+            f = read_field(dialog, kLatDegrees, 0, 90, "The latitude's degrees", kOriginCaption, lat_deg);
+        if (f == Field::Taken)
+            f = read_field(dialog, kLatMinutes, 0, 59, "The latitude's minutes", kOriginCaption, lat_min);
+        if (f == Field::Refused) return TRUE;
+        if (f == Field::NotANumber) {
+            EndDialog(dialog, 1);
             return TRUE;
+        }
         const int lon = int(lon_deg * 60 + lon_min), lat = int(lat_deg * 60 + lat_min);
         if (lon > 180 * 60) {
             refuse(dialog, kLonMinutes, kOriginCaption, "The longitude must be at most 180 degrees 0 minutes.");

@@ -112,6 +112,70 @@ TEST_F(Manager, AShrunkenWorldPullsTheStartTileInside) {
     EXPECT_NE(t.find("TextOut\tQOR\t200\t235\tx = 0 Km, z = -50 Km\n", chosen), std::string::npos) << t;
 }
 
+// Tab reaches the map after the five tool buttons. With the focus it shows a dotted frame
+// one pixel inside its border, and the arrow keys move the start tile as a click would: a
+// kilometre, with Shift a tile, kept in the world; the status line follows. Without the
+// focus the map is as before.
+TEST_F(Manager, TabReachesTheMapAndItsArrowKeysMoveTheStartTile) {
+    auto keys = [](const std::string& key, int n) {
+        std::string steps;
+        for (int i = 0; i < n; ++i) steps += "key " + key + "\n";
+        return steps;
+    };
+    ASSERT_EQ(run(shoot("start.png") + keys("Tab", 6) + shoot("focused.png") + "key Right\nkey Right\nkey Up\n" +
+                  shoot("moved.png") + "key Shift+Left\n" + keys("Shift+Down", 5) + keys("Shift+Right", 5) +
+                  "key Tab\n" + shoot("left.png")),
+              0);
+    const qt::Image start = shot("start.png"), focused = shot("focused.png");
+    // The frame: every other pixel of the ring one pixel inside the 201 x 201 client area,
+    // the rest of the map unchanged.
+    int framed = 0;
+    for (int y = 0; y < 201; ++y)
+        for (int x = 0; x < 201; ++x) {
+            const bool ring = (x == 1 || x == 199 || y == 1 || y == 199) && x >= 1 && x <= 199 && y >= 1 && y <= 199;
+            if (map(focused, x, y) != map(start, x, y)) {
+                EXPECT_TRUE(ring) << x << "," << y;
+                ++framed;
+            }
+        }
+    EXPECT_NEAR(framed, 4 * 198 / 2, 4);
+    // 4 x 4: 40-pixel cells, the origin at (100, 100). 2 km east and 1 km north: the outline
+    // from 101 across (2000 m is 1.6 pixels) and up from 100 (800 m is none).
+    const qt::Image moved = shot("moved.png");
+    EXPECT_EQ(map(moved, 101, 80), kBlack);
+    EXPECT_EQ(map(moved, 141, 80), kBlack);
+    EXPECT_EQ(map(moved, 121, 60), kBlack);
+    EXPECT_NE(map(moved, 100, 80), kBlack);
+    const std::string t = trace();
+    const size_t two_one = t.find("\tx = 2 Km, z = 1 Km"), west = t.find("\tx = -48 Km, z = 1 Km");
+    const size_t south = t.find("\tx = -48 Km, z = -100 Km"), corner = t.find("\tx = 50 Km, z = -100 Km");
+    EXPECT_NE(two_one, std::string::npos) << t;
+    EXPECT_LT(two_one, west);
+    EXPECT_LT(west, south);
+    EXPECT_LT(south, corner);
+    EXPECT_NE(corner, std::string::npos) << t;
+    // Tab on to the first button: the frame is gone, the outline where the keys left it.
+    const qt::Image left = shot("left.png");
+    for (int i = 1; i < 200; ++i) EXPECT_EQ(map(left, i, 1), map(start, i, 1)) << i;
+    EXPECT_EQ(map(left, 141, 180), kBlack);  // the tile 50 km east, 100 km south: 140 .. 180 each way
+}
+
+// On a world wider than the map the view scrolls by whole tiles to keep the outline in sight.
+TEST_F(Manager, TheMapScrollsToKeepTheStartTileInSight) {
+    world(99, 99);
+    std::string steps = "key Shift+Tab\n";  // backwards from the window: the map
+    for (int i = 0; i < 12; ++i) steps += "key Shift+Right\n";
+    for (int i = 0; i < 15; ++i) steps += "key Shift+Up\n";
+    ASSERT_EQ(run(steps + shoot("map.png")), 0);
+    EXPECT_TRUE(traced("TextOut\tQOR\t200\t235\tx = 600 Km, z = 750 Km             ")) << trace();
+    // 10-pixel cells: the outline is a black square of 11 x 11 pixels somewhere in the view.
+    const qt::Image img = shot("map.png");
+    int black = 0;
+    for (int y = 2; y < 199; ++y)
+        for (int x = 2; x < 199; ++x) black += map(img, x, y) == kBlack;
+    EXPECT_EQ(black, 40);
+}
+
 TEST_F(Manager, ScrollingByAnArrowMovesTheMapOneTile) {
     world(99, 99);
     // The horizontal bar lies under the 201 x 201 client area; its right arrow is at its end.

@@ -19,19 +19,22 @@ TEST_F(Manager, ToolButtonsStartTheEditorsOfTheToolsDirectory) {
     EXPECT_TRUE(traced("WinExec\t" + tools + "/model\t5")) << trace();
 }
 
-// The keyboard moves the focus along the five buttons, round at the ends, from the main
-// window forwards to the first and backwards to the last; Enter or Space presses.
+// Tab moves the focus along the five buttons and the map after them, round at the ends,
+// from the main window forwards to the first button and backwards to the map; the arrow
+// keys along the buttons alone. Enter or Space presses.
 TEST_F(Manager, KeysMoveAlongTheToolButtonsAndPressThem) {
     struct Case { const char* keys; const char* program; };
     const Case cases[] = {
         {"Tab Return", "world"},
         {"Tab Tab Space", "shape"},
-        {"Shift+Tab Return", "model"},
-        {"Tab Shift+Tab Return", "model"},
+        {"Shift+Tab Shift+Tab Return", "model"},
+        {"Tab Shift+Tab Shift+Tab Return", "model"},
         {"Down Down Down Return", "colours"},
         {"Right Right Left Space", "world"},
         {"Up Up Return", "cockpit"},
-        {"Tab Tab Tab Tab Tab Tab Return", "world"},
+        {"Tab Tab Tab Tab Tab Tab Tab Return", "world"},
+        {"Tab Tab Tab Tab Tab Tab Shift+Tab Return", "model"},
+        {"Tab Tab Tab Tab Tab Right Return", "world"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);

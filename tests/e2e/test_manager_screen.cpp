@@ -32,12 +32,12 @@ protected:
 
     // Starts the program on a fresh screen and waits until it shows what it shows headless
     // at the start; false (with the test failed) when it does not come up.
-    bool start(const std::vector<std::string>& extra_env = {}) {
+    bool start(const std::vector<std::string>& extra_env = {}, bool window_manager = false) {
         if (run(shoot("start.png")) != 0) {
             ADD_FAILURE() << "the program did not run headless";
             return false;
         }
-        if (!screen.start(640, 480)) {
+        if (!screen.start(640, 480, window_manager)) {
             ADD_FAILURE() << "Xvfb did not start";
             return false;
         }
@@ -202,6 +202,42 @@ TEST_F(OnScreen, TheStatusLineLeavesNothingOfALongerText) {
     ASSERT_EQ(xdo({"click", "1"}), 0);
     std::string diff;
     EXPECT_TRUE(shows(origin, &diff)) << "first difference at " << diff;
+    close();
+}
+
+// The map takes the keyboard as headless: Tab after the five buttons gives it the focus
+// frame, the arrow keys (with Shift a tile) move the start tile, and the status line follows.
+TEST_F(OnScreen, TheMapTakesTheKeyboardAsHeadless) {
+    NEEDS_X_TOOLS();
+    std::string steps;
+    for (int i = 0; i < 6; ++i) steps += "key Tab\n";
+    ASSERT_EQ(run(steps + "key Right\nkey Right\nkey Shift+Up\n" + shoot("keys.png")), 0);
+    const qt::Image keys = shot("keys.png");
+    ASSERT_TRUE(start());
+    xdo({"key", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Right", "Right", "shift+Up"});
+    std::string diff;
+    EXPECT_TRUE(shows(keys, &diff)) << "first difference at " << diff;
+    close();
+}
+
+// Under a window manager the main window asks for moving, resizing and closing, with no
+// minimize or maximize button (its style has a sizing border and neither box); a dialog for
+// moving and closing alone, at one size. openbox draws its minimize and maximize buttons
+// whatever the hints say, so the hints themselves are what is checked.
+TEST_F(OnScreen, AsksTheWindowManagerForWhatItsStylesAllow) {
+    if (std::string missing = qt::XScreen::missing_tools(true); !missing.empty()) GTEST_SKIP() << "needs " << missing;
+    ASSERT_TRUE(start({}, true));
+    // Functions resize 2, move 4, close 32; decorations border 2, resize handle 4, title 8, menu 16.
+    EXPECT_EQ(screen.motif_hints(wid), "0x3, 0x26, 0x1e, 0x0, 0x0");
+    EXPECT_FALSE(screen.fixed_size(wid));
+    xdo({"windowactivate", "--sync", wid});
+    xdo({"key", "alt+w", "s"});
+    const std::string dialog = screen.find_window("^QOR World Size");
+    ASSERT_FALSE(dialog.empty()) << "no dialog";
+    EXPECT_EQ(screen.motif_hints(dialog), "0x3, 0x24, 0x1a, 0x0, 0x0");
+    EXPECT_TRUE(screen.fixed_size(dialog));
+    xdo({"windowactivate", "--sync", dialog});
+    xdo({"key", "Escape"});
     close();
 }
 

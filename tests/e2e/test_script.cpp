@@ -78,7 +78,17 @@ TEST(Script, ClicksDrawWhereThePointerIs) {
     EXPECT_EQ(win.at(0, 0), 0x000000u);    // the frame's outer line
     EXPECT_EQ(win.at(2, 60), 0xC0C0C0u);   // its middle
     EXPECT_EQ(win.at(3, 60), 0x000000u);   // its inner line
-    EXPECT_EQ(win.at(195, 8), 0x000080u);  // the active caption
+    EXPECT_EQ(win.at(30, 8), 0x000080u);   // the active caption
+    // The maximize box at the caption's right end, 19 pixels wide, its arrow's widest row at
+    // the bottom; the minimize box left of it, its arrow's widest row at the top.
+    EXPECT_EQ(win.at(195, 8), 0xC0C0C0u);
+    EXPECT_EQ(win.at(177, 8), 0x000000u);
+    EXPECT_EQ(win.at(184, 14), 0x000000u);
+    EXPECT_EQ(win.at(184, 11), 0xC0C0C0u);
+    EXPECT_EQ(win.at(162, 8), 0xC0C0C0u);
+    EXPECT_EQ(win.at(158, 8), 0x000000u);
+    EXPECT_EQ(win.at(165, 11), 0x000000u);
+    EXPECT_EQ(win.at(165, 14), 0xC0C0C0u);
     EXPECT_EQ(screen.at(5, 5), 0x008080u);  // the desktop
 }
 

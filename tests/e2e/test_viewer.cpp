@@ -156,6 +156,64 @@ TEST_F(Viewer, ArrowKeysTurnTheViewAsClicksNearTheEdges) {
     }
 }
 
+// The extent of the picture about the centre of the client area (166, 137): how far the
+// drawn pixels reach left, right, up and down of it.
+struct Extent { int left, right, up, down; };
+Extent extent(const qt::Image& img) {
+    constexpr int cx = kClientX + kClientW / 2, cy = kClientY + kClientH / 2;
+    Extent e{0, 0, 0, 0};
+    for (int y = kClientY; y < kClientY + kClientH; ++y)
+        for (int x = kClientX; x < kClientX + kClientW; ++x)
+            if (img.at(x, y) != kWhite) {
+                e.left = std::max(e.left, cx - x);
+                e.right = std::max(e.right, x - cx);
+                e.up = std::max(e.up, cy - y);
+                e.down = std::max(e.down, y - cy);
+            }
+    return e;
+}
+
+// The wheel (a notch a step) and '+' and '-' zoom about the centre, four steps to a
+// doubling, between a half and eight times; Home and '0' set the zoom back to 1, whose
+// picture is the unzoomed one; a reload and turns keep the zoom.
+TEST_F(Viewer, TheWheelAndPlusAndMinusZoomAboutTheCentre) {
+    hand_over(32, 900);
+    const std::string t = "\"QOR Terrain Viewer\" ";
+    ASSERT_EQ(run("shot " + t + "one.png\n"
+                  "wheel " + t + "40 200 4\nshot " + t + "twice.png\n"
+                  "type \"----\"\nshot " + t + "back.png\n"
+                  "type \"----\"\nshot " + t + "half.png\n"
+                  "type \"+++++\"\nkey Home\nshot " + t + "home.png\n"
+                  "wheel " + t + "166 137 -2\ntype \"+\"\nkey 0\nshot " + t + "zero.png\n"
+                  "type \"++++\"\npost QOR_LANDEYELOAD\nshot " + t + "reloaded.png\n"
+                  "click " + t + "326 137\nshot " + t + "turned.png\nclick " + t + "5 137\nshot " + t + "back_again.png\n"
+                  "key Home\nwheel " + t + "166 137 12\nshot " + t + "eight.png\n"
+                  "wheel " + t + "166 137 3\nshot " + t + "most.png\n"),
+              0);
+    const qt::Image one = shot("one.png");
+    for (const char* name : {"back.png", "home.png", "zero.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(same_client(one, shot(name)));
+    }
+    // Four steps in from a half make the picture twice as high about the centre (the
+    // unzoomed one is as wide as the window); four more from 1 put the far edge, the part
+    // that stays in the window, twice as far above it.
+    const Extent e1 = extent(one), e2 = extent(shot("twice.png")), eh = extent(shot("half.png"));
+    ASSERT_LT(e1.down, kClientH / 2 - 1);  // the unzoomed picture's near edge is in the window
+    ASSERT_GT(e1.up, 20);
+    EXPECT_NEAR(2 * eh.up, e1.up, 2);
+    EXPECT_NEAR(2 * eh.down, e1.down, 2);
+    EXPECT_LT(eh.left, e1.left);
+    EXPECT_NEAR(e2.up, 2 * e1.up, 2);
+    EXPECT_TRUE(same_client(shot("twice.png"), shot("reloaded.png")));
+    // A turn and the turn back keep the zoom.
+    EXPECT_FALSE(same_client(shot("twice.png"), shot("turned.png")));
+    EXPECT_TRUE(same_client(shot("twice.png"), shot("back_again.png")));
+    // Eight times is the most: further notches change nothing.
+    EXPECT_FALSE(same_client(shot("twice.png"), shot("eight.png")));
+    EXPECT_TRUE(same_client(shot("eight.png"), shot("most.png")));
+}
+
 // The menu has no underlined letters: Alt with its first letter opens File, and the first
 // letter of Exit chooses it.
 TEST_F(Viewer, AltFAndEExit) {
@@ -280,6 +338,50 @@ TEST_F(Viewer, FollowsTheCurrentProjectOnEachLoadNotice) {
     EXPECT_EQ(client_colours(shot("before.png")), std::set<uint32_t>{kWhite});  // nothing in proj/
     auto after = client_colours(shot("after.png"));
     EXPECT_TRUE(after.count(kOtherSea));
+    EXPECT_FALSE(after.count(kSea));
+}
+
+// A load notice heard while the About box is open does not reload then, and is not lost:
+// the reload runs when the box closes, in the colours the colour file has by then.
+TEST_F(Viewer, ANoticeWhileTheAboutBoxIsOpenReloadsWhenItCloses) {
+    hand_over(16, 300);
+    const std::string t = "\"QOR Terrain Viewer\" ";
+    int viewer = start("script", "shot " + t + "before.png\nmenu " + t + "\"File\" \"About\"\nsleep 1500\n"
+                                 "post QOR_LANDEYELOAD\nshot " + t + "open.png\nkey Return\n"
+                                 "shot " + t + "after.png\n");
+    for (int i = 0; i < 1000 && !qt::file_exists(ws.file("before.png")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    hand_over(64, 900);
+    // World Colors: another sea in the same colour file.
+    std::string colours = qt::read_file(project + "shades.qcd");
+    const size_t sea = colours.find("32 10,20,f0");
+    ASSERT_NE(sea, std::string::npos);
+    colours.replace(sea, 11, "32 30,c0,40");
+    qt::write_file(project + "shades.qcd", colours);
+    ASSERT_EQ(qt::wait_program(viewer), 0);
+    EXPECT_TRUE(same_client(shot("before.png"), shot("open.png")));
+    const auto after = client_colours(shot("after.png"));
+    EXPECT_FALSE(same_client(shot("before.png"), shot("after.png")));
+    EXPECT_TRUE(after.count(0x30C040));
+    EXPECT_FALSE(after.count(kSea));
+}
+
+// World Colors choosing another colour file of the same project shows with the next load
+// notice, without a restart.
+TEST_F(Viewer, AnotherColourFileOfTheProjectShowsOnTheNextNotice) {
+    hand_over(64, 900);
+    std::string colours = "256\r\n";
+    for (int r = 0; r < 256; ++r) colours += std::to_string(r) + (r == 32 ? " 30,c0,40\r\n" : " 0,0,ff\r\n");
+    qt::write_file(project + "night.qcd", colours);
+    int viewer = start("script", "shot \"QOR Terrain Viewer\" before.png\nsleep 1500\n"
+                                 "post QOR_LANDEYELOAD\nshot \"QOR Terrain Viewer\" after.png\n");
+    for (int i = 0; i < 1000 && !qt::file_exists(ws.file("before.png")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    qt::write_file(project + "qor.qpj", "Test\r\n4 4\r\nnight.qcd\r\n0 0\r\n");
+    ASSERT_EQ(qt::wait_program(viewer), 0);
+    EXPECT_TRUE(client_colours(shot("before.png")).count(kSea));
+    const auto after = client_colours(shot("after.png"));
+    EXPECT_TRUE(after.count(0x30C040));
     EXPECT_FALSE(after.count(kSea));
 }
 

@@ -1,5 +1,6 @@
 // The Terrain Viewer on a real X screen (Xvfb) through the SDL backend: a handed-over
-// terrain shows in a real window as the same picture, pixel for pixel, as headless.
+// terrain shows in a real window as the same picture, pixel for pixel, as headless, also
+// zoomed by the wheel and the keys; the window manager is asked for what the styles allow.
 #include "test_support.h"
 #include "x_screen.h"
 
@@ -42,6 +43,36 @@ protected:
         EXPECT_EQ(status, 0) << out;
         return status;
     }
+    // A headless shot of the viewer after these script steps.
+    qt::Image headless(const std::string& steps) {
+        qt::write_file(ws.file("script"), steps + "shot \"QOR Terrain Viewer\" " + ws.file("ref.png") + "\n");
+        EXPECT_EQ(qt::run_program({qt::program_path("landeye")},
+                                  {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + ws.file("rt1"),
+                                   "W16_SCRIPT=" + ws.file("script"), "TMP=" + tmp},
+                                  ws.path()),
+                  0);
+        qt::Image ref;
+        EXPECT_TRUE(qt::read_png(ws.file("ref.png"), &ref));
+        return ref;
+    }
+    // Waits until the viewer's window on the screen shows the headless shot below its
+    // caption; empty then, else where the last capture first differed.
+    static std::string first_difference(qt::XScreen& screen, const std::string& wid, const qt::Image& ref) {
+        int x = 0, y = 0, w = 0, h = 0;
+        if (!screen.geometry(wid, &x, &y, &w, &h)) return "no geometry";
+        if (w != ref.w - 2 * kShotX || h != ref.h - kShotY - kShotX) return "another size";
+        std::string diff = "no capture";
+        qt::Image img;
+        for (int tries = 0; tries < 100 && !diff.empty(); ++tries) {
+            if (!screen.capture(&img) || img.w < x + w || img.h < y + h) continue;
+            diff.clear();
+            for (int j = 0; j < h && diff.empty(); ++j)
+                for (int i = 0; i < w && diff.empty(); ++i)
+                    if (img.at(x + i, y + j) != ref.at(kShotX + i, kShotY + j))
+                        diff = std::to_string(i) + "," + std::to_string(j);
+        }
+        return diff;
+    }
     // The viewer on a real screen, on the bus of rt2.
     pid_t start_viewer(qt::XScreen& screen) {
         // The display's client libraries keep allocations to the end, which a sanitized build
@@ -54,14 +85,7 @@ protected:
 };
 
 TEST_F(ViewerScreen, ShowsTheTerrainAsHeadless) {
-    qt::write_file(ws.file("script"), "shot \"QOR Terrain Viewer\" " + ws.file("ref.png") + "\n");
-    ASSERT_EQ(qt::run_program({qt::program_path("landeye")},
-                              {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + ws.file("rt1"), "W16_SCRIPT=" + ws.file("script"),
-                               "TMP=" + tmp},
-                              ws.path()),
-              0);
-    qt::Image ref;
-    ASSERT_TRUE(qt::read_png(ws.file("ref.png"), &ref));
+    const qt::Image ref = headless("");
     std::set<uint32_t> colours;  // the picture, not an empty window
     for (int j = 42; j < ref.h - 4; ++j)
         for (int i = 4; i < ref.w - 4; ++i) colours.insert(ref.at(i, j));
@@ -73,25 +97,56 @@ TEST_F(ViewerScreen, ShowsTheTerrainAsHeadless) {
     viewer.pid = start_viewer(screen);
     const std::string wid = screen.find_window("^QOR Terrain Viewer");
     ASSERT_FALSE(wid.empty()) << "the viewer's window did not appear";
-    int x = 0, y = 0, w = 0, h = 0;
-    ASSERT_TRUE(screen.geometry(wid, &x, &y, &w, &h));
-    ASSERT_EQ(w, ref.w - 2 * kShotX);
-    ASSERT_EQ(h, ref.h - kShotY - kShotX);
-
-    std::string diff = "no capture";
-    qt::Image img;
-    for (int tries = 0; tries < 100 && !diff.empty(); ++tries) {
-        if (!screen.capture(&img) || img.w < x + w || img.h < y + h) continue;
-        diff.clear();
-        for (int j = 0; j < h && diff.empty(); ++j)
-            for (int i = 0; i < w && diff.empty(); ++i)
-                if (img.at(x + i, y + j) != ref.at(kShotX + i, kShotY + j)) diff = std::to_string(i) + "," + std::to_string(j);
-    }
-    EXPECT_TRUE(diff.empty()) << "first difference at " << diff;
+    EXPECT_EQ(first_difference(screen, wid, ref), "");
 
     screen.xdotool({"windowactivate", "--sync", wid});
     screen.xdotool({"key", "alt+F4"});
     EXPECT_EQ(viewer.wait_exit(10000), 0);
+}
+
+// The wheel and the keys zoom on the real screen as the script's wheel and characters do
+// headless: three notches away from the user, then '-', the keypad's '+' and '-'; Home
+// brings back the unzoomed picture.
+TEST_F(ViewerScreen, TheWheelAndKeysZoomAsHeadless) {
+    const qt::Image unzoomed = headless(""), zoomed = headless("wheel \"QOR Terrain Viewer\" 100 100 3\ntype \"-+-\"\n");
+    qt::XScreen screen;
+    ASSERT_TRUE(screen.start(640, 480, true)) << "Xvfb with openbox did not start";
+    qt::Child viewer;
+    viewer.pid = start_viewer(screen);
+    const std::string wid = screen.find_window("^QOR Terrain Viewer");
+    ASSERT_FALSE(wid.empty()) << "the viewer's window did not appear";
+    ASSERT_EQ(first_difference(screen, wid, unzoomed), "");
+    screen.xdotool({"windowactivate", "--sync", wid});
+    // Button 4 is the wheel turned away from the user; the menu bar is 18 pixels high.
+    screen.xdotool({"mousemove", "--window", wid, "100", std::to_string(18 + 100), "click", "--repeat", "3", "4"});
+    screen.xdotool({"key", "minus", "KP_Add", "KP_Subtract"});
+    EXPECT_EQ(first_difference(screen, wid, zoomed), "");
+    screen.xdotool({"key", "Home"});
+    EXPECT_EQ(first_difference(screen, wid, unzoomed), "");
+}
+
+// The viewer's window (an overlapped window) asks for every action and button; its About
+// box for moving and closing alone, at one size. openbox draws its minimize and maximize
+// buttons whatever the hints say, so the hints themselves are what is checked.
+TEST_F(ViewerScreen, AsksTheWindowManagerForWhatItsStylesAllow) {
+    qt::XScreen screen;
+    ASSERT_TRUE(screen.start(640, 480, true)) << "Xvfb with openbox did not start";
+    qt::Child viewer;
+    viewer.pid = start_viewer(screen);
+    const std::string wid = screen.find_window("^QOR Terrain Viewer");
+    ASSERT_FALSE(wid.empty()) << "the viewer's window did not appear";
+    // Given: functions and decorations; functions resize 2, move 4, minimize 8, maximize 16,
+    // close 32; decorations border 2, resize handle 4, title 8, menu 16, minimize 32, maximize 64.
+    EXPECT_EQ(screen.motif_hints(wid), "0x3, 0x3e, 0x7e, 0x0, 0x0");
+    EXPECT_FALSE(screen.fixed_size(wid));
+    screen.xdotool({"windowactivate", "--sync", wid});
+    screen.xdotool({"key", "alt+f", "a"});
+    const std::string box = screen.find_window("^QOR$");
+    ASSERT_FALSE(box.empty()) << "the About box did not appear";
+    EXPECT_EQ(screen.motif_hints(box), "0x3, 0x24, 0x1a, 0x0, 0x0");
+    EXPECT_TRUE(screen.fixed_size(box));
+    screen.xdotool({"key", "Return"});
+    EXPECT_TRUE(screen.wait_for([&] { return screen.root_windows("_NET_CLIENT_LIST_STACKING") == std::vector<std::string>{wid}; }));
 }
 
 // Each load notice brings the viewer above the window that covers it, not only the first.

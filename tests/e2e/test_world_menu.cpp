@@ -35,7 +35,7 @@ TEST_F(Manager, WorldSizeShowsTheSizeAndTakesANewOne) {
     EXPECT_EQ(map(after, 85, 145), kAxis);
 }
 
-// A value that is no tile count of 1 to 99 is refused with a message saying so; the dialog
+// A number that is no tile count of 1 to 99 is refused with a message saying so; the dialog
 // stays open with that field's text selected, so typing replaces it and OK takes both.
 TEST_F(Manager, WorldSizeRefusesAnythingButTileCounts) {
     const std::string wide = "The number of tiles wide must be a whole number from 1 to 99.";
@@ -44,9 +44,8 @@ TEST_F(Manager, WorldSizeRefusesAnythingButTileCounts) {
     // ("" empties it); the message, and what is stored once 7 replaces the refused value.
     struct Case { const char* w; const char* h; std::string message; const char* stored; };
     const Case cases[] = {
-        {"ab", "4", wide, "7 4"}, {"5", "xy", high, "5 7"}, {"0", "4", wide, "7 4"},
-        {"100", "4", wide, "7 4"}, {"150", "4", wide, "7 4"}, {"5", "0", high, "5 7"},
-        {"5", "100", high, "5 7"}, {"", "4", wide, "7 4"}, {"99", "", high, "99 7"},
+        {"0", "4", wide, "7 4"}, {"100", "4", wide, "7 4"}, {"150", "4", wide, "7 4"},
+        {"5", "0", high, "5 7"}, {"5", "100", high, "5 7"}, {"99999999", "4", wide, "7 4"},
     };
     auto typed = [](const char* text) { return *text ? std::string("type \"") + text + "\"\n" : "key Delete\n"; };
     for (const Case& c : cases) {
@@ -63,6 +62,21 @@ TEST_F(Manager, WorldSizeRefusesAnythingButTileCounts) {
     ASSERT_EQ(run(menu("World", "Size") + "key Return\n"), 0);
     EXPECT_EQ(trace().find("MessageBox"), std::string::npos) << trace();
     EXPECT_EQ(qpj(), crlf("Test\n3 2\ncols.qcd\n3090 -7\n"));
+}
+
+// A field with no number in it (letters, emptied, a sign) leaves the size as it was, and OK
+// ends the dialog as accepted: qor.qpj, rewritten only then, has the old values; no message.
+TEST_F(Manager, WorldSizeWithoutANumberKeepsTheSizeAndCloses) {
+    struct Case { const char* w; const char* h; };
+    const Case cases[] = {{"ab", "4"}, {"5", "xy"}, {"", "4"}, {"99", ""}, {"-5", "4"}};
+    auto typed = [](const char* text) { return *text ? std::string("type \"") + text + "\"\n" : "key Delete\n"; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.w) + " x " + c.h);
+        world(3, 2);
+        ASSERT_EQ(run(menu("World", "Size") + typed(c.w) + "key Tab\n" + typed(c.h) + "key Return\n"), 0);
+        EXPECT_EQ(trace().find("MessageBox"), std::string::npos) << trace();
+        EXPECT_EQ(qpj(), crlf("Test\n3 2\ncols.qcd\n3090 -7\n"));
+    }
 }
 
 TEST_F(Manager, WorldSizeReLaysTheMapEvenWhenNothingChanges) {
@@ -170,9 +184,9 @@ TEST_F(Manager, WorldOriginInDegreesMinutesAndHemispheres) {
     }
 }
 
-// Degrees beyond 180 or 90, minutes beyond 59, more than 180 or 90 degrees in all, and
-// fields that hold no whole number are refused with a message saying what they may be; the
-// dialog stays open with that field's text selected, so typing replaces it.
+// Degrees beyond 180 or 90, minutes beyond 59, and more than 180 or 90 degrees in all are
+// refused with a message saying what they may be; the dialog stays open with that field's
+// text selected, so typing replaces it.
 TEST_F(Manager, WorldOriginRefusesPlacesOffTheGlobe) {
     const std::string lon_deg = "The longitude's degrees must be a whole number from 0 to 180.";
     const std::string lon_min = "The longitude's minutes must be a whole number from 0 to 59.";
@@ -184,10 +198,8 @@ TEST_F(Manager, WorldOriginRefusesPlacesOffTheGlobe) {
         const char* stored;  // latitude and longitude in qor.qpj after the fix
     } cases[] = {
         {"minutes beyond 59", "type \"10\"\nkey Tab\ntype \"75\"\n", lon_min, "15", "3090 -615"},
-        {"a minutes field emptied", "type \"10\"\nkey Tab\nkey Delete\n", lon_min, "0", "3090 -600"},
-        {"letters", "type \"10\"\nkey Tab\nkey Tab\ntype \"x\"\n", lat_deg, "45", "2730 -607"},
-        {"a minus sign", "type \"-1\"\n", lon_deg, "1", "3090 -67"},
         {"beyond 180 degrees", "type \"181\"\n", lon_deg, "179", "3090 -10747"},
+        {"beyond 16 bits", "type \"70000\"\n", lon_deg, "179", "3090 -10747"},
         {"beyond 90 degrees", "key Tab\nkey Tab\ntype \"91\"\n", lat_deg, "89", "5370 -7"},
         {"more than 180 degrees in all", "type \"180\"\nkey Tab\ntype \"1\"\n",
          "The longitude must be at most 180 degrees 0 minutes.", "0", "3090 -10800"},
@@ -202,6 +214,27 @@ TEST_F(Manager, WorldOriginRefusesPlacesOffTheGlobe) {
                   0);
         EXPECT_TRUE(traced("MessageBox\tQOR World Origin\t" + c.message + "\t0030")) << trace();
         EXPECT_EQ(qpj(), "Test\r\n4 4\r\ncols.qcd\r\n" + std::string(c.stored) + "\r\n");
+    }
+}
+
+// A field with no number in it (emptied, letters, a minus sign) changes nothing, and OK
+// closes the dialog as accepted: qor.qpj is rewritten with the old origin, and no message.
+TEST_F(Manager, WorldOriginWithoutANumberChangesNothingAndCloses) {
+    const struct {
+        const char* name;
+        std::string steps;
+    } cases[] = {
+        {"a minutes field emptied", "type \"10\"\nkey Tab\nkey Delete\n"},
+        {"letters", "type \"10\"\nkey Tab\nkey Tab\ntype \"x\"\n"},
+        {"a minus sign", "type \"-1\"\n"},
+        {"the last field emptied", "key Tab\nkey Tab\nkey Tab\nkey Delete\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world(4, 4);
+        ASSERT_EQ(run(menu("World", "Origin") + c.steps + "key Return\n"), 0);
+        EXPECT_EQ(trace().find("MessageBox"), std::string::npos) << trace();
+        EXPECT_EQ(qpj(), "Test\r\n4 4\r\ncols.qcd\r\n3090 -7\r\n");
     }
 }
 

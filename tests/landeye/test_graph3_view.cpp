@@ -1,5 +1,5 @@
 // Point transformation and perspective: the graphics state at start, eye-space sums,
-// projection with and without division, zoom, and the set-up routines.
+// projection with and without division, zoom and magnification, and the set-up routines.
 #include "graph3.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,9 @@ protected:
         xcentre = 160;
         ycentre = 100;
         pshift = 8;
+        magnification = kUnitMagnification;
     }
+    void TearDown() override { magnification = kUnitMagnification; }
 };
 
 TEST(GraphicsState, InitialValues) {
@@ -126,6 +128,27 @@ TEST_F(ViewTest, ZoomSetsTheFocalLength) {
     perspect({100, 50, 1000}, s);
     EXPECT_EQ(s.x, 185);
     EXPECT_EQ(s.y, 88);
+}
+
+// Magnified, the offset from the centre is multiplied before it is rounded toward zero, and
+// a pixel beyond the 16-bit range is held at its end instead of wrapping into the window.
+TEST_F(ViewTest, MagnificationMultipliesTheOffsetFromTheCentre) {
+    struct Case { point3 p; int32_t magnification; POINT screen; const char* what; };
+    const Case cases[] = {
+        {{100, 50, 1000}, 8192, {211, 75}, "twice: 51.2 and 25.6 truncate"},
+        {{-100, -50, 1000}, 8192, {109, 125}, "toward zero on the other side"},
+        {{100, 50, 1000}, 2048, {172, 94}, "a half"},
+        {{100, 50, 1000}, 5793, {196, 82}, "the square root of two: 36.2 and 18.1"},
+        {{10, 20, -5}, 8192, {160 + 20480, INT16_MIN}, "behind: no division, held at the end"},
+        {{200, -200, 1}, 8192, {INT16_MAX, INT16_MAX}, "far off the window: held, not wrapped"},
+    };
+    for (const Case& c : cases) {
+        magnification = c.magnification;
+        POINT s = {-1, -1};
+        perspect(c.p, s);
+        EXPECT_EQ(s.x, c.screen.x) << c.what;
+        EXPECT_EQ(s.y, c.screen.y) << c.what;
+    }
 }
 
 TEST_F(ViewTest, FastPerspectIgnoresTheTranslation) {

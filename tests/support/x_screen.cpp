@@ -161,6 +161,24 @@ std::string XScreen::xprop(const std::vector<std::string>& args) {
     return run_program(argv, {display_}, dir_.path(), &out) == 0 ? out : "";
 }
 
+std::string XScreen::motif_hints(const std::string& wid) {
+    const std::string o = xprop({"-id", wid, "_MOTIF_WM_HINTS"});
+    const size_t eq = o.find(" = ");
+    if (eq == std::string::npos) return "";
+    const size_t end = o.find('\n', eq);
+    return o.substr(eq + 3, end == std::string::npos ? std::string::npos : end - eq - 3);
+}
+
+bool XScreen::fixed_size(const std::string& wid) {
+    const std::string o = xprop({"-id", wid, "WM_NORMAL_HINTS"});
+    auto size = [&](const char* what) {
+        const size_t at = o.find(what);
+        return at == std::string::npos ? std::string() : o.substr(at + std::strlen(what), o.find('\n', at) - at - std::strlen(what));
+    };
+    const std::string min = size("minimum size: "), max = size("maximum size: ");
+    return !min.empty() && min == max;
+}
+
 int XScreen::xdotool(const std::vector<std::string>& args, std::string* out) {
     std::vector<std::string> argv{find_tool("xdotool")};
     argv.insert(argv.end(), args.begin(), args.end());

@@ -61,6 +61,12 @@ public:
     bool wait_for(const std::function<bool()>& test);
     // Runs xprop on this screen with these arguments; its output, empty on failure.
     std::string xprop(const std::vector<std::string>& args);
+    // What the window's Motif hints ask of the window manager, as xprop shows the five
+    // numbers ("0x3, 0x26, 0x1e, 0x0, 0x0": flags, functions, decorations, ...); empty when
+    // it has none.
+    std::string motif_hints(const std::string& wid);
+    // The window's normal hints give equal minimum and maximum sizes: it cannot be resized.
+    bool fixed_size(const std::string& wid);
     // The windows a property of the root window lists, as ids like find_window's: the
     // window manager's _NET_CLIENT_LIST_STACKING (bottom to top), _NET_ACTIVE_WINDOW.
     std::vector<std::string> root_windows(const std::string& property);

@@ -24,6 +24,7 @@ struct HostWindow {
     bool visible = false;
     bool framed = false;        // the host draws a caption and frame (else: borderless)
     bool resizable = false;
+    bool minimize_box = false, maximize_box = false;  // the window may be minimized, maximized
     bool modal_dialog = false;  // a dialog with an owner: modal for it, never minimized
     bool popup = false;         // part of another window (a drop-down list), never active
     bool topmost = false;       // above every other top-level window

@@ -43,10 +43,12 @@ struct Host {
     bool modal_dialog = false, popup = false;  // as the window's description last said
 };
 
-// At the end of the file: makes a host window a modal dialog for the window manager; the
+// At the end of the file: tells the window manager which buttons and actions a framed host
+// window has, from its style; makes a host window a modal dialog for the window manager; the
 // density of the X screen from its size in millimetres (0 when there is none), for displays
 // whose monitors SDL cannot measure; the descriptor of the X connection a window is on (-1
 // on other hosts).
+void mark_actions(SDL_Window* win, const HostWindow& w);
 void mark_modal_dialog(SDL_Window* win);
 float x11_screen_dpi();
 int x11_connection(SDL_Window* win);
@@ -151,7 +153,8 @@ public:
         SDL_GetWindowSize(host.window, &sw, &sh);
         if (sw != cw || sh != ch) SDL_SetWindowSize(host.window, cw, ch);
         if (!host.shown) {
-            // Withdrawing a window drops its state, so a dialog says again what it is.
+            // Withdrawing a window drops its state, so a window says again what it is.
+            if (w.framed) mark_actions(host.window, w);
             if (host.modal_dialog) mark_modal_dialog(host.window);
             SDL_ShowWindow(host.window);
             host.shown = true;
@@ -470,31 +473,63 @@ std::unique_ptr<Backend> sdl_backend() {
 namespace w16 {
 namespace {
 
-// Tells an X window manager that a host window is a modal dialog of the window it is
-// transient for: the dialog type, the modal state, and (Motif hints, which most window
-// managers honour for buttons and actions) moving and closing as its only actions, so it has
-// no minimize or maximize button. Called while the window is unmapped, when the manager reads
-// these. Other hosts (Wayland) are left as SDL makes them.
-void mark_modal_dialog(SDL_Window* win) {
+// The X display and window of a host window; false on other hosts (Wayland), whose windows
+// are left as SDL makes them.
+bool x11_window(SDL_Window* win, Display** d, ::Window* xw) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    Display* d = info.info.x11.display;
-    ::Window xw = info.info.x11.window;
+    if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    *d = info.info.x11.display;
+    *xw = info.info.x11.window;
+    return true;
+}
+
+// Tells an X window manager, through the Motif hints most managers honour for buttons and
+// actions, what the window's style allows: moving and closing always, resizing with a sizing
+// border, minimizing and maximizing with those boxes; the frame shows the matching buttons.
+// (SDL asks for every decoration on a framed window.) A window that cannot be resized has
+// equal minimum and maximum sizes in its normal hints already, from SDL. Called while the
+// window is unmapped, when the manager reads these.
+void mark_actions(SDL_Window* win, const HostWindow& w) {
+    Display* d;
+    ::Window xw;
+    if (!x11_window(win, &d, &xw)) return;
+    enum : long { kFunctionsGiven = 1, kDecorationsGiven = 2 };
+    enum : long { kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16, kFuncClose = 32 };
+    enum : long { kDecorBorder = 2, kDecorResizeHandle = 4, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimize = 32,
+                  kDecorMaximize = 64 };
+    long functions = kFuncMove | kFuncClose, decorations = kDecorBorder | kDecorTitle | kDecorMenu;
+    if (w.resizable) {
+        functions |= kFuncResize;
+        decorations |= kDecorResizeHandle;
+    }
+    if (w.minimize_box) {
+        functions |= kFuncMinimize;
+        decorations |= kDecorMinimize;
+    }
+    if (w.maximize_box) {
+        functions |= kFuncMaximize;
+        decorations |= kDecorMaximize;
+    }
+    long motif[5] = {kFunctionsGiven | kDecorationsGiven, functions, decorations, 0, 0};
+    Atom motif_hints = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(d, xw, motif_hints, motif_hints, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif),
+                    5);
+    XFlush(d);
+}
+
+// Tells an X window manager that a host window is a modal dialog of the window it is
+// transient for: the dialog type and the modal state. Called while the window is unmapped.
+void mark_modal_dialog(SDL_Window* win) {
+    Display* d;
+    ::Window xw;
+    if (!x11_window(win, &d, &xw)) return;
     Atom dialog = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
     XChangeProperty(d, xw, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&dialog), 1);
     Atom modal = XInternAtom(d, "_NET_WM_STATE_MODAL", False);
     XChangeProperty(d, xw, XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&modal), 1);
-    enum : long { kFunctionsGiven = 1, kDecorationsGiven = 2 };
-    enum : long { kFuncMove = 4, kFuncClose = 32 };
-    enum : long { kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16 };
-    long motif[5] = {kFunctionsGiven | kDecorationsGiven, kFuncMove | kFuncClose,
-                     kDecorBorder | kDecorTitle | kDecorMenu, 0, 0};
-    Atom motif_hints = XInternAtom(d, "_MOTIF_WM_HINTS", False);
-    XChangeProperty(d, xw, motif_hints, motif_hints, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif),
-                    5);
     XFlush(d);
 }
 
@@ -509,10 +544,9 @@ float x11_screen_dpi() {
 }
 
 int x11_connection(SDL_Window* win) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
-    return ConnectionNumber(info.info.x11.display);
+    Display* d;
+    ::Window xw;
+    return x11_window(win, &d, &xw) ? ConnectionNumber(d) : -1;
 }
 
 }  // namespace

@@ -81,6 +81,14 @@ int16_t FillRect(HDC dc, const RECT* r, HBRUSH brush) {
     return TRUE;
 }
 
+void DrawFocusRect(HDC dc, const RECT* r) {
+    DC* d = get<DC>(dc);
+    const Target* target = d ? dc_target(*d) : nullptr;
+    if (!target || !r) return;
+    const Target& t = *target;
+    raster_dotted_frame(*t.s, t.clip, offset(*r, t.ox, t.oy), 0xFFFFFF, R2_XORPEN);
+}
+
 BOOL BitBlt(HDC dst, int16_t x, int16_t y, int16_t w, int16_t h, HDC src, int16_t sx,
             int16_t sy, DWORD rop) {
     // The copy is clipped by the destination's clip and by the source's bitmap (or, for a

@@ -78,11 +78,18 @@ enum : UINT {
     WM_HSCROLL = 0x0114, WM_VSCROLL = 0x0115, WM_INITMENU = 0x0116,
     WM_MOUSEMOVE = 0x0200, WM_LBUTTONDOWN = 0x0201, WM_LBUTTONUP = 0x0202,
     WM_LBUTTONDBLCLK = 0x0203, WM_RBUTTONDOWN = 0x0204, WM_RBUTTONUP = 0x0205,
+    WM_MOUSEWHEEL = 0x020A,
     WM_USER = 0x0400,
 };
 
 // mouse message wParam flags
 enum : WPARAM { MK_LBUTTON = 0x0001, MK_RBUTTON = 0x0002, MK_SHIFT = 0x0004, MK_CONTROL = 0x0008 };
+
+// WM_MOUSEWHEEL: wParam the wheel's turn as a signed 16-bit number, WHEEL_DELTA per notch,
+// positive away from the user; lParam = MAKELONG(x, y), the pointer on the screen. Sent to the
+// window under the pointer when no scroll bar takes the turn; DefWindowProc hands it on to
+// the parent.
+constexpr int16_t WHEEL_DELTA = 120;
 
 // WM_SIZE wParam
 enum : WPARAM { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
@@ -294,6 +301,9 @@ DWORD MoveTo(HDC dc, int16_t x, int16_t y);  // returns the previous position, M
 BOOL LineTo(HDC dc, int16_t x, int16_t y);
 BOOL Polygon(HDC dc, const POINT* pts, int16_t count);
 int16_t FillRect(HDC dc, const RECT* r, HBRUSH brush);
+// The focus frame: every other pixel of the rectangle's edge inverted (XOR), so drawing it
+// twice removes it.
+void DrawFocusRect(HDC dc, const RECT* r);
 BOOL BitBlt(HDC dst, int16_t x, int16_t y, int16_t w, int16_t h, HDC src, int16_t sx,
             int16_t sy, DWORD rop);
 BOOL TextOut(HDC dc, int16_t x, int16_t y, const char* text, int16_t len);

@@ -1,5 +1,6 @@
 // chrome.cpp: the layer's own drawing, straight onto surfaces: window frames, the menu bar
-// strip, the caption and frame the headless compositor puts around top-level windows. These
+// strip, the caption and frame the headless compositor puts around top-level windows (with
+// the system-menu, minimize and maximize boxes the window's style has). These
 // parts belong to no device context, so they are drawn here, with GDI's raster primitives
 // but not through a DC.
 #include "gdi/font.h"
@@ -7,6 +8,7 @@
 #include "user.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace w16 {
 
@@ -52,6 +54,19 @@ void draw_frame(Surface& s, const RECT& clip, const RECT& outer, int f) {
     }
 }
 
+// A minimize (arrow down) or maximize (arrow up) box of a caption: light grey, a black line
+// on its left, a black arrow of rows 7, 5, 3 and 1 pixels wide in its middle.
+void draw_caption_box(Surface& s, const RECT& clip, const RECT& box, bool up) {
+    fill_rect(s, clip, box, kLightGrey);
+    fill_rect(s, clip, RECT{box.left, box.top, int16_t(box.left + 1), box.bottom}, kBlack);
+    const int cx = (box.left + 1 + box.right) / 2, top = (box.top + box.bottom) / 2 - 2;
+    for (int row = 0; row < 4; ++row) {
+        const int half = up ? row : 3 - row;
+        fill_rect(s, clip, RECT{int16_t(cx - half), int16_t(top + row), int16_t(cx + half + 1), int16_t(top + row + 1)},
+                  kBlack);
+    }
+}
+
 }  // namespace
 
 void draw_nonclient(Window* w) {
@@ -91,6 +106,13 @@ void draw_decor(Surface& s, const RECT& clip, const Window* w, int x, int y, boo
         fill_rect(s, title_clip, RECT{int16_t(box.left + 3), int16_t(box.top + 8), int16_t(box.right - 4),
                                       int16_t(box.top + 11)}, kWhite);
         title_clip.left = box.right;
+    }
+    // The maximize box at the right end, the minimize box left of it.
+    for (auto [style, up] : {std::pair{WS_MAXIMIZEBOX, true}, std::pair{WS_MINIMIZEBOX, false}}) {
+        if (!(w->style & style)) continue;
+        RECT box{int16_t(title_clip.right - 19), cap.top, title_clip.right, int16_t(cap.bottom - 1)};
+        draw_caption_box(s, title_clip, box, up);
+        title_clip.right = box.left;
     }
     int tw = label_width(w->title);
     int tx = std::max<int>(title_clip.left + 2, (cap.left + cap.right - tw) / 2);

@@ -23,6 +23,9 @@ LRESULT DefWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         if (wp == VK_F4 && (lp & (LPARAM(1) << 29)))
             SendMessage(top_level(win)->self, WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
+    case WM_MOUSEWHEEL:
+        if (!is_top_level(win)) return SendMessage(win->parent, msg, wp, lp);
+        return 0;
     case WM_SETTEXT:
         SetWindowText(w, ptr_as<const char>(lp));
         return TRUE;

@@ -62,6 +62,8 @@ HostWindow describe(HWND h, const Window* w) {
     hw.visible = (w->style & WS_VISIBLE) != 0;
     hw.framed = d.top != 0;
     hw.resizable = (w->style & WS_THICKFRAME) != 0;
+    hw.minimize_box = (w->style & WS_MINIMIZEBOX) != 0;
+    hw.maximize_box = (w->style & WS_MAXIMIZEBOX) != 0;
     hw.modal_dialog = is_dialog(h) && w->owner;
     hw.popup = w->never_active;
     hw.topmost = !top_windows().empty() && top_windows().back() == h;

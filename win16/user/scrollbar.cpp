@@ -192,7 +192,8 @@ bool scroll_mouse_move(int x, int y) {
 // The wheel scrolls as the arrows of a scroll bar do: a notch away from the person is one
 // SB_LINEUP, towards one SB_LINEDOWN, then SB_ENDSCROLL, posted to the window under the
 // pointer or the nearest one above it that has that bar. With Shift the wheel scrolls
-// sideways, away being left; a sideways wheel scrolls right as SB_LINEDOWN.
+// sideways, away being left; a sideways wheel scrolls right as SB_LINEDOWN. A turn that no
+// vertical bar takes is WM_MOUSEWHEEL to the window under the pointer.
 void input_mouse_wheel(int x, int y, int up, int right, int mods) {
     note_pointer(x, y);
     if (menu_active() || window(drag.w)) return;
@@ -207,7 +208,13 @@ void input_mouse_wheel(int x, int y, int up, int right, int mods) {
         if (lines == 0) continue;
         Window* w = under;
         while (!(w->style & (vertical ? WS_VSCROLL : WS_HSCROLL)) && !is_top_level(w)) w = window(w->parent);
-        if (!(w->style & (vertical ? WS_VSCROLL : WS_HSCROLL))) continue;
+        if (!(w->style & (vertical ? WS_VSCROLL : WS_HSCROLL))) {
+            if (vertical) {
+                const int delta = std::clamp(up * WHEEL_DELTA, -32768, 32767);
+                post(under->self, WM_MOUSEWHEEL, WPARAM(delta), MAKELONG(WORD(x), WORD(y)));
+            }
+            continue;
+        }
         const Drag d{w->self, vertical, kNone, 0, 0};
         for (int i = 0; i < std::abs(lines); ++i) send(d, lines > 0 ? SB_LINEDOWN : SB_LINEUP, 0);
         send(d, SB_ENDSCROLL, 0);

@@ -272,6 +272,29 @@ TEST(FillRect, CoversLeftAndTopEdgesOnly) {
     DeleteObject(b);
 }
 
+// The focus frame inverts every other pixel of the rectangle's edge (those where x + y is
+// even), its right and bottom edges inside as FillRect's; a second one removes it, and the
+// clip holds.
+TEST(DrawFocusRect, InvertsEveryOtherEdgePixelAndASecondErases) {
+    Canvas c(7, 6);
+    HBRUSH black = CreateSolidBrush(kBlack);
+    RECT dark{0, 4, 7, 6};
+    FillRect(c.dc, &dark, black);
+    RECT r{0, 0, 7, 6};
+    DrawFocusRect(c.dc, &r);
+    EXPECT_EQ(c.picture(), rows({"#.#.#.#", ".......", "#.....#", ".......", ".#####.", "#.#.#.#"}));
+    DrawFocusRect(c.dc, &r);
+    EXPECT_EQ(c.picture(), rows({".......", ".......", ".......", ".......", "#######", "#######"}));
+    HRGN rgn = CreateRectRgn(0, 0, 3, 6);
+    SelectClipRgn(c.dc, rgn);
+    DeleteObject(rgn);
+    DrawFocusRect(c.dc, &r);
+    DrawFocusRect(c.dc, nullptr);
+    SelectClipRgn(c.dc, 0);
+    EXPECT_EQ(c.picture(), rows({"#.#....", ".......", "#......", ".......", ".######", "#.#####"}));
+    DeleteObject(black);
+}
+
 TEST(Clip, RegionLimitsEveryCallAndIsCopied) {
     Canvas c(10, 8);
     HRGN rgn = CreateRectRgn(2, 2, 7, 5);

@@ -8,11 +8,13 @@
 namespace {
 
 qt::Events scrolls;  // WM_HSCROLL and WM_VSCROLL: the code, then the position and the control
+qt::Events wheels;   // WM_MOUSEWHEEL as each window's procedure hears it
 size_t clicks = 0;
 
 LRESULT scroll_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_HSCROLL || msg == WM_VSCROLL)
         scrolls.push_back(qt::Event{w, msg, wp, lp});
+    if (msg == WM_MOUSEWHEEL) wheels.push_back(qt::Event{w, msg, wp, lp});
     if (msg == WM_LBUTTONDOWN) ++clicks;
     return DefWindowProc(w, msg, wp, lp);
 }
@@ -209,6 +211,34 @@ TEST_F(ScrollBars, TheWheelScrollsAsTheArrowsDo) {
     drain();
     EXPECT_TRUE(scrolls.empty());
     EnableWindow(w, TRUE);
+}
+
+// A window without a vertical bar on the path hears the wheel itself: WM_MOUSEWHEEL with
+// WHEEL_DELTA a notch (positive away from the user) and the pointer on the screen, sent to
+// the window under the pointer; a child's default handling hands it to its parent.
+TEST_F(ScrollBars, TheWheelWithoutABarIsAMessageOfItsOwn) {
+    HWND plain = CreateWindow("Scrolled", "", WS_POPUP | WS_VISIBLE, 300, 100, 100, 100, 0, 0, inst, nullptr);
+    ASSERT_NE(plain, 0);
+    HWND child = CreateWindow("Scrolled", "", WS_CHILD | WS_VISIBLE, 10, 10, 40, 40, plain, HMENU(1), inst, nullptr);
+    ASSERT_NE(child, 0);
+    drain();
+    wheels.clear();
+    w16::input_mouse_wheel(370, 170, 3, 0, 0);
+    w16::input_mouse_wheel(320, 120, -1, 0, 0);  // over the child
+    w16::input_mouse_wheel(370, 170, 1, 0, w16::kShift);  // sideways: no bar, no message
+    w16::input_mouse_wheel(150, 150, 1, 0, 0);  // the window with bars scrolls instead
+    drain();
+    ASSERT_EQ(wheels.size(), 3u);
+    EXPECT_EQ(wheels[0].w, plain);
+    EXPECT_EQ(int16_t(wheels[0].wp), 3 * WHEEL_DELTA);
+    EXPECT_EQ(wheels[0].lp, MAKELONG(370, 170));
+    EXPECT_EQ(wheels[1].w, child);
+    EXPECT_EQ(wheels[2].w, plain);
+    EXPECT_EQ(int16_t(wheels[2].wp), -WHEEL_DELTA);
+    EXPECT_EQ(wheels[2].lp, MAKELONG(320, 120));
+    DestroyWindow(plain);
+    drain();
+    scrolls.clear();
 }
 
 }  // namespace
