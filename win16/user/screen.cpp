@@ -101,7 +101,10 @@ void screen_raise(HWND h) { backend().raise(h); }
 
 void screen_present(HWND h) {
     const Window* w = window(h);
-    if (w && w->surface) backend().present(h, *w->surface);
+    if (!w || !w->surface) return;
+    backend().present(h, *w->surface);
+    // After the host has the picture: a benchmark reads from it when a picture reached the screen.
+    if (tracing()) trace({"Present", window_class_name(h)});
 }
 
 void screen_set_cursor(HCURSOR c) {
