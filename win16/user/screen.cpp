@@ -14,9 +14,12 @@ namespace w16 {
 namespace {
 
 std::unique_ptr<Backend> running;
+bool open_wanted = false;  // screen_open was called: the first use opens W16_VIDEO's backend
+
+std::unique_ptr<Backend> open_backend();
 
 Backend& backend() {
-    if (!running) running = headless_backend(640, 480);
+    if (!running) running = open_wanted ? open_backend() : headless_backend(640, 480);
     return *running;
 }
 
@@ -82,8 +85,14 @@ bool to_screen(HWND h, int x, int y, POINT* p) {
 
 }  // namespace
 
-void screen_open() { running = open_backend(); }
-void screen_close() { running.reset(); }
+void screen_open() {
+    running.reset();
+    open_wanted = true;
+}
+void screen_close() {
+    running.reset();
+    open_wanted = false;
+}
 int screen_width() { return backend().screen_width(); }
 int screen_height() { return backend().screen_height(); }
 bool screen_headless() { return std::strcmp(backend().name(), "headless") == 0; }
