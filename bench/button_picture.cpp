@@ -11,8 +11,9 @@
 //   cut      the elevation file opened to the hand-over copy created
 //   write    the copy created to its rename over the hand-over file
 //   notice   the rename to the viewer's Receive line
-//   reload   Receive to the viewer's reading of the hand-over file done
-//   redraw   the file read to the viewer's Paint line
+//   redraw   Receive to the viewer's Paint line: the hand-over file read, the picture drawn
+//            (the two come in one wake-up of the benchmark: a tile of 51 x 51 samples is read
+//            in microseconds)
 //   present  Paint to the viewer's Present line
 // Prints every run and the median and spread of the total and of each stage, in ms.
 //   button_picture [RUNS]   (default 11; needs Xvfb, openbox, xdotool)
@@ -55,8 +56,8 @@ struct TraceTail {
     }
 };
 
-const char* const kStages[] = {"press", "start", "cut", "write", "notice", "reload", "redraw", "present"};
-constexpr int kStageCount = 8;
+const char* const kStages[] = {"press", "start", "cut", "write", "notice", "redraw", "present"};
+constexpr int kStageCount = 7;
 
 }  // namespace
 
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
 
     const std::string xdotool = qt::find_tool("xdotool");
     const int in = inotify_init1(IN_CLOEXEC);
-    inotify_add_watch(in, tmp.c_str(), IN_CREATE | IN_MOVED_TO | IN_CLOSE_NOWRITE);
+    inotify_add_watch(in, tmp.c_str(), IN_CREATE | IN_MOVED_TO);
     inotify_add_watch(in, dem.c_str(), IN_OPEN);
     inotify_add_watch(in, ws.path().c_str(), IN_MODIFY);  // the traces
     const std::string handover = "~LANDEYE.TMP";
@@ -139,15 +140,6 @@ int main(int argc, char** argv) {
             if (poll(&p, 1, 100) <= 0) continue;
             alignas(inotify_event) char buf[4096];
             const ssize_t n = read(in, buf, sizeof buf);
-            for (ssize_t off = 0; off < n;) {
-                const auto* e = reinterpret_cast<const inotify_event*>(buf + off);
-                const std::string name = e->len ? e->name : "";
-                if (e->mask & IN_OPEN) note("dem open");
-                if ((e->mask & IN_CREATE) && name != handover) note("copy created");
-                if ((e->mask & IN_MOVED_TO) && name == handover) note("renamed");
-                if ((e->mask & IN_CLOSE_NOWRITE) && name == handover && at.count("renamed")) note("read");
-                off += ssize_t(sizeof(inotify_event) + e->len);
-            }
             for (const std::string& line : manager_trace.fresh())
                 if (line.rfind("WinExec\t", 0) == 0) note("WinExec");
             for (const std::string& line : viewer_trace.fresh()) {
@@ -161,12 +153,20 @@ int main(int argc, char** argv) {
                     done = true;
                 }
             }
+            for (ssize_t off = 0; off < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buf + off);
+                const std::string name = e->len ? e->name : "";
+                if (e->mask & IN_OPEN) note("dem open");
+                if ((e->mask & IN_CREATE) && name != handover) note("copy created");
+                if ((e->mask & IN_MOVED_TO) && name == handover) note("renamed");
+                off += ssize_t(sizeof(inotify_event) + e->len);
+            }
         }
         if (click.wait_exit(5000) != 0) {
             std::fprintf(stderr, "button_picture: xdotool failed\n");
             return 1;
         }
-        const char* marks[] = {"WinExec", "dem open", "copy created", "renamed", "Receive", "read", "Paint", "Present"};
+        const char* marks[] = {"WinExec", "dem open", "copy created", "renamed", "Receive", "Paint", "Present"};
         double previous = 0;
         std::printf("run %2d:", run);
         for (int i = 0; i < kStageCount; ++i) {
