@@ -188,13 +188,16 @@ TEST_F(Manager, TheStatusLineLeavesNothingOfALongerText) {
 }
 
 TEST_F(Manager, ASecondCopyIsRefused) {
-    qt::write_file(ws.file("first"), "sleep 2000\n");
+    // The first copy runs until the world editor's announcement, sent once the second is done.
+    qt::write_file(ws.file("first"), "wait QOR_LANDEYELOAD\n");
     int first = qt::start_program({qt::program_path("project")}, env("first", "trace1"), ws.path());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(qt::wait_for_text(ws.file("trace1"), "Paint\tQOR", first));
     EXPECT_EQ(run(""), 0);
     EXPECT_NE(trace().find("MessageBox\tCannot run program\tCannot start more than one copy of QOR Project Manager\t0030"),
               std::string::npos)
         << trace();
+    EXPECT_EQ(qt::run_program({tools + "/world", "0", "0", "0", "0"}, {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + runtime, "TMP=" + ws.file("tmp")}, ws.path()),
+              0);
     EXPECT_EQ(qt::wait_program(first), 0);
 }
 

@@ -289,7 +289,8 @@ TEST_F(ProjectFiles, Paths) {
     EXPECT_STREQ(new_filename("qor.qpj"), "/work/new/qor.qpj");
 
     // Paths that do not fit are refused, never cut or overrun.
-    std::string deep = "/" + std::string(PATH_SIZE - 8, 'd');  // 1017 bytes
+    std::string deep(PATH_SIZE - 7, 'd');  // 1017 bytes, the first a '/'
+    deep[0] = '/';
     use_project_dir(deep);
     snprintf(new_dir, sizeof new_dir, "%s", deep.c_str());
     snprintf(tools_dir, sizeof tools_dir, "%s", deep.c_str());

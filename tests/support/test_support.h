@@ -32,6 +32,9 @@ private:
 std::string read_file(const std::string& path);  // empty when missing
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
+// Waits until the file (a trace, say) holds `text`, for up to a minute; false when it never
+// does. A process that ends meanwhile (`pid`, when given) ends the wait at once.
+bool wait_for_text(const std::string& path, const std::string& text, int pid = 0);
 
 // Changes the working directory for the life of the object and changes it back after.
 class ChangeDir {
