@@ -111,17 +111,24 @@ int run_program(const std::vector<std::string>& argv, const std::vector<std::str
     return wait_program(pid);
 }
 
-bool wait_for_text(const std::string& path, const std::string& text, int pid) {
+bool wait_until(const std::function<bool()>& test) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     for (;;) {
-        if (read_file(path).find(text) != std::string::npos) return true;
+        if (test()) return true;
         if (std::chrono::steady_clock::now() > deadline) return false;
-        // A child that has ended (a zombie until its status is taken) writes no more.
-        siginfo_t info{};
-        if (pid > 0 && waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
-            return read_file(path).find(text) != std::string::npos;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+// A child that has ended: a zombie until its status is taken, which is left for its waiter.
+static bool has_ended(int pid) {
+    siginfo_t info{};
+    return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+bool wait_for_text(const std::string& path, const std::string& text, int pid) {
+    auto holds = [&] { return read_file(path).find(text) != std::string::npos; };
+    return wait_until([&] { return holds() || (pid > 0 && has_ended(pid)); }) && holds();
 }
 
 int start_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,

@@ -138,13 +138,7 @@ bool XScreen::above(const std::string& upper, const std::string& lower) {
     return u != s.end() && l != s.end() && u > l;
 }
 
-bool XScreen::wait_for(const std::function<bool()>& test) {
-    for (int i = 0; i < 100; ++i) {
-        if (test()) return true;
-        pause_ms(50);
-    }
-    return false;
-}
+bool XScreen::wait_for(const std::function<bool()>& test) { return wait_until(test); }
 
 std::vector<std::string> XScreen::root_windows(const std::string& property) {
     std::vector<std::string> ids;

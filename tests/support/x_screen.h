@@ -57,7 +57,7 @@ public:
     bool viewable(const std::string& wid);
     // The window manager stacks `upper` above `lower` (both are among its windows).
     bool above(const std::string& upper, const std::string& lower);
-    // Waits up to 5 s for the screen to pass the test.
+    // Waits for the screen to pass the test, as wait_until does.
     bool wait_for(const std::function<bool()>& test);
     // Runs xprop on this screen with these arguments; its output, empty on failure.
     std::string xprop(const std::vector<std::string>& args);
