@@ -115,15 +115,16 @@ bool XScreen::start_window_manager() {
     if (window_manager_.pid < 0) return false;
     // A window manager that follows the desktop conventions names its check window on the
     // root window once it manages the screen.
-    for (int i = 0; i < 200; ++i) {
-        if (xprop({"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id #") != std::string::npos) return true;
-        if (waitpid(window_manager_.pid, nullptr, WNOHANG) == window_manager_.pid) {
+    bool managing = false;
+    wait_until([&] {
+        managing = xprop({"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id #") != std::string::npos;
+        if (!managing && waitpid(window_manager_.pid, nullptr, WNOHANG) == window_manager_.pid) {
             window_manager_.pid = -1;
-            return false;
+            return true;
         }
-        pause_ms(50);
-    }
-    return false;
+        return managing;
+    });
+    return managing;
 }
 
 bool XScreen::viewable(const std::string& wid) {
