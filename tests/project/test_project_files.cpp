@@ -104,7 +104,8 @@ TEST_F(ProjectFiles, NothingThereMeansTheCurrentDirectoryAndDefaults) {
     EXPECT_EQ(setup_start(), 0);
     EXPECT_EQ(std::string(start_dir), fs::canonical(start.path()).string());
     EXPECT_STREQ(proj_dir, "");
-    EXPECT_STREQ(tools_dir, start_dir);
+    // This test runs in the build tree, beside the kit built there.
+    EXPECT_EQ(std::string(tools_dir), fs::canonical(std::string(QOR_BUILD_DIR) + "/kit/tools").string());
     EXPECT_STREQ(proj_path, "qor.qpj");
     EXPECT_EQ(world(), kDefaults);
 }
