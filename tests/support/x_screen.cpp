@@ -105,6 +105,11 @@ bool XScreen::start(int width, int height, bool window_manager, int dpi) {
     return !window_manager || start_window_manager();
 }
 
+void XScreen::end() {
+    window_manager_.stop();
+    server_.stop();
+}
+
 bool XScreen::start_window_manager() {
     // Its configuration and cache directories are the screen's own, empty: openbox then
     // runs with the system's default configuration whatever the user running the tests has.

@@ -43,6 +43,8 @@ public:
     // of the user's), waiting until it manages the screen; false when either did not come up.
     bool start(int width, int height, bool window_manager = false, int dpi = 0);
     const std::string& display() const { return display_; }  // "DISPLAY=:N"
+    // Ends the X server (and the window manager), as when a desktop session ends.
+    void end();
     // Runs xdotool with these arguments on this screen; its status, its output in *out.
     int xdotool(const std::vector<std::string>& args, std::string* out = nullptr);
     // The id of the first shown window whose name matches the regular expression, waiting
