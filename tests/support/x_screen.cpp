@@ -120,16 +120,31 @@ bool XScreen::start_window_manager() {
     if (window_manager_.pid < 0) return false;
     // A window manager that follows the desktop conventions names its check window on the
     // root window once it manages the screen.
-    bool managing = false;
+    bool named = false;
     wait_until([&] {
-        managing = xprop({"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id #") != std::string::npos;
-        if (!managing && waitpid(window_manager_.pid, nullptr, WNOHANG) == window_manager_.pid) {
+        named = xprop({"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id #") != std::string::npos;
+        if (!named && waitpid(window_manager_.pid, nullptr, WNOHANG) == window_manager_.pid) {
             window_manager_.pid = -1;
             return true;
         }
-        return managing;
+        return named;
     });
-    return managing;
+    if (!named) return false;
+    // openbox names it early in its start, before it takes map requests: a window mapped
+    // then is never managed, nor mapped, and a program that waits for its window to map (as
+    // SDL does) waits for ever. A probe window that it lists among its clients shows that it
+    // takes them now; a probe passed over is tried again.
+    return wait_until([&] {
+        Child probe;
+        probe.pid = spawn_quiet({find_tool("xmessage"), "-name", "probe", "probe"}, {display_}, dir_.path());
+        bool managed = false;
+        for (int i = 0; i < 100 && !managed; ++i) {
+            managed = !root_windows("_NET_CLIENT_LIST").empty();
+            if (!managed) pause_ms(50);
+        }
+        probe.stop();
+        return managed && wait_until([&] { return root_windows("_NET_CLIENT_LIST").empty(); });
+    });
 }
 
 bool XScreen::viewable(const std::string& wid) {

@@ -40,7 +40,8 @@ public:
     static std::string missing_tools(bool window_manager = false, std::initializer_list<const char*> also = {});
     // Starts Xvfb on a free display with a 24-bit screen of 96 dots per inch (of `dpi` when
     // that is not 0), and with `window_manager` openbox on it (its default configuration, nothing
-    // of the user's), waiting until it manages the screen; false when either did not come up.
+    // of the user's), waiting until it manages windows mapped from then on; false when either
+    // did not come up.
     bool start(int width, int height, bool window_manager = false, int dpi = 0);
     const std::string& display() const { return display_; }  // "DISPLAY=:N"
     // Ends the X server (and the window manager), as when a desktop session ends.
