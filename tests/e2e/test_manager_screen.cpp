@@ -50,7 +50,8 @@ protected:
         manager.pid = qt::spawn_quiet({qt::program_path("project")}, env, ws.path());
         wid = screen.find_window("^QOR - ");
         if (wid.empty()) {
-            ADD_FAILURE() << "the main window did not appear";
+            ADD_FAILURE() << "the main window did not appear; the program " << qt::process_state(manager.pid)
+                          << "; the screen's windows:\n" << screen.window_tree();
             return false;
         }
         std::string diff;

@@ -42,25 +42,12 @@ protected:
                                     "W16_RUNTIME_DIR=" + dir.file("rt"), "ASAN_OPTIONS=detect_leaks=0"},
                                    dir.path());
         wid = screen.find_window("^Demo$");
-        ASSERT_FALSE(wid.empty()) << "the demo's window did not appear; the demo " << state(demo.pid)
-                                  << "; the screen's windows:\n" << window_names();
+        ASSERT_FALSE(wid.empty()) << "the demo's window did not appear; the demo " << qt::process_state(demo.pid)
+                                  << "; the screen's windows:\n" << screen.window_tree();
         qt::Image shot;
         ASSERT_TRUE(wait_until(&shot, [&](const qt::Image& img) {
             return screen.geometry(wid, &x, &y, &w, &h) && shows(img, 5, 5, 0xC0C0C0);
         })) << "the demo never showed its window";
-    }
-    // What a process is doing, from /proc: its state and the kernel function it waits in.
-    static std::string state(pid_t pid) {
-        const std::string proc = "/proc/" + std::to_string(pid);
-        std::string status = qt::read_file(proc + "/status"), line = "has ended";
-        if (size_t at = status.find("State:"); at != std::string::npos)
-            line = status.substr(at, status.find('\n', at) - at);
-        return line + ", waiting in " + qt::read_file(proc + "/wchan");
-    }
-    std::string window_names() {
-        std::string out;
-        qt::run_program({qt::find_tool("xwininfo"), "-root", "-tree"}, {screen.display()}, dir.path(), &out);
-        return out;
     }
     bool shows(const qt::Image& img, int cx, int cy, uint32_t colour) const {
         return img.w >= x + w && img.h >= y + h && img.at(x + cx, y + cy) == colour;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -20,6 +21,14 @@ std::string find_tool(const char* name) {
         if (access(p.c_str(), X_OK) == 0) return p;
     }
     return "";
+}
+
+std::string process_state(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const std::string status = read_file(proc + "/status");
+    const size_t at = status.find("State:");
+    if (at == std::string::npos) return "has ended";
+    return status.substr(at, status.find('\n', at) - at) + ", waiting in " + read_file(proc + "/wchan");
 }
 
 namespace {
@@ -100,7 +109,10 @@ bool XScreen::start(int width, int height, bool window_manager, int dpi) {
     char c;
     while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
-    if (number.empty()) return false;
+    if (number.empty()) {
+        std::fprintf(stderr, "Xvfb gave no display number\n");
+        return false;
+    }
     display_ = "DISPLAY=:" + number;
     return !window_manager || start_window_manager();
 }
@@ -129,7 +141,10 @@ bool XScreen::start_window_manager() {
         }
         return named;
     });
-    if (!named) return false;
+    if (!named) {
+        std::fprintf(stderr, "openbox %s\n", window_manager_.pid < 0 ? "ended on its own" : "never managed the screen");
+        return false;
+    }
     // openbox names it early in its start, before it takes map requests: a window mapped
     // then is never managed, nor mapped, and a program that waits for its window to map (as
     // SDL does) waits for ever. A probe window that it lists among its clients shows that it
@@ -145,6 +160,12 @@ bool XScreen::start_window_manager() {
         probe.stop();
         return managed && wait_until([&] { return root_windows("_NET_CLIENT_LIST").empty(); });
     });
+}
+
+std::string XScreen::window_tree() {
+    std::string o;
+    run_program({find_tool("xwininfo"), "-root", "-tree"}, {display_}, dir_.path(), &o);
+    return o;
 }
 
 bool XScreen::viewable(const std::string& wid) {

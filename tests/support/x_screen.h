@@ -28,6 +28,10 @@ struct Child {
 pid_t spawn_quiet(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                   const std::string& cwd);
 
+// What a process is doing, from /proc, for a test's failure message: its state and the
+// kernel function it waits in ("has ended" once it has).
+std::string process_state(pid_t pid);
+
 // The path of an X tool in the usual directories, empty when it is not there.
 std::string find_tool(const char* name);
 
@@ -54,6 +58,9 @@ public:
     // The window's place and size on the screen (of the window itself, inside any frame a
     // window manager puts round it).
     bool geometry(const std::string& wid, int* x, int* y, int* w, int* h);
+    // The screen's windows, their names, places and sizes (xwininfo -tree), for a failure
+    // message.
+    std::string window_tree();
     // The whole screen, through import.
     bool capture(Image* out);
     // The window is mapped and every ancestor too (xwininfo's "IsViewable").
