@@ -8,7 +8,7 @@ source=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 demo() {
-  env -u DISPLAY -u WAYLAND_DISPLAY QOR_BUILD_DIR="$build" QOR_DEMO_DIR="$work/demo" \
+  env -u DISPLAY -u WAYLAND_DISPLAY QOR_BUILD_DIR="$build" QOR_DEMO_BUILT=1 QOR_DEMO_DIR="$work/demo" \
     "$source/scripts/demo" >"$work/out" 2>&1 || { echo "demo failed:"; cat "$work/out"; exit 1; }
 }
 shots=(project.png landeye.png landeye-turned.png)
