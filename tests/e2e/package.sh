@@ -8,6 +8,8 @@ build=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 command -v dpkg-shlibdeps >/dev/null || { echo "dpkg-shlibdeps missing (dpkg-dev)"; exit 1; }
+# CPack first builds what is out of date; the suite runs on a whole build, where that is
+# nothing.
 (cd "$work" && cpack -G DEB -B "$work" --config "$build/CPackConfig.cmake" >"$work/log" 2>&1) ||
   { echo "cpack failed:"; cat "$work/log"; exit 1; }
 deb=$(ls "$work"/qor_*_*.deb)
