@@ -133,16 +133,22 @@ bool XScreen::start_window_manager() {
     // A window manager that follows the desktop conventions names its check window on the
     // root window once it manages the screen.
     bool named = false;
+    int status = 0;
     wait_until([&] {
         named = xprop({"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id #") != std::string::npos;
-        if (!named && waitpid(window_manager_.pid, nullptr, WNOHANG) == window_manager_.pid) {
+        if (!named && waitpid(window_manager_.pid, &status, WNOHANG) == window_manager_.pid) {
             window_manager_.pid = -1;
             return true;
         }
         return named;
     });
     if (!named) {
-        std::fprintf(stderr, "openbox %s\n", window_manager_.pid < 0 ? "ended on its own" : "never managed the screen");
+        if (window_manager_.pid >= 0)
+            std::fprintf(stderr, "openbox never managed the screen\n");
+        else if (WIFSIGNALED(status))
+            std::fprintf(stderr, "openbox ended on signal %d\n", WTERMSIG(status));
+        else
+            std::fprintf(stderr, "openbox ended on its own, status %d\n", WEXITSTATUS(status));
         return false;
     }
     // openbox names it early in its start, before it takes map requests: a window mapped
