@@ -63,7 +63,8 @@ TEST(DisplayUse, AProgramWithoutAWindowNeverConnectsOneWithAWindowDoes) {
     ASSERT_EQ(mkdir(ws.file("proj").c_str(), 0700), 0);
     qt::write_file(ws.file("project.dat"), ws.file("proj/") + "\r\n");
     const std::vector<std::string> env{display.env(), "W16_VIDEO=sdl", "W16_RUNTIME_DIR=" + runtime,
-                                       "TMP=" + ws.path(), "HOME=" + ws.path(), "WAYLAND_DISPLAY"};
+                                       "TMP=" + ws.path(), "HOME=" + ws.path(), "WAYLAND_DISPLAY",
+                                       "ASAN_OPTIONS=detect_leaks=0"};  // the display's libraries keep allocations
     std::string out;
     ASSERT_EQ(qt::run_program({std::string(QOR_BUILD_DIR) + "/kit/tools/world", "0", "0", "600", "2820"}, env,
                               ws.path(), &out),

@@ -346,8 +346,15 @@ int end_replace(int fd, const std::string& temp, const char* path, bool keep_mod
     const bool ours = still_ours(fd, temp);
     if (!err && !ours) err = EEXIST;
     // rename replaces whatever is at path, a symbolic link included, without following it.
-    if (!err && rename(temp.c_str(), path) != 0) err = errno;
-    if (err && ours) unlink(temp.c_str());
+    bool renamed = false;
+    if (!err) {
+        if (rename(temp.c_str(), path) == 0) renamed = true;
+        else err = errno;
+    }
+    // A neighbour may still have swapped the name between the look and the rename: then what
+    // went in is not the file written, and the rewrite has failed.
+    if (renamed && !still_ours(fd, path)) err = EEXIST;
+    if (err && ours && !renamed) unlink(temp.c_str());
     note_temp(temp, false);
     if (close(fd) != 0 && !err) err = errno;
     return err;
