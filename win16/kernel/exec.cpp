@@ -29,6 +29,10 @@ namespace {
 struct Child {
     pid_t pid;
     int pidfd;  // -1 when the kernel gives none; such a child is reaped on the next idle step
+    // For the desktop's opener started by WinHelp: the page it was to show, and the window
+    // whose message tells when it could not.
+    std::string help_page;
+    HWND help_owner;
 };
 
 std::vector<Child>& children() {
@@ -36,10 +40,10 @@ std::vector<Child>& children() {
     return list;
 }
 
-void watch_child(pid_t pid) {
+void watch_child(pid_t pid, const std::string& help_page, HWND help_owner) {
     int fd = int(::syscall(SYS_pidfd_open, pid, 0));  // close-on-exec as made
     wake_on(fd);
-    children().push_back({pid, fd});
+    children().push_back({pid, fd, help_page, help_owner});
 }
 
 std::vector<std::string> split_blanks(const char* s) {
@@ -96,8 +100,10 @@ std::vector<char*> child_environment() {
     return env;
 }
 
-// Starts `file` with `args` as a child of ours; 0 or the errno of the failure.
-int spawn(const std::string& file, const std::vector<std::string>& args) {
+// Starts `file` with `args` as a child of ours; 0 or the errno of the failure. A help opener
+// names the page it shows and the window that asked for it.
+int spawn(const std::string& file, const std::vector<std::string>& args, const std::string& help_page = {},
+          HWND help_owner = 0) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -120,7 +126,7 @@ int spawn(const std::string& file, const std::vector<std::string>& args) {
     int err = posix_spawn(&pid, file.c_str(), &actions, &attr, argv.data(), env.data());
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
-    if (err == 0) watch_child(pid);
+    if (err == 0) watch_child(pid, help_page, help_owner);
     return err;
 }
 
@@ -143,18 +149,28 @@ std::string program_dir() {
     return exe.substr(0, exe.rfind('/') + 1);
 }
 
+// A help opener that ended without success (xdg-open without a browser says "no method
+// available" and exits non-zero) is told as an opener that cannot be started is: the page is
+// named in a message, once the list is whole again, since the message box's loop reaps too.
 void reap_children() {
     std::vector<Child>& list = children();
+    std::vector<std::pair<std::string, HWND>> unopened;
     for (size_t i = 0; i < list.size();) {
-        int status;
+        int status = 0;
         pid_t r = ::waitpid(list[i].pid, &status, WNOHANG);
         if (r == list[i].pid || (r < 0 && errno == ECHILD)) {
+            bool failed = r == list[i].pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            if (failed && !list[i].help_page.empty()) unopened.emplace_back(list[i].help_page, list[i].help_owner);
             if (list[i].pidfd >= 0) ::close(list[i].pidfd);  // leaves the wake set with it
             list[i] = list.back();
             list.pop_back();
         } else {
             ++i;
         }
+    }
+    for (const auto& [page, owner] : unopened) {
+        std::string text = "Cannot show the help file " + page + ": the desktop's opener (xdg-open) could not open it.";
+        MessageBox(IsWindow(owner) ? owner : 0, text.c_str(), "Help", MB_ICONEXCLAMATION);
     }
 }
 
@@ -187,7 +203,7 @@ UINT WinExec(const char* cmdline, UINT show) {
 // NAME.HLP is shown as the document "name.html" (base name in lower case) from beside the
 // program, from its installed documents (where its description says they lie), or from the
 // working directory, through the desktop's opener. A document that is missing, or an opener that
-// cannot be started, is told in a message box naming the file.
+// cannot be started or ends without success, is told in a message box naming the file.
 BOOL WinHelp(HWND w, const char* file, UINT command, DWORD) {
     w16::trace({"WinHelp", file ? file : "", std::to_string(command)});
     if (command == HELP_QUIT) return TRUE;
@@ -221,7 +237,7 @@ BOOL WinHelp(HWND w, const char* file, UINT command, DWORD) {
         doc = std::string(cwd) + "/" + doc.substr(2);
     }
     std::string opener = w16::resolve_program("xdg-open", false);
-    if (opener.empty() || w16::spawn(opener, {"xdg-open", doc}) != 0) {
+    if (opener.empty() || w16::spawn(opener, {"xdg-open", doc}, doc, w) != 0) {
         std::string text = "Cannot show the help file " + doc + ": the desktop's opener (xdg-open) cannot be started.";
         MessageBox(w, text.c_str(), "Help", MB_ICONEXCLAMATION);
         return FALSE;
