@@ -329,20 +329,36 @@ uint32_t tiny_mask(const POINT* pts, int n, const Bounds& b) {
 int32_t tiny_offsets[kTinyPlaces];
 int tiny_offsets_width = -1;
 
-void draw_tiny(Surface& s, const POINT* pts, int n, int ox, int oy, const Bounds& b,
-               const uint32_t* fill, const uint32_t* pen) {
+void draw_tiny(Surface& s, const RECT& clip, const POINT* pts, int n, int ox, int oy,
+               const Bounds& b, const uint32_t* fill, const uint32_t* pen) {
     uint32_t mask = tiny_mask(pts, n, b);
     if (s.w != tiny_offsets_width) {
         for (int k = 0; k < kTinyPlaces; ++k)
             tiny_offsets[k] = (k / (kTinySpan + 1)) * s.w + k % (kTinySpan + 1);
         tiny_offsets_width = s.w;
     }
-    uint32_t* p = s.row(b.ymin + oy) + b.xmin + ox;
-    if (fill)
-        for (uint32_t m = mask & 0x1FF; m; m &= m - 1) p[tiny_offsets[__builtin_ctz(m)]] = *fill;
-    if (pen)
-        for (uint32_t m = mask >> kTinyPlaces & 0x1FF; m; m &= m - 1)
-            p[tiny_offsets[__builtin_ctz(m)]] = *pen;
+    const int x = b.xmin + ox, y = b.ymin + oy;
+    uint32_t* p = s.row(y) + x;
+    const uint32_t fill_mask = fill ? mask & 0x1FF : 0;
+    const uint32_t pen_mask = pen ? mask >> kTinyPlaces & 0x1FF : 0;
+    if (x + kTinySpan < clip.right && y + kTinySpan < clip.bottom) {
+        // The whole 3 x 3 box lies within the clip: every pixel of it is read and written
+        // back, changed or not, so that the loop has a fixed length and no branch on the
+        // mask. A far cell's count of pixels varies too much from cell to cell for a branch
+        // to guess, and this is the commonest figure of a terrain's picture.
+        const uint32_t f = fill ? *fill : 0, q = pen ? *pen : 0;
+        for (int k = 0; k < kTinyPlaces; ++k) {
+            uint32_t& px = p[tiny_offsets[k]];
+            uint32_t v = px;
+            v = fill_mask >> k & 1 ? f : v;
+            v = pen_mask >> k & 1 ? q : v;
+            px = v;
+        }
+        return;
+    }
+    // By the clip's right or bottom edge only the figure's own pixels are touched.
+    for (uint32_t m = fill_mask; m; m &= m - 1) p[tiny_offsets[__builtin_ctz(m)]] = *fill;
+    for (uint32_t m = pen_mask; m; m &= m - 1) p[tiny_offsets[__builtin_ctz(m)]] = *pen;
 }
 
 bool small_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox, int oy,
@@ -353,7 +369,7 @@ bool small_polygon(Surface& s, const RECT& clip, const POINT* pts, int n, int ox
         b.xmax + ox >= clip.right || b.ymin + oy < clip.top || b.ymax + oy >= clip.bottom)
         return false;
     if ((n == 3 || n == 4) && b.xmax - b.xmin <= kTinySpan && b.ymax - b.ymin <= kTinySpan)
-        draw_tiny(s, pts, n, ox, oy, b, fill, pen);
+        draw_tiny(s, clip, pts, n, ox, oy, b, fill, pen);
     else
         draw_small(s, pts, n, ox, oy, b, fill, pen);
     return true;

@@ -248,6 +248,49 @@ TEST(Polygon, AdjacentCellsShareEdgesWithoutGapsOrOverlap) {
     DeleteObject(two);
 }
 
+TEST(Polygon, TinyFiguresByTheSurfacesAndTheClipsEdgeAreTheSameFigures) {
+    // A figure of a pixel or two drawn where its 3 x 3 box would run past the surface's last
+    // column and row, or past a clip region, has the pixels it has in the open, and nothing
+    // beyond the clip changes.
+    struct Case { POINT p[4]; int n; } cases[] = {
+        {{{0, 0}, {1, 0}, {1, 1}}, 3},
+        {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 4},
+        {{{0, 1}, {1, 0}, {1, 1}}, 3},
+        {{{0, 0}, {0, 0}, {0, 0}, {0, 0}}, 4},
+        {{{0, 0}, {2, 0}, {1, 1}}, 3},
+        {{{0, 0}, {1, 0}, {0, 2}}, 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.n * 100 + k.p[1].x * 10 + k.p[2].y);
+        auto draw = [&](Canvas& c, int16_t at, HRGN clip) {
+            POINT moved[4];
+            for (int i = 0; i < k.n; ++i)
+                moved[i] = POINT{int16_t(k.p[i].x + at), int16_t(k.p[i].y + at)};
+            if (clip) SelectClipRgn(c.dc, clip);
+            Tools t(c.dc, CreatePen(PS_SOLID, 1, kRed), CreateSolidBrush(kBlack));
+            Polygon(c.dc, moved, int16_t(k.n));
+        };
+        Canvas open(8, 8), corner(4, 4), clipped(8, 8);
+        draw(open, 2, 0);
+        // At the corner of a 4 x 4 surface the figure's box reaches up to column and row 4.
+        draw(corner, 2, 0);
+        HRGN clip = CreateRectRgn(0, 0, 4, 4);
+        draw(clipped, 2, clip);
+        SelectClipRgn(clipped.dc, 0);  // GetPixel reads only within the clip
+        DeleteObject(clip);
+        for (int16_t y = 0; y < 8; ++y)
+            for (int16_t x = 0; x < 8; ++x) {
+                const bool inside = x < 4 && y < 4;
+                if (inside) {
+                    EXPECT_EQ(GetPixel(corner.dc, x, y), GetPixel(open.dc, x, y)) << x << "," << y;
+                }
+                EXPECT_EQ(GetPixel(clipped.dc, x, y),
+                          inside ? GetPixel(open.dc, x, y) : RGB(255, 255, 255))
+                    << x << "," << y;
+            }
+    }
+}
+
 TEST(Polygon, RefusesTooFewPointsAndNull) {
     Canvas c(4, 4);
     const POINT p[] = {{0, 0}, {3, 0}};
