@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,8 +19,9 @@
 namespace {
 
 // A listener where X clients look first for display :N on Linux (the abstract socket
-// "/tmp/.X11-unix/XN"), counting connections and closing each at once, so that a client
-// gives up on the display instead of waiting for a server.
+// "/tmp/.X11-unix/XN"), counting connections and refusing each as a server would: it reads
+// the client's setup, answers "Failed" and waits for the client to hang up. A client so
+// gives up on the display at once, and never writes into a connection already closed.
 class FakeDisplay {
 public:
     FakeDisplay() {
@@ -36,6 +38,7 @@ public:
             thread_ = std::thread([this] {
                 for (int c; (c = accept(fd_, nullptr, nullptr)) >= 0;) {
                     ++connections;
+                    refuse(c);
                     close(c);
                 }
             });
@@ -50,6 +53,23 @@ public:
     std::atomic<int> connections{0};
 
 private:
+    // The setup reply "Failed" (protocol 11.0) with a reason, in the client's byte order,
+    // which the first byte of its setup names ('l' little, 'B' big).
+    static void refuse(int c) {
+        pollfd p{c, POLLIN, 0};
+        char setup[4096];
+        if (poll(&p, 1, 30000) <= 0 || read(c, setup, sizeof setup) <= 0) return;
+        const char reason[] = "no server here";  // 14 bytes, padded to 16
+        const bool big = setup[0] == 'B';
+        unsigned char reply[8 + 16] = {0, sizeof reason - 1};
+        reply[big ? 3 : 2] = 11;
+        reply[big ? 7 : 6] = 16 / 4;
+        std::memcpy(reply + 8, reason, sizeof reason - 1);
+        if (send(c, reply, sizeof reply, MSG_NOSIGNAL) != ssize_t(sizeof reply)) return;
+        while (poll(&p, 1, 30000) > 0 && read(c, setup, sizeof setup) > 0) {
+        }
+    }
+
     int fd_ = -1, number_ = -1;
     std::thread thread_;
 };
