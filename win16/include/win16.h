@@ -389,13 +389,13 @@ enum : UINT {
 };
 int16_t MessageBox(HWND owner, const char* text, const char* caption, UINT style);
 
+enum : UINT { HELP_CONTEXT = 1, HELP_QUIT = 2, HELP_INDEX = 3 };
+BOOL WinHelp(HWND w, const char* file, UINT command, DWORD data);
+
 // ---- KERNEL ------------------------------------------------------------------------------
 
 // WinExec: 33 or more on success; 2 when the file is missing; 0 when out of resources.
 UINT WinExec(const char* cmdline, UINT show);
-
-enum : UINT { HELP_CONTEXT = 1, HELP_QUIT = 2, HELP_INDEX = 3 };
-BOOL WinHelp(HWND w, const char* file, UINT command, DWORD data);
 
 // The DOS runtime's path splitting, on host paths (separator '/'). fnsplit fills the parts it
 // was given room for (each may be null) and returns the flags of the parts found.

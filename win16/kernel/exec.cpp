@@ -1,4 +1,5 @@
-// exec.cpp: starting other programs (WinExec), the help viewer (WinHelp), and reaping them.
+// exec.cpp: starting other programs (WinExec, and the desktop's opener for USER's WinHelp),
+// and reaping them.
 //
 // Programs are started without a shell: the command line is split on blanks and nothing in it
 // is interpreted. Standard input is /dev/null, the signal mask is cleared, and no descriptor
@@ -9,7 +10,6 @@
 // reap it when it ends rather than leaving it defunct until something else happens.
 #include "core.h"
 
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -62,6 +62,18 @@ bool is_executable_file(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
+// Our environment for a started program, less W16_SCRIPT: a script drives the program it
+// was given to, never the programs that one starts, which would otherwise run its steps too.
+std::vector<char*> child_environment() {
+    std::vector<char*> env;
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "W16_SCRIPT=", 11) != 0) env.push_back(*e);
+    env.push_back(nullptr);
+    return env;
+}
+
+}  // namespace
+
 // The file a program name stands for. A name with '/' is a path, matched without regard to
 // case when it does not exist as given; a bare name is looked for in the working directory
 // (when `search_cwd`, as the platform searched the current directory first) and then along
@@ -84,16 +96,6 @@ std::string resolve_program(const std::string& name, bool search_cwd) {
         start = end + 1;
     }
     return {};
-}
-
-// Our environment for a started program, less W16_SCRIPT: a script drives the program it
-// was given to, never the programs that one starts, which would otherwise run its steps too.
-std::vector<char*> child_environment() {
-    std::vector<char*> env;
-    for (char** e = environ; e && *e; ++e)
-        if (std::strncmp(*e, "W16_SCRIPT=", 11) != 0) env.push_back(*e);
-    env.push_back(nullptr);
-    return env;
 }
 
 // Starts `file` with `args` as a child of ours; 0 or the errno of the failure.
@@ -132,8 +134,6 @@ bool headless() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return !(x && *x) && !(wayland && *wayland);
 }
-
-}  // namespace
 
 std::string program_dir() {
     char buf[4096];
@@ -182,49 +182,4 @@ UINT WinExec(const char* cmdline, UINT show) {
     case EACCES: case ENOEXEC: case EISDIR: case EPERM: return 11;
     default: return 0;
     }
-}
-
-// NAME.HLP is shown as the document "name.html" (base name in lower case) from beside the
-// program, from its installed documents (where its description says they lie), or from the
-// working directory, through the desktop's opener. A document that is missing, or an opener that
-// cannot be started, is told in a message box naming the file.
-BOOL WinHelp(HWND w, const char* file, UINT command, DWORD) {
-    w16::trace({"WinHelp", file ? file : "", std::to_string(command)});
-    if (command == HELP_QUIT) return TRUE;
-    if (!file || !*file) return FALSE;
-    std::string base = file;
-    base = base.substr(base.rfind('/') + 1);
-    base = base.substr(0, base.rfind('.'));
-    for (char& c : base) c = char(std::tolower(static_cast<unsigned char>(c)));
-    std::string doc;
-    if (!base.empty()) {
-        const std::string here = w16::program_dir();
-        const w16::Program* prog = w16::current_program();
-        const std::string installed = here.empty() || !prog || !prog->documents ? "" : here + prog->documents;
-        for (const std::string& dir : {here, installed, std::string("./")}) {
-            std::string p = w16::match_case(dir + base + ".html");
-            if (!dir.empty() && ::access(p.c_str(), R_OK) == 0) {
-                doc = p;
-                break;
-            }
-        }
-    }
-    if (doc.empty()) {
-        std::string text = std::string("Cannot find ") + file + ".";
-        MessageBox(w, text.c_str(), "Help", MB_ICONEXCLAMATION);
-        return FALSE;
-    }
-    if (w16::headless()) return TRUE;
-    if (doc[0] != '/') {
-        char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd)) return FALSE;
-        doc = std::string(cwd) + "/" + doc.substr(2);
-    }
-    std::string opener = w16::resolve_program("xdg-open", false);
-    if (opener.empty() || w16::spawn(opener, {"xdg-open", doc}) != 0) {
-        std::string text = "Cannot show the help file " + doc + ": the desktop's opener (xdg-open) cannot be started.";
-        MessageBox(w, text.c_str(), "Help", MB_ICONEXCLAMATION);
-        return FALSE;
-    }
-    return TRUE;
 }

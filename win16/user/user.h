@@ -56,6 +56,7 @@ struct Instance : Object {
 };
 
 HINSTANCE previous_instance();  // 0 when this is the first copy
+const Program* current_program();  // the program start() was given, null before
 
 // ---- classes ----------------------------------------------------------------------------------
 
@@ -115,6 +116,7 @@ struct Window : Object {
 };
 
 Window* window(HWND w);                   // the live window, or null
+std::string window_class_name(HWND w);    // its class's name, "" for none
 Window* top_level(Window* w);              // the top-level window a window lies in
 bool is_top_level(const Window* w);
 bool shown(const Window* w);               // visible, and every ancestor visible
@@ -231,7 +233,7 @@ void idle(bool may_wait);
 // ---- input ---------------------------------------------------------------------------------------
 
 // Input of a person, from the backend (through screen.cpp) or a script, in screen
-// coordinates; keys and text: core.h.
+// coordinates. Keys and text carry no position and come as they are.
 void input_mouse_move(int x, int y);
 void input_mouse_button(int x, int y, bool left, bool down);
 // A control's WM_CHAR bytes gathered into characters: `pending` holds the first bytes of one
@@ -242,6 +244,11 @@ bool gather_char(std::string& pending, BYTE c, std::string* out);
 // The wheel: `up` notches away from the person (negative: towards), `right` notches of a
 // sideways wheel; held modifiers in `mods` (Shift turns the wheel sideways).
 void input_mouse_wheel(int x, int y, int up, int right, int mods);
+void input_key(WPARAM vk, char ch, int mods, bool down);
+// Text the host's text input made (any layout, dead keys, compose, input methods), UTF-8: each
+// character goes to the focus window as WM_CHARs, one for each of its bytes, in order; an
+// open menu takes it as a mnemonic instead. Bytes that are no character are dropped.
+void input_text(const std::string& text);
 // The deepest visible window whose outer rectangle holds the screen point, null for none.
 Window* window_under(int x, int y);
 HWND active_window();
@@ -389,7 +396,8 @@ void combobox_list_gone(HWND combo);           // the list was destroyed before 
 bool dir_list(const char* wanted, WPARAM attrs, std::vector<std::string>& out);
 bool wildcard_match(const char* pattern, const char* name);
 
-// The clipboard (its host hook: core.h).
+// The clipboard; with a host hook (null: the layer's own only) its text is the host's.
+void set_clipboard_host(const ClipboardHost* host);
 void clipboard_put(const std::string& text);
 std::string clipboard_get();
 
