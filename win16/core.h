@@ -54,8 +54,6 @@ uint32_t utf8_decode(const char* text, size_t n, int* len);
 size_t utf8_next(const std::string& s, size_t i);   // where the character at i ends
 size_t utf8_prev(const std::string& s, size_t i);   // where the character before i starts
 size_t utf8_start(const std::string& s, size_t i);  // i, moved back to its character's start
-// Simple case folding of one character (É and é, Σ, σ and ς fold alike); kNotChar stays.
-uint32_t fold_case(uint32_t c);
 // The folded character at the start of text[0..n) with its bytes in *len; a byte that is no
 // character gives 0x110000 + its value, so that it sorts after every character.
 uint32_t utf8_folded(const char* text, size_t n, int* len);

@@ -503,11 +503,11 @@ struct Program {
 
 // Pointers in 32-bit message parameters. A message that carries a pointer in lParam (the
 // creation record of WM_CREATE, the text of CB_ADDSTRING, CB_DIR, CB_SELECTSTRING,
-// WM_SETTEXT, WM_GETTEXT, ...) carries a 32-bit key for it, made by lp() and turned back by
-// ptr(). Keys name the most recent 4096 pointers given to lp(), enough for any message that
-// is being sent or waits in the queue; ptr() of 0, or of a key that no longer names its
-// pointer, is null.
-LPARAM lp(const void* p);
+// WM_SETTEXT, WM_GETTEXT, ...) carries a 32-bit key for it, made by pointer_key() and turned
+// back by ptr(). Keys name the most recent 4096 pointers given to pointer_key(), enough for
+// any message that is being sent or waits in the queue; ptr() of 0, or of a key that no
+// longer names its pointer, is null.
+LPARAM pointer_key(const void* p);
 void* ptr(LPARAM key);
 template <class T> T* ptr_as(LPARAM key) { return static_cast<T*>(ptr(key)); }
 

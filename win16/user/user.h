@@ -224,7 +224,6 @@ void post(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 // Puts a message where the next GetMessage takes it (the character of a translated key).
 void post_next(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 void note_pointer(int x, int y);  // the screen position put into MSG.pt
-bool queue_empty();
 void deliver_registered(const std::string& text, WPARAM wp, LPARAM lp);  // from the bus
 // One idle round: presents, reaps, reads the bus and the backend, runs a due script step.
 // Waits (without spinning) only when `may_wait` and nothing came in.
@@ -314,9 +313,6 @@ HWND dialog_create(const char* caption, DWORD style, RECT client, HWND owner, Di
 // destroyed or the program is quitting without one.
 int16_t dialog_run(HWND dlg, HWND owner, LPARAM init, int16_t gone);
 bool is_dialog(HWND w);
-// The control id that Enter gives: the focused push button, else the first BS_DEFPUSHBUTTON,
-// else IDOK.
-int16_t dialog_default_id(HWND dlg);
 
 // The message box itself, without MessageBox's trace and headless shortcut (text and
 // caption not null).
@@ -367,14 +363,12 @@ void notify_parent(HWND control, WORD code);
 // into the buffer behind key `buf`; returns the bytes copied.
 LRESULT text_out(const std::string& text, WPARAM max, LPARAM buf);
 
-// A control's WM_PAINT: BeginPaint, and the surface, the clip and the client origin (all in
-// surface coordinates) to draw with; false when there is nothing to draw on.
+// A control's WM_PAINT: BeginPaint, and the canvas of its client area to draw on, with the
+// client rectangle in surface coordinates; false when there is nothing to draw on.
 struct ControlPaint {
     PAINTSTRUCT ps;
-    Surface* s = nullptr;
-    RECT clip{};
-    POINT o{};
-    RECT client{};  // the client rectangle, in surface coordinates
+    Canvas canvas;
+    RECT client{};
 };
 bool begin_control_paint(HWND w, ControlPaint& cp);
 void end_control_paint(HWND w, ControlPaint& cp);
