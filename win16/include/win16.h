@@ -2,15 +2,18 @@
 // for. Types, constants and functions of KERNEL, USER, GDI, COMMDLG and LZEXPAND, and the few
 // entry points of the layer itself (program description, resources, start-up for tests).
 //
-// Map of the layer:
-//   gdi/       device contexts, objects, raster primitives, bitmaps and BMP, palettes, text
+// Map of the layer (a library for each part; a part may use only those below it, and the
+// build keeps that rule: docs/architecture.md):
+//   commdlg/   GetOpenFileName                                        uses user, gdi, kernel
 //   user/      classes, windows, queue and paint cycle, input, menus, scroll bars, dialogs,
-//              controls, message boxes
-//   kernel/    program entry and instances, WinExec, WinHelp, registered messages and the
-//              cross-process bus, fnsplit
-//   commdlg/   GetOpenFileName
-//   lzexpand/  the LZ calls over libmspack
-//   backend/   sdl.cpp (a real screen), headless.cpp (tests, scripts, PNG shots)
+//              controls, message boxes, WinHelp           uses gdi, the backends, kernel
+//   gdi/       device contexts, objects, raster primitives, bitmaps and BMP, palettes, text,
+//              PNG writing                                            uses kernel
+//   backend/   sdl.cpp (a real screen), headless.cpp (tests, scripts, PNG shots); they
+//              report to the HostEvents USER hands them               use kernel
+//   lzexpand/  the LZ calls over libmspack                            uses kernel
+//   kernel/    program entry and instances, WinExec, registered messages and the
+//              cross-process bus, fnsplit, files, the handle table, UTF-8, the trace
 //
 // Handles are 16-bit indices into a table of live objects; 0 is the null handle. A stale,
 // foreign or null handle makes a call fail the way the API reports failure.

@@ -15,6 +15,7 @@
 //   cursor.cpp     cursors and icons
 //   modal.cpp      the modal loop shared by message boxes and dialogs
 //   msgbox.cpp     MessageBox, a dialog of the layer's own with an icon, text and buttons
+//   help.cpp       WinHelp: the program's help page through the desktop's opener
 //   dialog.cpp     DialogBox and EndDialog: templates, dialog units, the dialog window and its
 //                  keyboard (Tab, Enter, Escape)
 //   dlgitem.cpp    the calls on a dialog's items: GetDlgItem, Get/SetDlgItemInt and Text, ...
