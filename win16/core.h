@@ -1,4 +1,6 @@
 // core.h: what the parts of the layer share among themselves and never show the programs.
+// Each declaration is defined in the part that may be used by those that call it (the kernel
+// for most; GDI for write_png, the window DCs and the program's resources), never above them.
 //   - Surface: a 32-bit 0x00RRGGBB pixel array (window contents, bitmaps, the headless screen)
 //   - rectangles: intersect, empty, contains, offset, inset (rect.h)
 //   - text: UTF-8 characters, their boundaries and their case folding (kernel/utf8.cpp)
@@ -6,7 +8,8 @@
 //   - trace(): the W16_TRACE lines
 //   - the window-DC hooks between USER and GDI
 //   - the keys of the US layout and the clipboard hook, which USER and the backends share
-//   - the KERNEL services that USER and the backends use: runtime directory, bus, instances
+//   - the KERNEL services that USER and the backends use: runtime directory, bus, instances,
+//     starting programs
 #pragma once
 
 #include "rect.h"
