@@ -106,6 +106,8 @@ inline void handle_free(HANDLE h) {
 
 // One tab-separated line per observable act, appended to $W16_TRACE when it is set:
 //   trace({"TextOut", cls, "20", "235", text}).
+// The kinds: TextOut, MessageBox, WinExec, WinHelp, Broadcast, Receive, Paint (a top-level
+// window's EndPaint) and Present (a top-level window's picture handed to the host's screen).
 // Tabs and line ends inside fields are written as blanks so that a line stays one line.
 void trace(std::initializer_list<std::string> fields);
 bool tracing();

@@ -9,13 +9,14 @@ namespace {
 using qt::Image;
 using qt::read_png;
 
-// The trace less its "Paint" lines, which come with every picture.
+// The trace less its "Paint" and "Present" lines, which come with every picture.
 std::string without_paints(const std::string& trace) {
     std::string out;
     for (size_t at = 0; at < trace.size();) {
         size_t end = trace.find('\n', at);
         end = end == std::string::npos ? trace.size() : end + 1;
-        if (trace.compare(at, 6, "Paint\t") != 0) out.append(trace, at, end - at);
+        if (trace.compare(at, 6, "Paint\t") != 0 && trace.compare(at, 8, "Present\t") != 0)
+            out.append(trace, at, end - at);
         at = end;
     }
     return out;
@@ -112,6 +113,10 @@ TEST(Script, TypingAndAModalMessageBox) {
               "MessageBox\tTyped\tA\t0000\n"
               "Receive\tDEMO_PING\t5\t-7\n"
               "MessageBox\tPing\t5 -7\t0040\n");
+    // Every picture painted reaches the screen after its paint: the box's before it is closed.
+    const size_t paint = r.trace.find("Paint\tw16 dialog\n");
+    ASSERT_NE(paint, std::string::npos) << r.trace;
+    EXPECT_LT(r.trace.find("Present\tw16 dialog\n", paint), r.trace.find("MessageBox\tTyped\tA\t")) << r.trace;
     Image box, after;
     ASSERT_TRUE(read_png(dir.file("box.png"), &box));
     EXPECT_GT(box.w, 100);

@@ -180,11 +180,17 @@ Rendered render(FT_Face face, uint32_t code) {
 
 int cell_advance(const Rendered& r) { return std::max(r.advance, r.w); }
 
-// The average character width at the face's current size, in whole pixels.
-int average_width(FT_Face face) {
-    int sum = kBlankWeight * cell_advance(render(face, ' '));
-    for (int i = 0; i < 26; ++i) sum += kLetterWeight[i] * cell_advance(render(face, 'a' + i));
+// The average character width, in whole pixels, of the blank and the letters as `rendered`
+// gives them.
+template <class Render> int weighted_width(Render rendered) {
+    int sum = kBlankWeight * cell_advance(rendered(' '));
+    for (int i = 0; i < 26; ++i) sum += kLetterWeight[i] * cell_advance(rendered(uint32_t('a' + i)));
     return (sum + 500) / 1000;
+}
+
+// The same at the face's current size.
+int average_width(FT_Face face) {
+    return weighted_width([face](uint32_t code) { return render(face, code); });
 }
 
 // The largest pixel size whose average width rounds to 7 (or, for a face that never gives
@@ -228,8 +234,10 @@ void build(LoadedFont& f, FT_Face face, int pixels) {
     std::vector<Rendered> rendered(kPreset);
     const FT_Size_Metrics& m = face->size->metrics;
     int ascent = int((m.ascender + 63) >> 6), descent = int(-(m.descender >> 6));
+    // Every control code shows the missing-glyph shape: rendered once.
+    const Rendered missing = render(face, 0);
     for (int code = 0; code < kPreset; ++code) {
-        Rendered& r = rendered[code] = render(face, uint32_t(code));
+        Rendered& r = rendered[code] = is_control(uint32_t(code)) ? missing : render(face, uint32_t(code));
         if (r.h == 0) continue;
         ascent = std::max(ascent, r.top);
         descent = std::max(descent, r.h - r.top);
@@ -249,7 +257,8 @@ void build(LoadedFont& f, FT_Face face, int pixels) {
     tm.tmDescent = int16_t(descent);
     tm.tmInternalLeading = int16_t(std::max(0, ascent + descent - pixels));
     tm.tmExternalLeading = int16_t(units > 0 && gap > 0 ? (gap * pixels + units / 2) / units : 0);
-    tm.tmAveCharWidth = int16_t(average_width(face));
+    tm.tmAveCharWidth =
+        int16_t(weighted_width([&rendered](uint32_t code) -> const Rendered& { return rendered[code]; }));
     tm.tmMaxCharWidth = int16_t(max_width);
     tm.tmWeight = (face->style_flags & FT_STYLE_FLAG_BOLD) ? 700 : 400;
     tm.tmItalic = (face->style_flags & FT_STYLE_FLAG_ITALIC) ? 1 : 0;

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace w16 {
 namespace {
 
@@ -109,6 +111,13 @@ void share_write() {
         text += c->name + "\t" + style + "\t" + proc + "\t" + describe_brush(c->background) + "\t" +
                 cursor_name(c->cursor) + "\t" + icon_name(c->icon) + "\t" + c->menu_name + "\n";
     }
+    // A regular file of the same descriptions as the last start's is left as it is: a rewrite
+    // waits for the disk (the replacement is synced before it is renamed into place).
+    struct stat st;
+    std::string now;
+    if (lstat(match_case(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        read_host_file(path.c_str(), text.size() + 1, now) && now == text)
+        return;
     // Without them a later copy cannot create windows of these classes, and the user is
     // told what stopped them here; that copy then registers its own (it finds none).
     if (int err = replace_file(match_case(path).c_str(), text.data(), text.size(), 0666, true))

@@ -14,9 +14,17 @@ namespace w16 {
 namespace {
 
 std::unique_ptr<Backend> running;
+bool open_wanted = false;  // screen_open was called: the first use opens W16_VIDEO's backend
 
+std::unique_ptr<Backend> open_backend();
+
+// The backend, opened at its first use; the host's clipboard, where it has one, is the
+// layer's from then on.
 Backend& backend() {
-    if (!running) running = headless_backend(640, 480);
+    if (!running) {
+        running = open_wanted ? open_backend() : headless_backend(640, 480);
+        set_clipboard_host(running->clipboard());
+    }
     return *running;
 }
 
@@ -131,13 +139,15 @@ std::unique_ptr<Backend> open_backend() {
 }  // namespace
 
 void screen_open() {
-    running = open_backend();
-    set_clipboard_host(running->clipboard());
+    set_clipboard_host(nullptr);
+    running.reset();
+    open_wanted = true;
 }
 
 void screen_close() {
     set_clipboard_host(nullptr);
     running.reset();
+    open_wanted = false;
 }
 int screen_width() { return backend().screen_width(); }
 int screen_height() { return backend().screen_height(); }
@@ -156,7 +166,10 @@ void screen_raise(HWND h) { backend().raise(h); }
 
 void screen_present(HWND h) {
     const Window* w = window(h);
-    if (w && w->surface) backend().present(h, *w->surface);
+    if (!w || !w->surface) return;
+    backend().present(h, *w->surface);
+    // After the host has the picture: a benchmark reads from it when a picture reached the screen.
+    if (tracing()) trace({"Present", window_class_name(h)});
 }
 
 void screen_set_cursor(HCURSOR c) {

@@ -167,7 +167,9 @@ bool compose_window(HWND w, Surface& out);
 // ---- the screen (screen.cpp, over the backend) ------------------------------------------------
 
 // Opens the backend W16_VIDEO picks (sdl or headless, sdl by default when a display is
-// there), and closes it. Calls made before screen_open (tests of other parts) see a default
+// there), and closes it. The backend opens at its first use after screen_open, so that a
+// program that never shows a window (a tool that writes a file and posts a notice) never
+// connects to the display. Calls without screen_open (tests of other parts) see a default
 // 640 x 480 headless screen.
 void screen_open();
 void screen_close();
