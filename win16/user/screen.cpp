@@ -19,13 +19,18 @@ bool open_wanted = false;  // screen_open was called: the first use opens W16_VI
 std::unique_ptr<Backend> open_backend();
 
 // The backend, opened at its first use; the host's clipboard, where it has one, is the
-// layer's from then on.
+// layer's from then on, until the backend is closed.
 Backend& backend() {
     if (!running) {
         running = open_wanted ? open_backend() : headless_backend(640, 480);
-        set_clipboard_host(running->clipboard());
+        if (const ClipboardHost* c = running->clipboard()) set_clipboard_host(c);
     }
     return *running;
+}
+
+void close_backend() {
+    if (running && running->clipboard()) set_clipboard_host(nullptr);
+    running.reset();
 }
 
 void headless_size(int* w, int* h) {
@@ -139,14 +144,12 @@ std::unique_ptr<Backend> open_backend() {
 }  // namespace
 
 void screen_open() {
-    set_clipboard_host(nullptr);
-    running.reset();
+    close_backend();
     open_wanted = true;
 }
 
 void screen_close() {
-    set_clipboard_host(nullptr);
-    running.reset();
+    close_backend();
     open_wanted = false;
 }
 int screen_width() { return backend().screen_width(); }
