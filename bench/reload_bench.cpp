@@ -46,7 +46,8 @@ size_t wait_for_paint(const std::string& trace, size_t from, bool receive) {
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < deadline) {
         // Each line is found by the line end before it; the first by the one put in front.
-        const std::string t = "\n" + read_all(trace);
+        std::string t(1, '\n');
+        t += read_all(trace);
         size_t at = receive ? t.find("\nReceive\tQOR_LANDEYELOAD", from) : from;
         size_t paint = at == std::string::npos ? at : t.find("\nPaint\t", at);
         size_t end = paint == std::string::npos ? paint : t.find('\n', paint + 1);

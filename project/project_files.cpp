@@ -166,17 +166,22 @@ static void save(const char* path, const std::string& text) {
         MessageBox(main_window, *path ? path : "(a path too long)", "Failed to Save", MB_ICONEXCLAMATION);
 }
 
-// Without romtools.dat an installed program uses the kit's tools installed beside it,
-// ../libexec/qor/tools from its own directory, when that directory is there.
-static bool installed_tools() {
+// Without romtools.dat a program uses the kit's tools that came with it, found from its own
+// directory: installed, ../libexec/qor/tools; run from the build tree (bin/ beside kit/),
+// ../kit/tools. The first of them that is a directory is taken.
+static bool own_kit_tools() {
     const std::string dir = w16::program_dir();
-    char real[PATH_MAX];
-    if (dir.empty() || !realpath((dir + "../libexec/qor/tools").c_str(), real) || strlen(real) >= sizeof tools_dir)
-        return false;
-    struct stat st;
-    if (stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    snprintf(tools_dir, sizeof tools_dir, "%s", real);
-    return true;
+    if (dir.empty()) return false;
+    for (const char* relative : {"../libexec/qor/tools", "../kit/tools"}) {
+        char real[PATH_MAX];
+        struct stat st;
+        if (!realpath((dir + relative).c_str(), real) || strlen(real) >= sizeof tools_dir ||
+            stat(real, &st) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        snprintf(tools_dir, sizeof tools_dir, "%s", real);
+        return true;
+    }
+    return false;
 }
 
 static int16_t clamp_tiles(int16_t n) { return n < 1 ? 1 : n > kMaxTiles ? kMaxTiles : n; }
@@ -207,7 +212,7 @@ int16_t setup_start() {
             snprintf(relative, sizeof relative, "%s", tools_dir);
             path_format(tools_dir, "%s/%s", start_dir, relative);
         }
-    } else if (!installed_tools()) {
+    } else if (!own_kit_tools()) {
         snprintf(tools_dir, sizeof tools_dir, "%s", start_dir);
     }
     return read_qor_qpj();

@@ -16,6 +16,7 @@
 #include "win16.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,7 +178,9 @@ std::string registered_message_text(UINT msg);
 // (when `search_cwd`) and along PATH; empty when nothing of that name exists.
 std::string resolve_program(const std::string& name, bool search_cwd);
 // Starts `file` with `args` as a child of ours, without a shell; 0 or the errno of the failure.
-int spawn(const std::string& file, const std::vector<std::string>& args);
+// `failed`, when given, is called from reap_children once the child has ended without
+// success (killed, or an exit status other than 0).
+int spawn(const std::string& file, const std::vector<std::string>& args, std::function<void()> failed = {});
 // Whether the screen is to be headless: W16_VIDEO says so, or, without it, there is no display.
 bool headless();
 // Reaps finished children started by WinExec and WinHelp (no zombies).

@@ -29,6 +29,13 @@ mkdir "$work/tmp"
 printf 'menu "QOR" "Help"\nclick "QOR" 79 55\n' >"$work/script"
 (cd "$work" && W16_VIDEO=headless W16_RUNTIME_DIR="$work/runtime" W16_SCRIPT="$work/script" \
    W16_TRACE="$work/trace" TMP="$work/tmp" "$prefix/bin/project")
+# The editor runs on after the Project Manager has ended; the directory goes only once it
+# has announced its terrain (its last step, traced into the same file).
+for _ in $(seq 600); do
+  grep -q $'^Broadcast\tQOR_LANDEYELOAD' "$work/trace" && break
+  sleep 0.1
+done
+grep -q $'^Broadcast\tQOR_LANDEYELOAD' "$work/trace" || { echo "the editor announced nothing"; cat "$work/trace"; exit 1; }
 grep -q $'WinHelp\tQOR.HLP\t3' "$work/trace" || { echo "no help request traced"; exit 1; }
 if grep -q "Cannot find QOR.HLP" "$work/trace"; then echo "installed help not found"; exit 1; fi
 grep -qF "$(printf 'WinExec\t%s/libexec/qor/tools/world 0 0 0 0\t5' "$(realpath "$prefix")")" "$work/trace" ||

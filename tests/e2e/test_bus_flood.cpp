@@ -12,7 +12,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -50,12 +49,8 @@ long vm_hwm_kb(int pid) {
 }
 
 std::string find_socket(const std::string& dir, int pid) {
-    const std::string name = "bus-" + std::to_string(pid) + ".sock";
-    for (int i = 0; i < 100; ++i) {
-        if (qt::file_exists(dir + "/" + name)) return dir + "/" + name;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return {};
+    const std::string path = dir + "/bus-" + std::to_string(pid) + ".sock";
+    return qt::wait_until([&] { return qt::file_exists(path); }) ? path : std::string();
 }
 
 TEST(BusFlood, TheViewerTakesEveryWellFormedMessageAndStillAnswers) {
@@ -63,7 +58,7 @@ TEST(BusFlood, TheViewerTakesEveryWellFormedMessageAndStillAnswers) {
     const std::string runtime = ws.file("runtime"), tmp = ws.file("tmp");
     mkdir(runtime.c_str(), 0700);
     mkdir(tmp.c_str(), 0755);
-    qt::write_file(ws.file("script"), "sleep 6000\nshot \"QOR Terrain Viewer\" after.png\n");
+    qt::write_file(ws.file("script"), "wait QOR_LANDEYELOAD\nshot \"QOR Terrain Viewer\" after.png\n");
     const int viewer = qt::start_program({qt::program_path("landeye")},
                                          {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + runtime,
                                           "W16_TRACE=" + ws.file("trace"), "W16_SCRIPT=" + ws.file("script"),
@@ -71,7 +66,7 @@ TEST(BusFlood, TheViewerTakesEveryWellFormedMessageAndStillAnswers) {
                                          ws.path());
     const std::string path = find_socket(runtime, viewer);
     ASSERT_FALSE(path.empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // into its message loop
+    ASSERT_TRUE(qt::wait_for_text(ws.file("trace"), "Paint\t", viewer));  // in its message loop
     const long before_kb = vm_hwm_kb(viewer);
 
     // A blocking socket: a full receive queue holds the sender back, so every datagram fits
@@ -101,7 +96,7 @@ TEST(BusFlood, TheViewerTakesEveryWellFormedMessageAndStillAnswers) {
     qt::write_file(tmp + "/~LANDEYE.TMP", qt::handover_file(16, heights));
     ASSERT_TRUE(send(datagram("QOR_LANDEYELOAD", 0)));
     close(fd);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(qt::wait_for_text(ws.file("trace"), "Receive\tQOR_LANDEYELOAD", viewer));  // all taken
     const long after_kb = vm_hwm_kb(viewer);
     ASSERT_EQ(qt::wait_program(viewer), 0);
 

@@ -3,8 +3,10 @@
 // inside a shrunken world, the refusal of a second copy.
 #include "manager_fixture.h"
 
+#include <climits>
+#include <filesystem>
+#include <cstdlib>
 #include <sys/stat.h>
-#include <thread>
 
 namespace {
 
@@ -252,14 +254,41 @@ TEST_F(Manager, TheStatusLineLeavesNothingOfALongerText) {
 }
 
 TEST_F(Manager, ASecondCopyIsRefused) {
-    qt::write_file(ws.file("first"), "sleep 2000\n");
+    // The first copy runs until the world editor's announcement, sent once the second is done.
+    qt::write_file(ws.file("first"), "wait QOR_LANDEYELOAD\n");
     int first = qt::start_program({qt::program_path("project")}, env("first", "trace1"), ws.path());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(qt::wait_for_text(ws.file("trace1"), "Paint\tQOR", first));
     EXPECT_EQ(run(""), 0);
     EXPECT_NE(trace().find("MessageBox\tCannot run program\tCannot start more than one copy of QOR Project Manager\t0030"),
               std::string::npos)
         << trace();
+    EXPECT_EQ(qt::run_program({tools + "/world", "0", "0", "0", "0"}, {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + runtime, "TMP=" + ws.file("tmp")}, ws.path()),
+              0);
     EXPECT_EQ(qt::wait_program(first), 0);
+}
+
+// Without a romtools.dat the program takes the kit's tools that came with it: run from the
+// build tree, those built beside it (build/kit/tools), from whose templates Create Project
+// fills the project and whose editor World Editor starts. A copy of the program with no kit
+// beside it takes the start directory for the tools directory.
+TEST_F(Manager, WithoutRomtoolsTheKitBesideTheProgramIsUsed) {
+    std::remove(ws.file("romtools.dat").c_str());
+    char built[PATH_MAX];
+    ASSERT_NE(realpath(tools.c_str(), built), nullptr);
+    ASSERT_EQ(run(menu("Project", "Create Project") + "type \"" + ws.file("Alps") + "\"\nkey Return\n" + click_tool(0)), 0);
+    EXPECT_EQ(qt::read_file(ws.file("project.dat")), ws.file("Alps") + "/\r\n");
+    EXPECT_EQ(qt::read_file(ws.file("Alps/qor.qpj")), qt::read_file(tools + "/TEMPLATE/qor.qpj"));
+    EXPECT_NE(trace().find("WinExec\t" + std::string(built) + "/world "), std::string::npos) << trace();
+    EXPECT_EQ(trace().find("MessageBox"), std::string::npos) << trace();
+
+    const std::string lone = ws.file("lone/bin/project");
+    std::filesystem::create_directories(ws.file("lone/bin"));
+    std::filesystem::copy_file(qt::program_path("project"), lone);
+    qt::write_file(ws.file("script"), click_tool(0) + "key Return\n");
+    ASSERT_EQ(qt::run_program({lone}, env("script"), ws.path()), 0);
+    char start[PATH_MAX];
+    ASSERT_NE(realpath(ws.path().c_str(), start), nullptr);
+    EXPECT_NE(trace().find("WinExec\t" + std::string(start) + "/world "), std::string::npos) << trace();
 }
 
 }  // namespace

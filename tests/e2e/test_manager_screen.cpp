@@ -50,7 +50,8 @@ protected:
         manager.pid = qt::spawn_quiet({qt::program_path("project")}, env, ws.path());
         wid = screen.find_window("^QOR - ");
         if (wid.empty()) {
-            ADD_FAILURE() << "the main window did not appear";
+            ADD_FAILURE() << "the main window did not appear; the program " << qt::process_state(manager.pid)
+                          << "; the screen's windows:\n" << screen.window_tree();
             return false;
         }
         std::string diff;
@@ -95,6 +96,18 @@ protected:
         return false;
     }
     std::string xtrace() { return qt::read_file(ws.file("xtrace")); }
+    // Help, Alt+H, answered by a message box that names the help page and why it is not
+    // shown; Enter closes it.
+    void help_says(const std::string& why) {
+        xdo({"windowfocus", "--sync", wid});
+        ASSERT_EQ(xdo({"key", "alt+h"}), 0);
+        const std::string message = "MessageBox\tHelp\tCannot show the help file " + std::string(QOR_BUILD_DIR) +
+                                    "/bin/qor.html: the desktop's opener (xdg-open) " + why + ".\t0030\n";
+        EXPECT_TRUE(qt::wait_for_text(ws.file("xtrace"), message)) << xtrace();
+        ASSERT_FALSE(screen.find_window("^Help").empty());
+        xdo({"key", "Return"});
+        close();
+    }
     // Alt+F4 closes it through the layer, as on the headless screen.
     void close() {
         xdo({"windowfocus", "--sync", wid});
@@ -192,9 +205,7 @@ TEST_F(OnScreen, TheStatusLineLeavesNothingOfALongerText) {
     ASSERT_EQ(wheel("4", true), 0);   // and away with Shift: west
     ASSERT_EQ(move_to_map(2, 198), 0);
     ASSERT_EQ(xdo({"click", "1"}), 0);
-    for (int i = 0; i < 100 && xtrace().find("x = -2450 Km, z = -2450 Km") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_NE(xtrace().find("x = -2450 Km, z = -2450 Km"), std::string::npos) << xtrace();
+    ASSERT_TRUE(qt::wait_for_text(ws.file("xtrace"), "x = -2450 Km, z = -2450 Km")) << xtrace();
     ASSERT_EQ(move_to_map(100, 100), 0);
     ASSERT_EQ(wheel("4", false), 0);
     ASSERT_EQ(wheel("5", true), 0);
@@ -289,21 +300,22 @@ TEST_F(OnScreen, AToolButtonIsNotLeftGreyAfterItsMessage) {
     close();
 }
 
-// Help on a desktop without its opener (xdg-open) says so, naming the help file.
+// Help on a desktop without its opener (xdg-open), or with one that cannot open the page
+// (no browser: it says "no method available" and exits 3), says so, naming the help file.
 TEST_F(OnScreen, HelpWithoutADesktopOpenerNamesTheHelpFile) {
     NEEDS_X_TOOLS();
     mkdir(ws.file("bin").c_str(), 0755);  // a PATH with no programs at all
     ASSERT_TRUE(start({"PATH=" + ws.file("bin")}));
-    xdo({"windowfocus", "--sync", wid});
-    ASSERT_EQ(xdo({"key", "alt+h"}), 0);
-    const std::string message = "MessageBox\tHelp\tCannot show the help file " + std::string(QOR_BUILD_DIR) +
-                                "/bin/qor.html: the desktop's opener (xdg-open) cannot be started.\t0030\n";
-    for (int i = 0; i < 100 && xtrace().find(message) == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_NE(xtrace().find(message), std::string::npos) << xtrace();
-    ASSERT_FALSE(screen.find_window("^Help").empty());
-    xdo({"key", "Return"});
-    close();
+    help_says("cannot be started");
+}
+
+TEST_F(OnScreen, HelpWhoseOpenerCannotOpenThePageNamesTheHelpFile) {
+    NEEDS_X_TOOLS();
+    mkdir(ws.file("bin").c_str(), 0755);
+    qt::write_file(ws.file("bin/xdg-open"), "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+    chmod(ws.file("bin/xdg-open").c_str(), 0755);
+    ASSERT_TRUE(start({"PATH=" + ws.file("bin") + ":/usr/bin:/bin"}));
+    help_says("could not open it");
 }
 
 // The states of a process's children, from /proc.
@@ -354,12 +366,11 @@ TEST_F(Manager, OnARealScreenAnEditorGetsNoDescriptorsAndIsReaped) {
     ASSERT_TRUE(drawn) << "the button was never drawn";
     ASSERT_EQ(screen.xdotool({"mousemove", "--window", wid, std::to_string(bx), std::to_string(by), "click", "1"}), 0);
     // The bounds only stop a broken run.
-    for (int i = 0; i < 500 && qt::read_file(ws.file("fds.part")).empty(); ++i) usleep(20000);
+    qt::wait_until([&] { return !qt::read_file(ws.file("fds.part")).empty(); });
     usleep(200000);  // the program is waiting again
     qt::write_file(ws.file("fds.go"), "\n");
-    std::string states = child_states(manager.pid);
-    for (int i = 0; i < 500 && !states.empty(); ++i, states = child_states(manager.pid)) usleep(20000);
-    EXPECT_EQ(states, "") << "the editor was not reaped";
+    qt::wait_until([&] { return child_states(manager.pid).empty(); });
+    EXPECT_EQ(child_states(manager.pid), "") << "the editor was not reaped";
     std::istringstream lines(qt::read_file(ws.file("fds.part")));
     std::string line, extra;
     while (std::getline(lines, line)) {
@@ -391,12 +402,7 @@ TEST_F(Manager, OnARealScreenAGermanKeyboardCreatesAProjectByKeysAlone) {
     ASSERT_EQ(screen.xdotool({"windowactivate", "--sync", wid}), 0);
     // Keys only once the window has been painted (its status line traced): the program is
     // then taking input.
-    bool painted = false;
-    for (int i = 0; i < 200 && !painted; ++i) {
-        painted = qt::read_file(ws.file("xtrace")).find("TextOut\tQOR\t20\t235\t") != std::string::npos;
-        if (!painted) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    ASSERT_TRUE(painted) << "the window was never painted";
+    ASSERT_TRUE(qt::wait_for_text(ws.file("xtrace"), "TextOut\tQOR\t20\t235\t")) << "the window was never painted";
     // Alt alone selects "File"; Right, Return open "Project"; Down, Return: "Create Project".
     screen.xdotool({"key", "--delay", "50", "Alt_L", "Right", "Return", "Down", "Return"});
     ASSERT_FALSE(screen.find_window("^Create").empty()) << "the dialog did not open";
@@ -405,12 +411,8 @@ TEST_F(Manager, OnARealScreenAGermanKeyboardCreatesAProjectByKeysAlone) {
     const std::string dir = ws.file("Z\xC3\xBCrich_Stra\xC3\x9F" "e");
     screen.xdotool({"type", "--delay", "20", dir + "x"});
     screen.xdotool({"key", "--delay", "50", "BackSpace", "Return"});
-    std::string dat;
-    for (int i = 0; i < 200 && dat != dir + "/\r\n"; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        dat = qt::read_file(ws.file("project.dat"));
-    }
-    EXPECT_EQ(dat, dir + "/\r\n");
+    qt::wait_until([&] { return qt::read_file(ws.file("project.dat")) == dir + "/\r\n"; });
+    EXPECT_EQ(qt::read_file(ws.file("project.dat")), dir + "/\r\n");
     EXPECT_TRUE(qt::file_exists(dir + "/qor.qpj"));
 }
 

@@ -15,7 +15,6 @@
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
-#include <thread>
 
 namespace {
 
@@ -68,6 +67,11 @@ protected:
                 "W16_TRACE=" + ws.file(trace)};
     }
 
+    // The viewer has drawn its window, so it is on the bus and hears the announcements.
+    bool listening(int viewer_pid) {
+        return qt::wait_for_text(ws.file("trace.view"), "Paint\t", viewer_pid);
+    }
+
     qt::TempDir ws;
     const std::string runtime = ws.file("runtime"), dir = ws.file("Alps/");
     const std::string tools = std::string(QOR_BUILD_DIR) + "/kit/tools";
@@ -77,16 +81,18 @@ protected:
 TEST_F(Road, FromTheWorldEditorButtonToTheViewersPicture) {
     // The viewer waits for announcements; the Project Manager presses World Editor for the
     // start tile (0, -100 km), then for (50 km, 0), a little later.
-    qt::write_file(ws.file("view"), "sleep 5000\nshot \"QOR Terrain Viewer\" first.png\n"
-                                    "sleep 5000\nshot \"QOR Terrain Viewer\" second.png\n");
+    qt::write_file(ws.file("view"), "wait QOR_LANDEYELOAD\nshot \"QOR Terrain Viewer\" first.png\n"
+                                    "wait QOR_LANDEYELOAD\nshot \"QOR Terrain Viewer\" second.png\n");
     int pid = qt::start_program({viewer}, env("view", "trace.view"), ws.path());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(listening(pid));
     // The 4 x 4 map: 40 pixels a tile, the origin at (100, 100) of the map, whose client area
     // lies at (161, 11) of the main window's.
-    qt::write_file(ws.file("press1"), "click \"QOR\" 261 191\n" + manager::click_tool(0) + "sleep 300\n");
+    qt::write_file(ws.file("press1"), "click \"QOR\" 261 191\n" + manager::click_tool(0));
     ASSERT_EQ(qt::run_program({project}, env("press1", "trace.press1"), ws.path()), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5000));
-    qt::write_file(ws.file("press2"), "click \"QOR\" 301 111\n" + manager::click_tool(0) + "sleep 300\n");
+    // The second press once the viewer's shot of the first terrain is written whole (up to the
+    // PNG's closing chunk).
+    ASSERT_TRUE(qt::wait_for_text(ws.file("first.png"), "IEND", pid));
+    qt::write_file(ws.file("press2"), "click \"QOR\" 301 111\n" + manager::click_tool(0));
     ASSERT_EQ(qt::run_program({project}, env("press2", "trace.press2"), ws.path()), 0);
     ASSERT_EQ(qt::wait_program(pid), 0);
 
@@ -114,11 +120,11 @@ TEST_F(Road, TheWorldEditorButtonShowsTheProjectsElevationData) {
                          [](double u, double) { return std::clamp((u - 40) * 60, 0.0, 2500.0); }};
     ASSERT_TRUE(kt::make_raster(dir + "dem/coast.tif", coast));
 
-    qt::write_file(ws.file("view"), "sleep 4000\nshot \"QOR Terrain Viewer\" shot.png\n");
+    qt::write_file(ws.file("view"), "wait QOR_LANDEYELOAD\nshot \"QOR Terrain Viewer\" shot.png\n");
     int pid = qt::start_program({viewer}, env("view", "trace.view"), ws.path());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(listening(pid));
     // The map's origin at (100, 100) of its client area, which lies at (161, 11).
-    qt::write_file(ws.file("press"), "click \"QOR\" 261 111\n" + manager::click_tool(0) + "sleep 300\n");
+    qt::write_file(ws.file("press"), "click \"QOR\" 261 111\n" + manager::click_tool(0));
     ASSERT_EQ(qt::run_program({project}, env("press", "trace.press"), ws.path()), 0);
     ASSERT_EQ(qt::wait_program(pid), 0);
 

@@ -106,6 +106,7 @@ TEST(Script, TypingAndAModalMessageBox) {
                      "key Escape\n"
                      "post DEMO_PING 5 -7\n"
                      "key Return\n"
+                     "wait DEMO_PING\n"
                      "shot \"Demo\" after.png\n");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(without_paints(r.trace),
@@ -137,6 +138,12 @@ TEST(Script, MalformedStepsStopTheProgram) {
         {"wheel \"Demo\" 5 5\n", "script.txt:1: malformed \"wheel\" step"},
         {"wheel \"Demo\" 5 5 1 Ctrl\n", "script.txt:1: malformed \"wheel\" step"},
         {"wheel \"Demo\" 5 5 up\n", "script.txt:1: bad notches \"up\""},
+        {"wait\n", "script.txt:1: malformed \"wait\" step"},
+        {"wait DEMO_PING soon\n", "script.txt:1: bad MS \"soon\""},
+        {"wait DEMO_PING 200\n", "script.txt:1: no \"DEMO_PING\" came in within 200 ms"},
+        // Each wait takes one arrival: the second has none left.
+        {"post DEMO_PING\nkey Return\nwait DEMO_PING\nwait DEMO_PING 200\n",
+         "script.txt:4: no \"DEMO_PING\" came in within 200 ms"},
     };
     for (const Case& c : cases) {
         qt::TempDir dir;

@@ -42,7 +42,8 @@ protected:
                                     "W16_RUNTIME_DIR=" + dir.file("rt"), "ASAN_OPTIONS=detect_leaks=0"},
                                    dir.path());
         wid = screen.find_window("^Demo$");
-        ASSERT_FALSE(wid.empty()) << "the demo's window did not appear";
+        ASSERT_FALSE(wid.empty()) << "the demo's window did not appear; the demo " << qt::process_state(demo.pid)
+                                  << "; the screen's windows:\n" << screen.window_tree();
         qt::Image shot;
         ASSERT_TRUE(wait_until(&shot, [&](const qt::Image& img) {
             return screen.geometry(wid, &x, &y, &w, &h) && shows(img, 5, 5, 0xC0C0C0);
@@ -67,6 +68,14 @@ protected:
         return screen.find_window("^Typed$");
     }
 };
+
+// When the display goes away (the session ends, the X server stops) the program ends, with
+// status 1, rather than waiting for ever on a server that will not answer.
+TEST_F(Desk, LosingTheDisplayEndsTheProgram) {
+    open({});
+    screen.end();
+    EXPECT_EQ(demo.wait_exit(60000), 1);
+}
 
 // W16_SCALE, the screen's density, the scale they give.
 struct Scaling {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -37,13 +36,8 @@ protected:
     }
     // What the field holds once it holds `want`, or what it held last.
     std::string field(const std::string& want) {
-        std::string got;
-        for (int i = 0; i < 200; ++i) {
-            got = qt::read_file(dir_.file("fields.txt"));
-            if (got == want) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return got;
+        qt::wait_until([&] { return qt::read_file(dir_.file("fields.txt")) == want; });
+        return qt::read_file(dir_.file("fields.txt"));
     }
     // Empties the field, once a character typed shows that the program takes keys (right
     // after a change of layout a busy host may lose the first one).

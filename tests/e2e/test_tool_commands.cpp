@@ -87,9 +87,8 @@ TEST_F(ToolCommands, AToolsDirectoryNamedInShellSyntaxRunsItsOwnEditors) {
     make_editor(tools + "/world");
     make_editor(tools + "/shape");
     ASSERT_EQ(click_both(tools, false), 0);
-    // The editors end on their own; give them the time the script's sleep did not.
-    for (int i = 0; i < 50 && qt::read_file(ws.file("record")).size() < 2 * tools.size(); ++i)
-        usleep(100000);
+    // The editors end on their own, after the program has.
+    qt::wait_until([&] { return qt::read_file(ws.file("record")).size() >= 2 * tools.size(); });
     const std::string record = qt::read_file(ws.file("record"));
     const std::string world = tools + "/world\n0\n0\n-7\n3090\n", shape = tools + "/shape\n";
     EXPECT_TRUE(record == world + shape || record == shape + world) << record;

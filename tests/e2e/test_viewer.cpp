@@ -15,7 +15,6 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -102,9 +101,9 @@ TEST_F(Viewer, ShowsTheTerrainInTheProjectsColours) {
 
 TEST_F(Viewer, ReloadsWhenAnotherProgramAnnouncesNewTerrain) {
     hand_over(64, 900);
-    int viewer = start("script", "shot \"QOR Terrain Viewer\" before.png\nsleep 2500\n"
+    int viewer = start("script", "shot \"QOR Terrain Viewer\" before.png\nwait QOR_LANDEYELOAD\n"
                                  "shot \"QOR Terrain Viewer\" after.png\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_TRUE(qt::wait_for_text(ws.file("before.png"), "IEND", viewer));  // on the bus by then
     // The kit's world editor writes its own terrain where TMP says and announces it.
     std::string out;
     ASSERT_EQ(qt::run_program({std::string(QOR_BUILD_DIR) + "/kit/tools/world", "50000", "-100000", "-7", "3090"},
@@ -328,12 +327,15 @@ TEST_F(Viewer, FollowsTheCurrentProjectOnEachLoadNotice) {
 
     auto environment = env("script");
     environment.back() = "TMP";  // unset
-    qt::write_file(ws.file("script"), "shot \"QOR Terrain Viewer\" before.png\nsleep 1500\n"
-                                      "post QOR_LANDEYELOAD\nshot \"QOR Terrain Viewer\" after.png\n");
+    qt::write_file(ws.file("script"), "shot \"QOR Terrain Viewer\" before.png\nwait QOR_LANDEYELOAD\n"
+                                      "shot \"QOR Terrain Viewer\" after.png\n");
     int viewer = qt::start_program({qt::program_path("landeye")}, environment, ws.path());
-    for (int i = 0; i < 400 && !qt::file_exists(ws.file("before.png")); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(qt::wait_for_text(ws.file("before.png"), "IEND", viewer));
     qt::write_file(ws.file("project.dat"), other + "\r\n");  // the Project Manager's Open Project
+    // The world editor announces (its own terrain goes to its TMP, not where the viewer looks).
+    ASSERT_EQ(qt::run_program({std::string(QOR_BUILD_DIR) + "/kit/tools/world", "0", "0", "0", "0"},
+                              {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + runtime, "TMP=" + tmp}, ws.path()),
+              0);
     ASSERT_EQ(qt::wait_program(viewer), 0);
     EXPECT_EQ(client_colours(shot("before.png")), std::set<uint32_t>{kWhite});  // nothing in proj/
     auto after = client_colours(shot("after.png"));
@@ -431,13 +433,13 @@ TEST_F(Viewer, AFullRuntimeDirectoryIsNamedAndALaterCopyStillRuns) {
 
 TEST_F(Viewer, TwoCopiesEachReloadOnOneNotice) {
     hand_over(16, 300);
-    int first = start("one", "sleep 2500\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    qt::write_file(ws.file("two"), "sleep 2200\n");
+    int first = start("one", "wait QOR_LANDEYELOAD\n");
+    ASSERT_TRUE(qt::wait_for_text(ws.file("trace"), "Paint\t", first));
+    qt::write_file(ws.file("two"), "wait QOR_LANDEYELOAD\n");
     auto env2 = env("two");
     env2[2] = "W16_TRACE=" + ws.file("trace2");
     int second = qt::start_program({qt::program_path("landeye")}, env2, ws.path());
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_TRUE(qt::wait_for_text(ws.file("trace2"), "Paint\t", second));
     ASSERT_EQ(qt::run_program({std::string(QOR_BUILD_DIR) + "/kit/tools/world", "0", "0", "0", "0"},
                               {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + runtime, "TMP=" + tmp}, ws.path()),
               0);

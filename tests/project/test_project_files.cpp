@@ -104,7 +104,8 @@ TEST_F(ProjectFiles, NothingThereMeansTheCurrentDirectoryAndDefaults) {
     EXPECT_EQ(setup_start(), 0);
     EXPECT_EQ(std::string(start_dir), fs::canonical(start.path()).string());
     EXPECT_STREQ(proj_dir, "");
-    EXPECT_STREQ(tools_dir, start_dir);
+    // This test runs in the build tree, beside the kit built there.
+    EXPECT_EQ(std::string(tools_dir), fs::canonical(std::string(QOR_BUILD_DIR) + "/kit/tools").string());
     EXPECT_STREQ(proj_path, "qor.qpj");
     EXPECT_EQ(world(), kDefaults);
 }
@@ -330,7 +331,8 @@ TEST_F(ProjectFiles, Paths) {
     EXPECT_STREQ(new_filename("qor.qpj"), "/work/new/qor.qpj");
 
     // Paths that do not fit are refused, never cut or overrun.
-    std::string deep = "/" + std::string(PATH_SIZE - 8, 'd');  // 1017 bytes
+    std::string deep(PATH_SIZE - 7, 'd');  // 1017 bytes, the first a '/'
+    deep[0] = '/';
     use_project_dir(deep);
     snprintf(new_dir, sizeof new_dir, "%s", deep.c_str());
     snprintf(tools_dir, sizeof tools_dir, "%s", deep.c_str());

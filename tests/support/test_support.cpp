@@ -1,6 +1,7 @@
 // test_support.cpp: temporary directories, files, the in-process layer and child programs.
 #include "test_support.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <png.h>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +109,26 @@ int run_program(const std::vector<std::string>& argv, const std::vector<std::str
         close(pipefd[0]);
     }
     return wait_program(pid);
+}
+
+bool wait_until(const std::function<bool()>& test) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (;;) {
+        if (test()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// A child that has ended: a zombie until its status is taken, which is left for its waiter.
+static bool has_ended(int pid) {
+    siginfo_t info{};
+    return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+bool wait_for_text(const std::string& path, const std::string& text, int pid) {
+    auto holds = [&] { return read_file(path).find(text) != std::string::npos; };
+    return wait_until([&] { return holds() || (pid > 0 && has_ended(pid)); }) && holds();
 }
 
 int start_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -32,6 +33,12 @@ private:
 std::string read_file(const std::string& path);  // empty when missing
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
+// Waits until `test` passes, trying every 20 ms for up to a minute (a machine busy with a
+// whole parallel test run can be slow, never that slow); false when it never does.
+bool wait_until(const std::function<bool()>& test);
+// Waits until the file (a trace, say) holds `text`, as wait_until; a process that ends
+// meanwhile (`pid`, when given) ends the wait at once.
+bool wait_for_text(const std::string& path, const std::string& text, int pid = 0);
 
 // Changes the working directory for the life of the object and changes it back after.
 class ChangeDir {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -20,6 +21,14 @@ std::string find_tool(const char* name) {
         if (access(p.c_str(), X_OK) == 0) return p;
     }
     return "";
+}
+
+std::string process_state(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const std::string status = read_file(proc + "/status");
+    const size_t at = status.find("State:");
+    if (at == std::string::npos) return "has ended";
+    return status.substr(at, status.find('\n', at) - at) + ", waiting in " + read_file(proc + "/wchan");
 }
 
 namespace {
@@ -100,9 +109,17 @@ bool XScreen::start(int width, int height, bool window_manager, int dpi) {
     char c;
     while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
-    if (number.empty()) return false;
+    if (number.empty()) {
+        std::fprintf(stderr, "Xvfb gave no display number\n");
+        return false;
+    }
     display_ = "DISPLAY=:" + number;
     return !window_manager || start_window_manager();
+}
+
+void XScreen::end() {
+    window_manager_.stop();
+    server_.stop();
 }
 
 bool XScreen::start_window_manager() {
@@ -115,15 +132,46 @@ bool XScreen::start_window_manager() {
     if (window_manager_.pid < 0) return false;
     // A window manager that follows the desktop conventions names its check window on the
     // root window once it manages the screen.
-    for (int i = 0; i < 200; ++i) {
-        if (xprop({"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id #") != std::string::npos) return true;
-        if (waitpid(window_manager_.pid, nullptr, WNOHANG) == window_manager_.pid) {
+    bool named = false;
+    int status = 0;
+    wait_until([&] {
+        named = xprop({"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id #") != std::string::npos;
+        if (!named && waitpid(window_manager_.pid, &status, WNOHANG) == window_manager_.pid) {
             window_manager_.pid = -1;
-            return false;
+            return true;
         }
-        pause_ms(50);
+        return named;
+    });
+    if (!named) {
+        if (window_manager_.pid >= 0)
+            std::fprintf(stderr, "openbox never managed the screen\n");
+        else if (WIFSIGNALED(status))
+            std::fprintf(stderr, "openbox ended on signal %d\n", WTERMSIG(status));
+        else
+            std::fprintf(stderr, "openbox ended on its own, status %d\n", WEXITSTATUS(status));
+        return false;
     }
-    return false;
+    // openbox names it early in its start, before it takes map requests: a window mapped
+    // then is never managed, nor mapped, and a program that waits for its window to map (as
+    // SDL does) waits for ever. A probe window that it lists among its clients shows that it
+    // takes them now; a probe passed over is tried again.
+    return wait_until([&] {
+        Child probe;
+        probe.pid = spawn_quiet({find_tool("xmessage"), "-name", "probe", "probe"}, {display_}, dir_.path());
+        bool managed = false;
+        for (int i = 0; i < 100 && !managed; ++i) {
+            managed = !root_windows("_NET_CLIENT_LIST").empty();
+            if (!managed) pause_ms(50);
+        }
+        probe.stop();
+        return managed && wait_until([&] { return root_windows("_NET_CLIENT_LIST").empty(); });
+    });
+}
+
+std::string XScreen::window_tree() {
+    std::string o;
+    run_program({find_tool("xwininfo"), "-root", "-tree"}, {display_}, dir_.path(), &o);
+    return o;
 }
 
 bool XScreen::viewable(const std::string& wid) {
@@ -138,13 +186,7 @@ bool XScreen::above(const std::string& upper, const std::string& lower) {
     return u != s.end() && l != s.end() && u > l;
 }
 
-bool XScreen::wait_for(const std::function<bool()>& test) {
-    for (int i = 0; i < 100; ++i) {
-        if (test()) return true;
-        pause_ms(50);
-    }
-    return false;
-}
+bool XScreen::wait_for(const std::function<bool()>& test) { return wait_until(test); }
 
 std::vector<std::string> XScreen::root_windows(const std::string& property) {
     std::vector<std::string> ids;

@@ -28,6 +28,10 @@ struct Child {
 pid_t spawn_quiet(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                   const std::string& cwd);
 
+// What a process is doing, from /proc, for a test's failure message: its state and the
+// kernel function it waits in ("has ended" once it has).
+std::string process_state(pid_t pid);
+
 // The path of an X tool in the usual directories, empty when it is not there.
 std::string find_tool(const char* name);
 
@@ -40,9 +44,12 @@ public:
     static std::string missing_tools(bool window_manager = false, std::initializer_list<const char*> also = {});
     // Starts Xvfb on a free display with a 24-bit screen of 96 dots per inch (of `dpi` when
     // that is not 0), and with `window_manager` openbox on it (its default configuration, nothing
-    // of the user's), waiting until it manages the screen; false when either did not come up.
+    // of the user's), waiting until it manages windows mapped from then on; false when either
+    // did not come up.
     bool start(int width, int height, bool window_manager = false, int dpi = 0);
     const std::string& display() const { return display_; }  // "DISPLAY=:N"
+    // Ends the X server (and the window manager), as when a desktop session ends.
+    void end();
     // Runs xdotool with these arguments on this screen; its status, its output in *out.
     int xdotool(const std::vector<std::string>& args, std::string* out = nullptr);
     // The id of the first shown window whose name matches the regular expression, waiting
@@ -51,13 +58,16 @@ public:
     // The window's place and size on the screen (of the window itself, inside any frame a
     // window manager puts round it).
     bool geometry(const std::string& wid, int* x, int* y, int* w, int* h);
+    // The screen's windows, their names, places and sizes (xwininfo -tree), for a failure
+    // message.
+    std::string window_tree();
     // The whole screen, through import.
     bool capture(Image* out);
     // The window is mapped and every ancestor too (xwininfo's "IsViewable").
     bool viewable(const std::string& wid);
     // The window manager stacks `upper` above `lower` (both are among its windows).
     bool above(const std::string& upper, const std::string& lower);
-    // Waits up to 5 s for the screen to pass the test.
+    // Waits for the screen to pass the test, as wait_until does.
     bool wait_for(const std::function<bool()>& test);
     // Runs xprop on this screen with these arguments; its output, empty on failure.
     std::string xprop(const std::vector<std::string>& args);

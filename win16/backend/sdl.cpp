@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -47,11 +48,12 @@ struct Host {
 // window has, from its style; makes a host window a modal dialog for the window manager; the
 // density of the X screen from its size in millimetres (0 when there is none), for displays
 // whose monitors SDL cannot measure; the descriptor of the X connection a window is on (-1
-// on other hosts).
+// on other hosts), watched from then on for its loss; whether it has been lost.
 void mark_actions(SDL_Window* win, const HostWindow& w);
 void mark_modal_dialog(SDL_Window* win);
 float x11_screen_dpi();
 int x11_connection(SDL_Window* win);
+bool x11_connection_lost();
 
 // Host pixels to the layer's: floor division, so a point left of or above a window (the
 // capture follows the mouse outside) stays outside.
@@ -122,6 +124,9 @@ public:
         SDL_StartTextInput();
     }
     ~Sdl() override {
+        // The program is ending because the display went away: the host's windows went with
+        // it, and any call that waits for the X server's answer would wait for ever.
+        if (x11_connection_lost()) return;
         for (auto& h : hosts_) destroy(h.second);
         for (SDL_Cursor* c : cursors_)
             if (c) SDL_FreeCursor(c);
@@ -543,11 +548,26 @@ float x11_screen_dpi() {
     return dpi;
 }
 
+bool connection_lost = false;
+
+// Xlib calls this when the connection to the server breaks (the server ended, say) and ends
+// the program when it returns; the program ends as it would (exit status 1), its host
+// windows left alone.
+int on_connection_lost(Display*) {
+    connection_lost = true;
+    std::fprintf(stderr, "win16: the connection to the X display is lost\n");
+    std::exit(1);
+}
+
 int x11_connection(SDL_Window* win) {
     Display* d;
     ::Window xw;
-    return x11_window(win, &d, &xw) ? ConnectionNumber(d) : -1;
+    if (!x11_window(win, &d, &xw)) return -1;
+    XSetIOErrorHandler(on_connection_lost);
+    return ConnectionNumber(d);
 }
+
+bool x11_connection_lost() { return connection_lost; }
 
 }  // namespace
 }  // namespace w16

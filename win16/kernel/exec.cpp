@@ -29,6 +29,7 @@ namespace {
 struct Child {
     pid_t pid;
     int pidfd;  // -1 when the kernel gives none; such a child is reaped on the next idle step
+    std::function<void()> failed;  // called once it has ended without success; may be empty
 };
 
 std::vector<Child>& children() {
@@ -36,10 +37,10 @@ std::vector<Child>& children() {
     return list;
 }
 
-void watch_child(pid_t pid) {
+void watch_child(pid_t pid, std::function<void()> failed) {
     int fd = int(::syscall(SYS_pidfd_open, pid, 0));  // close-on-exec as made
     wake_on(fd);
-    children().push_back({pid, fd});
+    children().push_back({pid, fd, std::move(failed)});
 }
 
 std::vector<std::string> split_blanks(const char* s) {
@@ -99,7 +100,7 @@ std::string resolve_program(const std::string& name, bool search_cwd) {
 }
 
 // Starts `file` with `args` as a child of ours; 0 or the errno of the failure.
-int spawn(const std::string& file, const std::vector<std::string>& args) {
+int spawn(const std::string& file, const std::vector<std::string>& args, std::function<void()> failed) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -122,7 +123,7 @@ int spawn(const std::string& file, const std::vector<std::string>& args) {
     int err = posix_spawn(&pid, file.c_str(), &actions, &attr, argv.data(), env.data());
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
-    if (err == 0) watch_child(pid);
+    if (err == 0) watch_child(pid, std::move(failed));
     return err;
 }
 
@@ -143,19 +144,25 @@ std::string program_dir() {
     return exe.substr(0, exe.rfind('/') + 1);
 }
 
+// The calls for children that ended without success are made once the list is whole again:
+// a call may reap too (WinHelp's message box runs a message loop).
 void reap_children() {
     std::vector<Child>& list = children();
+    std::vector<std::function<void()>> failures;
     for (size_t i = 0; i < list.size();) {
-        int status;
+        int status = 0;
         pid_t r = ::waitpid(list[i].pid, &status, WNOHANG);
         if (r == list[i].pid || (r < 0 && errno == ECHILD)) {
+            bool failed = r == list[i].pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            if (failed && list[i].failed) failures.push_back(std::move(list[i].failed));
             if (list[i].pidfd >= 0) ::close(list[i].pidfd);  // leaves the wake set with it
-            list[i] = list.back();
+            list[i] = std::move(list.back());
             list.pop_back();
         } else {
             ++i;
         }
     }
+    for (const auto& f : failures) f();
 }
 
 }  // namespace w16

@@ -7,7 +7,7 @@
 // NAME.HLP is shown as the document "name.html" (base name in lower case) from beside the
 // program, from its installed documents (where its description says they lie), or from the
 // working directory, through the desktop's opener. A document that is missing, or an opener that
-// cannot be started, is told in a message box naming the file.
+// cannot be started or ends without success, is told in a message box naming the file.
 BOOL WinHelp(HWND w, const char* file, UINT command, DWORD) {
     w16::trace({"WinHelp", file ? file : "", std::to_string(command)});
     if (command == HELP_QUIT) return TRUE;
@@ -41,7 +41,13 @@ BOOL WinHelp(HWND w, const char* file, UINT command, DWORD) {
         doc = std::string(cwd) + "/" + doc.substr(2);
     }
     std::string opener = w16::resolve_program("xdg-open", false);
-    if (opener.empty() || w16::spawn(opener, {"xdg-open", doc}) != 0) {
+    // An opener that ends without success (xdg-open without a browser says "no method
+    // available" and exits non-zero) is told as one that cannot be started is, once reaped.
+    auto unopened = [doc, w] {
+        std::string text = "Cannot show the help file " + doc + ": the desktop's opener (xdg-open) could not open it.";
+        MessageBox(IsWindow(w) ? w : 0, text.c_str(), "Help", MB_ICONEXCLAMATION);
+    };
+    if (opener.empty() || w16::spawn(opener, {"xdg-open", doc}, unopened) != 0) {
         std::string text = "Cannot show the help file " + doc + ": the desktop's opener (xdg-open) cannot be started.";
         MessageBox(w, text.c_str(), "Help", MB_ICONEXCLAMATION);
         return FALSE;

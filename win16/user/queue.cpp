@@ -69,6 +69,7 @@ void deliver_registered(const std::string& text, WPARAM wp, LPARAM lp) {
     // would let any sender use up the numbers.
     UINT msg = registered_message(text);
     if (msg < 0xC000) return;
+    script_received(text);
     for (HWND t : top_windows()) post(t, msg, wp, lp);
 }
 

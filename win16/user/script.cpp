@@ -9,6 +9,10 @@
 //   type "TEXT"              characters, as typed
 //   post NAME [WPARAM LPARAM]  a registered message as another program would broadcast it
 //   sleep MS                 let MS milliseconds pass, messages handled meanwhile
+//   wait NAME [MS]           until the registered message NAME (registered when the script
+//                            is read) has come in, from the bus or a post step, once more
+//                            than at the previous wait for it; the program stops (status 2)
+//                            when it has not within MS (60000)
 //   shot FILE.png            the whole screen
 //   shot "TITLE" FILE.png    one top-level window, frame included
 // A step runs when the queue is empty and no paint is pending. TITLE is a prefix of a
@@ -25,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <thread>
 
 namespace w16 {
@@ -32,7 +37,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Op { Click, Press, Release, Move, Wheel, Menu, Key, Type, Post, Sleep, Shot, ShotWindow };
+enum class Op { Click, Press, Release, Move, Wheel, Menu, Key, Type, Post, Sleep, Wait, Shot, ShotWindow };
 
 struct Step {
     int line = 0;
@@ -57,12 +62,14 @@ std::string script_path;
 std::vector<Step> steps;
 size_t next_step = 0;
 bool loaded = false, closing = false;
-Clock::time_point wake, title_wait_since;
-bool waiting_for_title = false;
+Clock::time_point wake, title_wait_since, message_wait_since;
+bool waiting_for_title = false, waiting_for_message = false;
 std::atomic<bool> stopped{false};
+// How often each registered message has come in, and how many of those wait steps took.
+std::map<std::string, int> received, awaited;
 
 constexpr size_t kMaxScript = 1 << 20, kMaxLine = 4096;
-constexpr int kTitleWaitMs = 5000, kCloseGraceS = 5;
+constexpr int kTitleWaitMs = 5000, kMessageWaitMs = 60000, kCloseGraceS = 5;
 
 [[noreturn]] void fail(int line, const std::string& why) {
     std::fprintf(stderr, "%s:%d: %s\n", script_path.c_str(), line, why.c_str());
@@ -208,6 +215,11 @@ Step parse(const std::vector<Token>& t, int line) {
         want(n == 2);
         st.op = Op::Sleep;
         st.ms = int(number(t[1], 0, 3600000, line, "MS"));
+    } else if (op == "wait") {
+        want((n == 2 || n == 3) && !t[1].quoted && !t[1].text.empty());
+        st.op = Op::Wait;
+        st.text = t[1].text;
+        st.ms = n == 3 ? int(number(t[2], 0, 3600000, line, "MS")) : kMessageWaitMs;
     } else if (op == "shot") {
         want(n == 2 || n == 3);
         st.op = n == 2 ? Op::Shot : Op::ShotWindow;
@@ -311,6 +323,10 @@ bool run(const Step& st) {
         deliver_registered(st.text, st.wp, st.lp);
         break;
     case Op::Sleep: wake = Clock::now() + std::chrono::milliseconds(st.ms); break;
+    case Op::Wait:
+        if (received[st.text] <= awaited[st.text]) return false;
+        ++awaited[st.text];
+        break;
     case Op::Shot: shot(st, 0); break;
     case Op::ShotWindow: shot(st, w); break;
     }
@@ -364,11 +380,17 @@ void script_load(const char* path) {
     int line;
     std::string why;
     if (!script_parse(text, &line, &why)) fail(line, why);
+    // The messages waited for are registered from the start, so that none that comes in
+    // before its step is passed over as unknown.
+    for (const Step& st : steps)
+        if (st.op == Op::Wait) RegisterWindowMessage(st.text.c_str());
     loaded = true;
     wake = Clock::now();
 }
 
 bool script_running() { return loaded && !stopped; }
+
+void script_received(const std::string& text) { ++received[text]; }
 
 int script_step() {
     if (!script_running() || closing) return -1;
@@ -384,6 +406,15 @@ int script_step() {
     // The index moves on before the step runs: a step may open a modal loop that asks
     // for the following steps.
     const Step st = steps[next_step++];
+    if (st.op == Op::Wait) {
+        bool arrived = run(st);
+        if (!arrived) --next_step;
+        if (arrived || !waiting_for_message) message_wait_since = Clock::now();
+        waiting_for_message = !arrived;
+        if (!arrived && ms_until(message_wait_since + std::chrono::milliseconds(st.ms)) == 0)
+            fail(st.line, "no \"" + st.text + "\" came in within " + std::to_string(st.ms) + " ms");
+        return arrived ? 0 : 50;
+    }
     if (!run(st)) {
         --next_step;  // nothing ran, so nothing came in between
         // A person would wait for the window to come up; give it a while.

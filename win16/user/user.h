@@ -406,6 +406,8 @@ void script_load(const char* path);
 // malformed step (the steps are then left as they were).
 bool script_parse(const std::string& text, int* line, std::string* why);
 bool script_running();
+// Counts a registered message that has come in, for the script's wait steps.
+void script_received(const std::string& text);
 // Runs the next step when one is due; returns the milliseconds until one will be (-1: none
 // pending, 0: a step ran or is ready).
 int script_step();

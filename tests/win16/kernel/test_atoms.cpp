@@ -2,6 +2,7 @@
 #include "core.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,7 +39,9 @@ TEST(RegisterWindowMessage, FullTableGivesZero) {
     if (pid == 0) {
         UINT last = 0;
         for (int i = 0; i < 0x4000; ++i) {
-            UINT m = RegisterWindowMessage(("M" + std::to_string(i)).c_str());
+            char name[8];
+            std::snprintf(name, sizeof name, "M%d", i);
+            UINT m = RegisterWindowMessage(name);
             if (m != UINT(0xC000 + i)) _exit(1);
             last = m;
         }

@@ -220,6 +220,27 @@ TEST_F(WinHelpTest, OpensTheDocumentWithTheDesktopOpener) {
     w16::reap_children();
     EXPECT_EQ(qt::read_file(tmp_.file("opened.txt")), tmp_.file("qor.html") + "\n");
     EXPECT_FALSE(qt::file_exists(tmp_.file("wrong")));
+    EXPECT_EQ(traced().find("MessageBox"), std::string::npos) << traced();
+}
+
+// xdg-open on a desktop without a browser starts, says "no method available" and exits 3;
+// one that a signal ends has not shown the page either. Either is told once it has ended.
+TEST_F(WinHelpTest, AnOpenerThatCannotOpenThePageIsTold) {
+    setenv("W16_VIDEO", "sdl", 1);
+    mkdir(tmp_.file("bin").c_str(), 0755);
+    setenv("PATH", (tmp_.file("bin") + ":" + old_path_).c_str(), 1);
+    qt::ChangeDir cd(tmp_.path());
+    const std::string message = "MessageBox\tHelp\tCannot show the help file " + tmp_.file("qor.html") +
+                                ": the desktop's opener (xdg-open) could not open it.\t0030\n";
+    for (const char* opener : {"echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3\n",
+                               "kill -TERM $$\n"}) {
+        write_script(tmp_.file("bin/xdg-open"), opener);
+        const size_t before = traced().size();
+        EXPECT_EQ(WinHelp(0, "QOR.HLP", HELP_INDEX, 0), TRUE) << opener;
+        ASSERT_TRUE(children_ended());
+        w16::reap_children();
+        EXPECT_NE(traced().find(message, before), std::string::npos) << opener << traced();
+    }
 }
 
 // The installed documents are where the program's description says, relative to the
