@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 class Typing : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string missing = qt::XScreen::missing_tools(true, {"setxkbmap", "xclip"});
+        std::string missing = qt::XScreen::missing_tools(true, {"setxkbmap", "xmodmap", "xclip"});
         if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
         ASSERT_TRUE(screen_.start(640, 480, true)) << "Xvfb or its window manager did not start";
         program_.pid = qt::spawn_quiet({qt::program_path("fields")},
@@ -33,6 +34,18 @@ protected:
         std::vector<std::string> argv{qt::find_tool("setxkbmap"), "-layout", name};
         if (!options.empty()) argv.insert(argv.end(), {"-option", "", "-option", options});
         ASSERT_EQ(tool(argv), 0) << name;
+    }
+    // Puts `keysyms` on a key that the layout leaves without any.
+    void spare_key(const std::string& keysyms) {
+        std::string keymap;
+        ASSERT_EQ(tool({qt::find_tool("xmodmap"), "-pke"}, &keymap), 0);
+        int spare = 0;
+        for (size_t at = keymap.find("keycode"); at != std::string::npos && !spare; at = keymap.find("keycode", at + 1)) {
+            const std::string line = keymap.substr(at, keymap.find('\n', at) - at);
+            if (line.find_first_not_of(' ', line.find('=') + 1) == std::string::npos) spare = std::atoi(line.c_str() + 7);
+        }
+        ASSERT_GT(spare, 0) << keymap;
+        ASSERT_EQ(tool({qt::find_tool("xmodmap"), "-e", "keycode " + std::to_string(spare) + " = " + keysyms}), 0);
     }
     // What the field holds once it holds `want`, or what it held last.
     std::string field(const std::string& want) {
@@ -59,14 +72,18 @@ protected:
 };
 
 TEST_F(Typing, EveryLayoutTypesTheCharactersOnItsKeys) {
-    const struct { const char* layout; const char* text; } cases[] = {
-        {"us", "zy/-_:.~Z\xC3\xBCrich"},                        // Zürich: ü is no key of this layout
+    // "us" has no key for ü: it gets a spare key of its own first, as a user's own keymap would
+    // give it (xdotool would bind one just for the keystroke and take it away again, which
+    // races the program's reading of the keymap).
+    const struct { const char* layout; const char* text; const char* extra_key = nullptr; } cases[] = {
+        {"us", "zy/-_:.~Z\xC3\xBCrich", "udiaeresis Udiaeresis"},  // Zürich
         {"de", "zy/-_:.\\@Z\xC3\xBCrich/Stra\xC3\x9F" "e"},       // '/' is Shift+7, '@' AltGr+Q
         {"fr", "zy/-_:.\xC3\xA0o\xC3\xB9"},                     // à and ù are keys of their own
         {"pl", "Krak\xC3\xB3w/\xC5\x82\xC3\xB3" "d\xC5\xBA:"},  // ó and ł with AltGr
     };
     for (const auto& c : cases) {
         layout(c.layout);
+        if (c.extra_key) spare_key(c.extra_key);
         clear();
         screen_.xdotool({"type", "--delay", "30", c.text});
         EXPECT_EQ(field(c.text), c.text) << c.layout;

@@ -232,8 +232,8 @@ TEST_F(ProjectFiles, ANameLongerThanKeptIsWrittenBackAsItWasRead) {
 }
 
 // A start directory others may write to (a shared, sticky one): their romtools.dat and
-// project.dat count as missing, each named with its owner on standard error, and no editor
-// is started from that directory.
+// project.dat count as missing, each named with its owner on standard error, and the tools
+// are the kit's that came with the program (this test runs beside the kit built here).
 TEST_F(ProjectFiles, AnotherUsersStartFilesInASharedStartDirectoryCountAsMissing) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
     ASSERT_EQ(chmod(start.path().c_str(), 01777), 0);
@@ -246,12 +246,11 @@ TEST_F(ProjectFiles, AnotherUsersStartFilesInASharedStartDirectoryCountAsMissing
     setup_start();
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_STREQ(proj_dir, "");
-    EXPECT_STREQ(tools_dir, start_dir);
+    EXPECT_EQ(std::string(tools_dir), fs::canonical(std::string(QOR_BUILD_DIR) + "/kit/tools").string());
     for (const char* name : {"project.dat", "romtools.dat"})
         EXPECT_NE(said.find("project: " + std::string(start_dir) + "/" + name + ": it belongs to another user (nobody)"),
                   std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
-    EXPECT_TRUE(w16::others_may_write(tools_dir));
 }
 
 TEST_F(ProjectFiles, NamesDifferingOnlyInCase) {
