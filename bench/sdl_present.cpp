@@ -18,10 +18,25 @@ namespace {
 
 std::unique_ptr<w16::Backend> screen;
 
+// What the host reports about the bench's window (expose, focus) is of no concern here.
+struct Ignored : w16::HostEvents {
+    void mouse_move(HWND, int, int) override {}
+    void mouse_button(HWND, int, int, bool, bool) override {}
+    void mouse_wheel(HWND, int, int, int, int, int) override {}
+    void key(WPARAM, char, int, bool) override {}
+    void text(const std::string&) override {}
+    void close(HWND) override {}
+    void moved(HWND, int, int) override {}
+    void resized(HWND, int, int) override {}
+    void exposed(HWND) override {}
+    void focus(HWND) override {}
+    void quit() override {}
+};
+Ignored ignored;
+
 void BM_Present(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
-    // A key of the backend's own: no window of the layer has it, so whatever the host
-    // reports about it (expose, focus) is ignored by the bridge.
+    // A key of the backend's own: no window of the layer has it.
     const HWND id = HWND(0x7000 + w);
     w16::HostWindow hw;
     hw.title = "present bench";
@@ -56,7 +71,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     setenv("W16_SCALE", "1", 1);  // one host pixel per layer pixel, whatever the density
-    screen = w16::sdl_backend();
+    screen = w16::sdl_backend(ignored);
     if (!screen) return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

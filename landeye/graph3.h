@@ -1,6 +1,13 @@
 // graph3.h: the 3D core of the viewer: the matrix stack and rotations, point transformation
 // and perspective with the graphics state, normals and the sun, and the shape drawer.
 //
+// Map of the files:
+//   graph3.cpp          the matrix stack, the operations on the current transform, rotations
+//   graph3_view.cpp     the graphics state; a point through the transform into eye space and
+//                       onto the screen
+//   graph3_normals.cpp  approximate normalisation, plane normals, the direction of the sun
+//   graph3_shape.cpp    the shape drawer: points projected once, faces in list order
+//
 // Arithmetic is that of 16-bit integer code: products of 16-bit elements are formed in
 // 32 bits and wrap there, ">> n" is an arithmetic shift, and a value stored into 16 bits keeps
 // its low 16 bits. Angles and the 1024 unit scale are those of trig.h.

@@ -3,6 +3,15 @@
 // The terrain is a square grid of 16-bit heights, kGridSpacing world units apart, height 0
 // being sea level. Colour numbers are entries of the 16-entry ground palette: 0 water, 1 to
 // 15 height bands, lowest first.
+//
+// Map of the files:
+//   ground_terrain.cpp   the terrain model and its hand-over file (load_terrain)
+//   ground_colours.cpp   the colour file (colour_table)
+//   ground_palette.cpp   the 16-entry ground palette from the colour file
+//   ground_view.cpp      the picture: grid cells as outlined polygons, far row first, into an
+//                        off-screen surface shown in the viewer's client area
+//   ground_backends.cpp  the two drawing back-ends of the 3D core (lines and polygons in a
+//                        palette colour), apart so that tests can record instead
 #pragma once
 
 #include "graph3.h"

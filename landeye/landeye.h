@@ -1,5 +1,19 @@
 // landeye.h: the viewer's shell: its reports to the user and the exit notice, and the path
 // of the terrain hand-over file.
+//
+// Map of the viewer's files (landeye/):
+//   landeye.cpp     the shell: WINMAIN, the viewer window and its procedure, the menu and the
+//                   About box, the project directory, the reload on the world editor's notice
+//   report.cpp      warning() and stop(), and the exit notice
+//   resources.cpp   the menu, the About box and the program's description for the layer
+//   ids.h           the names of the resources and the menu commands
+//   ground.h        the terrain model, the colour file and palette, the ground view
+//                   (ground_*.cpp; its own map)
+//   graph3.h        the 3D core: transforms, projection, normals, the shape drawer
+//                   (graph3*.cpp; its own map)
+//   trig.h          fixed-point trigonometry (trig.cpp over tables that gen/ makes at build time)
+//   wrap.h          the 16-bit integer arithmetic of the 3D core
+//   text_scan.h     scanf-like reading of the viewer's text files (text_scan.cpp)
 #pragma once
 
 #include "win16.h"

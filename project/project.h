@@ -1,6 +1,21 @@
 // project.h: the Project Manager's project state and files, world arithmetic, status line,
 // file dialogs, new projects and item copies.
 //
+// Map of the Project Manager's files (project/):
+//   project.cpp        the shell: WINMAIN, the main window and its panel of tool buttons, the
+//                      menu commands, the About box, the start of the kit's editors
+//   project_files.cpp  the project state and its files (romtools.dat, qor.qpj, index.dat, ...)
+//   world.cpp          the world's extent, the start tile, its geographic position, the texts
+//                      of the status line
+//   status.cpp         the panel picture and the status line under the map
+//   tile.h             the start-tile map window (tile.cpp: scale, view, scroll bars;
+//                      tile_window.cpp: drawing, mouse and keys)
+//   dialogs.h          the file dialogs (file_dialogs.cpp: Open, Create, Copy Item, new
+//                      projects from templates) and the World dialogs (world_dialogs.cpp)
+//   resources.cpp      the menu, the dialogs, the panel picture and icon (art.h, made at build
+//                      time from art/ by gen/), the program's description for the layer
+//   ids.h              the names of the resources, menu commands and dialog controls
+//
 // World positions are metres relative to the world origin, x east and z north; a tile is
 // 50 000 m square. Geographic angles are signed 16-bit counts of minutes, positive north and
 // east. proj_dir is empty (the current directory) or ends in '/', so a file name is appended

@@ -90,8 +90,8 @@ BOOL size_dlg_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 BOOL colour_dlg_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
-        SendDlgItemMessage(dialog, kColourList, CB_DIR, DDL_READWRITE, w16::lp(proj_filename("*.qcd")));
-        SendDlgItemMessage(dialog, kColourList, CB_SELECTSTRING, WPARAM(-1), w16::lp(colour_file));
+        SendDlgItemMessage(dialog, kColourList, CB_DIR, DDL_READWRITE, w16::pointer_key(proj_filename("*.qcd")));
+        SendDlgItemMessage(dialog, kColourList, CB_SELECTSTRING, WPARAM(-1), w16::pointer_key(colour_file));
         return TRUE;
     }
     if (message != WM_COMMAND) return FALSE;

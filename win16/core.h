@@ -1,18 +1,22 @@
 // core.h: what the parts of the layer share among themselves and never show the programs.
+// Each declaration is defined in the part that may be used by those that call it (the kernel
+// for most; GDI for write_png, the window DCs and the program's resources), never above them.
 //   - Surface: a 32-bit 0x00RRGGBB pixel array (window contents, bitmaps, the headless screen)
 //   - rectangles: intersect, empty, contains, offset, inset (rect.h)
 //   - text: UTF-8 characters, their boundaries and their case folding (kernel/utf8.cpp)
 //   - the handle table: every handle indexes a live Object of one Kind
 //   - trace(): the W16_TRACE lines
 //   - the window-DC hooks between USER and GDI
-//   - the keyboard and the clipboard hook, which USER and the backends share
-//   - the KERNEL services that USER and the backends use: runtime directory, bus, instances
+//   - the keys of the US layout and the clipboard hook, which USER and the backends share
+//   - the KERNEL services that USER and the backends use: runtime directory, bus, instances,
+//     starting programs
 #pragma once
 
 #include "rect.h"
 #include "win16.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,8 +58,6 @@ uint32_t utf8_decode(const char* text, size_t n, int* len);
 size_t utf8_next(const std::string& s, size_t i);   // where the character at i ends
 size_t utf8_prev(const std::string& s, size_t i);   // where the character before i starts
 size_t utf8_start(const std::string& s, size_t i);  // i, moved back to its character's start
-// Simple case folding of one character (É and é, Σ, σ and ς fold alike); kNotChar stays.
-uint32_t fold_case(uint32_t c);
 // The folded character at the start of text[0..n) with its bytes in *len; a byte that is no
 // character gives 0x110000 + its value, so that it sorts after every character.
 uint32_t utf8_folded(const char* text, size_t n, int* len);
@@ -114,43 +116,33 @@ bool tracing();
 // ---- USER and GDI ------------------------------------------------------------------------
 
 // A device context that draws into a window's pixels. `origin` is where client (0, 0) lies on
-// the surface and `clip` the surface rectangle it may touch. USER makes these for GetDC,
-// BeginPaint and its own non-client drawing and frees them with dc_free.
-HDC dc_for_surface(Surface* s, POINT origin, RECT clip, HWND owner);
+// the surface and `clip` the surface rectangle it may touch; `window_class` names the window
+// in the trace of what is drawn ("" for none). USER makes these for GetDC, BeginPaint and its
+// own non-client drawing and frees them with dc_free.
+HDC dc_for_surface(Surface* s, POINT origin, RECT clip, std::string window_class);
 void dc_free(HDC dc);
-// The class name of a window ("" for none), for the trace of TextOut. Defined by USER.
-std::string window_class_name(HWND w);
-
-// The program start() was given, null before. Defined by USER.
-const Program* current_program();
 
 // The resources of the running program, where LoadBitmap finds its bitmaps: set by start()
 // (tests set their own), null before.
 const Resources* program_resources();
 void set_program_resources(const Resources* r);
 
-// ---- keyboard and clipboard (defined by USER) -----------------------------------------------
+// ---- keyboard and clipboard ---------------------------------------------------------------
 
-// Keys and text carry no position, so a backend hands them to USER as they come.
-enum : int { kShift = 1, kCtrl = 2, kAlt = 4 };
-void input_key(WPARAM vk, char ch, int mods, bool down);
-// Text the host's text input made (any layout, dead keys, compose, input methods), UTF-8: each
-// character goes to the focus window as WM_CHARs, one for each of its bytes, in order; an
-// open menu takes it as a mnemonic instead. Bytes that are no character are dropped.
-void input_text(const std::string& text);
-// Keys of the US layout: the character a key whose unshifted character is `base` gives with
-// the modifiers held (0 for none), and the key and modifiers that type a character (key 0
-// for a character no key types).
+enum : int { kShift = 1, kCtrl = 2, kAlt = 4 };  // modifiers held with a key or a wheel turn
+// Keys of the US layout (kernel/keys.cpp): the character a key whose unshifted character is
+// `base` gives with the modifiers held (0 for none), and the key and modifiers that type a
+// character (key 0 for a character no key types).
 char key_char(char base, int mods);
 WPARAM key_for_char(char c, int* mods);
 
-// The clipboard holds text, process-wide. A backend with a host clipboard installs a hook,
-// and the text then goes to and comes from the host.
+// The clipboard holds text, process-wide (user/clipboard.cpp). A backend that reaches the
+// host's clipboard offers a hook (Backend::clipboard), and the text then goes to and comes
+// from the host.
 struct ClipboardHost {
     bool (*get)(std::string* text);  // false: the host has no text
     void (*set)(const std::string& text);
 };
-void set_clipboard_host(const ClipboardHost* host);  // null: the layer's own only
 
 // ---- KERNEL services ---------------------------------------------------------------------
 
@@ -181,6 +173,16 @@ bool bus_decode(const uint8_t* data, size_t size, std::string* text, WPARAM* wp,
 UINT registered_message(const std::string& text);
 std::string registered_message_text(UINT msg);
 
+// Starting programs (exec.cpp). The file a program name stands for: a name with '/' is a
+// path (matched without regard to case), a bare one is looked for in the working directory
+// (when `search_cwd`) and along PATH; empty when nothing of that name exists.
+std::string resolve_program(const std::string& name, bool search_cwd);
+// Starts `file` with `args` as a child of ours, without a shell; 0 or the errno of the failure.
+// `failed`, when given, is called from reap_children once the child has ended without
+// success (killed, or an exit status other than 0).
+int spawn(const std::string& file, const std::vector<std::string>& args, std::function<void()> failed = {});
+// Whether the screen is to be headless: W16_VIDEO says so, or, without it, there is no display.
+bool headless();
 // Reaps finished children started by WinExec and WinHelp (no zombies).
 void reap_children();
 

@@ -74,8 +74,8 @@ TEST(WorldEditor, WritesIntoTheProjectWithoutTmp) {
 }
 
 // A GeoTIFF in degrees over lon0 .. lon0 + 1, lat0 .. lat0 + 1, 30 arc-seconds a pixel.
-kt::RasterSpec degree_square(double lon0, double lat0) {
-    return kt::RasterSpec{"GTiff", 4326, {lon0, 1 / 120.0, 0, lat0 + 1, 0, -1 / 120.0}, 120, 120,
+kt::RasterToMake degree_square(double lon0, double lat0) {
+    return kt::RasterToMake{"GTiff", 4326, {lon0, 1 / 120.0, 0, lat0 + 1, 0, -1 / 120.0}, 120, 120,
                           [](double u, double v) { return 20 * u - 7 * v + 300; }};
 }
 
@@ -165,7 +165,7 @@ TEST(WorldEditor, ReadingThatNeverEndsStopsAfterTenSeconds) {
     qt::write_file(run.dir.file("project.dat"), project + "\r\n");
     // Its source lies in a folder of the project that is not searched for rasters.
     ASSERT_EQ(mkdir((project + "sources").c_str(), 0700), 0);
-    kt::RasterSpec fine{"GTiff", 4326, {9.9, 1 / 1200.0, 0, 47.9, 0, -1 / 1200.0}, 1200, 1200,
+    kt::RasterToMake fine{"GTiff", 4326, {9.9, 1 / 1200.0, 0, 47.9, 0, -1 / 1200.0}, 1200, 1200,
                         [](double u, double v) { return u - v + 300; }};
     ASSERT_TRUE(kt::make_raster(project + "sources/alps.tif", fine));
     std::string coefs;

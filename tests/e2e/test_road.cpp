@@ -116,7 +116,7 @@ TEST_F(Road, TheWorldEditorButtonShowsTheProjectsElevationData) {
     // A coast: sea over the west of the start tile, land rising to 2500 m in the east. The
     // template's origin is 47 degrees north, 10 east; the start tile (0, 0) lies north-east.
     ASSERT_EQ(mkdir((dir + "dem").c_str(), 0700), 0);
-    kt::RasterSpec coast{"GTiff", 4326, {9.9, 1 / 120.0, 0, 47.6, 0, -1 / 120.0}, 100, 100,
+    kt::RasterToMake coast{"GTiff", 4326, {9.9, 1 / 120.0, 0, 47.6, 0, -1 / 120.0}, 100, 100,
                          [](double u, double) { return std::clamp((u - 40) * 60, 0.0, 2500.0); }};
     ASSERT_TRUE(kt::make_raster(dir + "dem/coast.tif", coast));
 

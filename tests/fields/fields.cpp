@@ -19,7 +19,7 @@ LRESULT main_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_COMMAND:
         if (wp == kEdit && HIWORD(DWORD(lp)) == EN_CHANGE) save();
-        if (wp == kClear) SendMessage(edit, WM_SETTEXT, 0, w16::lp(""));
+        if (wp == kClear) SendMessage(edit, WM_SETTEXT, 0, w16::pointer_key(""));
         return 0;
     case WM_SETFOCUS: SetFocus(edit); return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;

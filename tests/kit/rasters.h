@@ -31,7 +31,7 @@ inline void start_gdal() {
 // position (u, v) measured between pixel centres (pixel centre (c, r) is u = c, v = r).
 using PixelFunction = std::function<double(double u, double v)>;
 
-struct RasterSpec {
+struct RasterToMake {
     const char* driver;  // "GTiff" or "AAIGrid"
     int epsg;            // coordinate system; 0 for none
     double gt[6];        // geotransform
@@ -48,7 +48,7 @@ struct RasterSpec {
 
 // Writes the raster at path with GDAL (through an in-memory copy for formats that can only
 // copy). False when GDAL refuses.
-inline bool make_raster(const std::string& path, const RasterSpec& s) {
+inline bool make_raster(const std::string& path, const RasterToMake& s) {
     start_gdal();
     GDALDatasetH mem = GDALCreate(GDALGetDriverByName("MEM"), "", s.width, s.height, s.bands, GDT_Float32, nullptr);
     if (!mem) return false;
@@ -137,7 +137,7 @@ inline void sample_coordinates(const WorldArgs& args, int epsg, std::vector<doub
 // The expected height at coordinates (x, y) of a raster without rotation: its function at the
 // pixel position, measured between the pixel centres; up to the outer edge, half a pixel
 // beyond the outermost centres, the edge pixels' values; NaN beyond the edge.
-inline double expected_at(const RasterSpec& s, double x, double y) {
+inline double expected_at(const RasterToMake& s, double x, double y) {
     double u = (x - s.gt[0]) / s.gt[1], v = (y - s.gt[3]) / s.gt[5];
     if (!(u >= 0 && u <= s.width && v >= 0 && v <= s.height)) return NAN;
     return std::round(s.value(std::clamp(u - 0.5, 0.0, s.width - 1.0), std::clamp(v - 0.5, 0.0, s.height - 1.0)));

@@ -46,13 +46,13 @@ TEST(SamplePosition, TheManagersModelInDegreesWithoutCuttingToMinutes) {
 // and a margin of `margin` pixels beyond the tile's outermost samples. Its grid is shifted by
 // odd fractions of a pixel, so that no sample lies just between two pixels, where the
 // rounding of a half would be a toss-up.
-kt::RasterSpec around(const WorldArgs& args, const char* driver, int epsg, double pixel, int margin,
+kt::RasterToMake around(const WorldArgs& args, const char* driver, int epsg, double pixel, int margin,
                       kt::PixelFunction value) {
     std::vector<double> x, y;
     kt::sample_coordinates(args, epsg, &x, &y);
     double west = *std::min_element(x.begin(), x.end()), east = *std::max_element(x.begin(), x.end());
     double south = *std::min_element(y.begin(), y.end()), north = *std::max_element(y.begin(), y.end());
-    kt::RasterSpec s{driver, epsg, {}, 0, 0, value};
+    kt::RasterToMake s{driver, epsg, {}, 0, 0, value};
     s.gt[0] = (std::floor(west / pixel - margin) - 0.37) * pixel;
     s.gt[1] = pixel;
     s.gt[3] = (std::ceil(north / pixel + margin) + 0.29) * pixel;
@@ -63,7 +63,7 @@ kt::RasterSpec around(const WorldArgs& args, const char* driver, int epsg, doubl
 }
 
 // Every sample of the tile is the raster's function at its place.
-void expect_function(const std::vector<int16_t>& tile, const WorldArgs& args, const kt::RasterSpec& s) {
+void expect_function(const std::vector<int16_t>& tile, const WorldArgs& args, const kt::RasterToMake& s) {
     std::vector<double> x, y;
     kt::sample_coordinates(args, s.epsg, &x, &y);
     int wrong = 0;
@@ -91,7 +91,7 @@ TEST(ElevationTile, EachSampleIsTheRastersHeightAtItsPlace) {
         SCOPED_TRACE(c.what);
         qt::TempDir dir;
         // Heights rise 3 m a column eastwards and fall 2 m a row southwards; below the sea too.
-        kt::RasterSpec s = around(c.args, c.driver, c.epsg, c.pixel, 3,
+        kt::RasterToMake s = around(c.args, c.driver, c.epsg, c.pixel, 3,
                                   [](double u, double v) { return 3 * u - 2 * v - 50; });
         ASSERT_TRUE(kt::make_raster(dir.file(c.name), s));
         int covered = 0;
@@ -131,7 +131,7 @@ TEST(ElevationTile, VoidsAreFilledWithinTheRangeOfTheirRim) {
     WorldArgs args{0, 0, 600, 2820};
     // Heights by row only; two rows are void across the whole raster: samples touching them
     // lie between the rows above and below, the others are exact.
-    kt::RasterSpec s = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double, double v) { return 100 + 5 * v; });
+    kt::RasterToMake s = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double, double v) { return 100 + 5 * v; });
     const int void_row = s.height / 2;
     s.has_nodata = true;
     s.nodata = -9999;
@@ -169,8 +169,8 @@ TEST(ElevationTile, TheFinerRasterWinsAndUncoveredSamplesAreSea) {
     WorldArgs args{0, 0, 600, 2820};
     // a.tif: coarse, 700 m all over the west of the tile; b.tif: four times finer, over the
     // south-west quarter only; nothing over the east half.
-    kt::RasterSpec coarse = around(args, "GTiff", 4326, 1 / 30.0, 2, [](double, double) { return 700; });
-    kt::RasterSpec fine = around(args, "GTiff", 4326, 1 / 120.0, 0, [](double u, double v) { return 2 * u + v; });
+    kt::RasterToMake coarse = around(args, "GTiff", 4326, 1 / 30.0, 2, [](double, double) { return 700; });
+    kt::RasterToMake fine = around(args, "GTiff", 4326, 1 / 120.0, 0, [](double u, double v) { return 2 * u + v; });
     std::vector<double> lon, lat;
     kt::sample_coordinates(args, 4326, &lon, &lat);
     double mid_lon = lon[N / 2] + 0.001, mid_lat = lat[N / 2 * N] + 0.001;
@@ -208,7 +208,7 @@ TEST(ElevationTile, TheFinerRasterWinsAndUncoveredSamplesAreSea) {
 TEST(ElevationTile, BeyondThePoleNothingIsCovered) {
     qt::TempDir dir;
     // 80 to 90 degrees north all round the earth; the tile runs over the pole.
-    kt::RasterSpec s{"GTiff", 4326, {-180, 0.25, 0, 90, 0, -0.25}, 1440, 40,
+    kt::RasterToMake s{"GTiff", 4326, {-180, 0.25, 0, 90, 0, -0.25}, 1440, 40,
                      [](double, double v) { return 1000 + v; }};
     ASSERT_TRUE(kt::make_raster(dir.file("arctic.tif"), s));
     WorldArgs args{-25000, 160000, 0, 5300};  // 89.8 to 90.2 degrees
@@ -232,8 +232,8 @@ TEST(ElevationTile, BeyondThePoleNothingIsCovered) {
 TEST(ElevationTile, UnusableFilesArePassedOverWithAReason) {
     qt::TempDir dir;
     WorldArgs args{0, 0, 600, 2820};
-    kt::RasterSpec good = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double, double) { return 5; });
-    kt::RasterSpec bare = good;
+    kt::RasterToMake good = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double, double) { return 5; });
+    kt::RasterToMake bare = good;
     bare.epsg = 0;
     bare.gt[1] = bare.gt[5] = 0;
     ASSERT_TRUE(kt::make_raster(dir.file("bare.tif"), bare));
@@ -266,7 +266,7 @@ TEST(ElevationTile, UnusableFilesArePassedOverWithAReason) {
 TEST(ElevationTile, AReadErrorIsAnErrorNotSea) {
     qt::TempDir dir;
     WorldArgs args{0, 0, 600, 2820};
-    kt::RasterSpec s = around(args, "GTiff", 4326, 1 / 240.0, 3, [](double u, double) { return u; });
+    kt::RasterToMake s = around(args, "GTiff", 4326, 1 / 240.0, 3, [](double u, double) { return u; });
     ASSERT_TRUE(kt::make_raster(dir.file("cut.tif"), s));
     std::string bytes = qt::read_file(dir.file("cut.tif"));
     qt::write_file(dir.file("cut.tif"), bytes.substr(0, bytes.size() / 2));  // the rows end half way
@@ -320,7 +320,7 @@ TEST(ElevationTile, FeetScaleAndOffsetBecomeMetresImagesAreNotHeights) {
         SCOPED_TRACE(c.what);
         qt::TempDir dir;
         auto raw = [](double u, double v) { return 3 * u - 2 * v + 1000; };
-        kt::RasterSpec s = around(args, "GTiff", 4326, 1 / 120.0, 3, raw);
+        kt::RasterToMake s = around(args, "GTiff", 4326, 1 / 120.0, 3, raw);
         s.unit = c.unit;
         s.scale = c.scale;
         s.offset = c.offset;
@@ -328,7 +328,7 @@ TEST(ElevationTile, FeetScaleAndOffsetBecomeMetresImagesAreNotHeights) {
         int covered = 0;
         std::vector<int16_t> tile = kt::cut_tile({dir.file("h.tif")}, args, &covered);
         ASSERT_EQ(covered, kTileSampleCount);
-        kt::RasterSpec metres = s;
+        kt::RasterToMake metres = s;
         metres.value = [&](double u, double v) { return (raw(u, v) * c.scale + c.offset) * c.metres_per_unit; };
         expect_function(tile, args, metres);
     }
@@ -337,7 +337,7 @@ TEST(ElevationTile, FeetScaleAndOffsetBecomeMetresImagesAreNotHeights) {
         // A vertical coordinate system in US survey feet where the band names no unit.
         SCOPED_TRACE("vertical feet");
         qt::TempDir dir;
-        kt::RasterSpec s = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double u, double v) { return 3 * u - 2 * v + 1000; });
+        kt::RasterToMake s = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double u, double v) { return 3 * u - 2 * v + 1000; });
         ASSERT_TRUE(kt::make_raster(dir.file("h.tif"), s));
         char gt[256];
         std::snprintf(gt, sizeof gt, "%.17g, %.17g, 0, %.17g, 0, %.17g", s.gt[0], s.gt[1], s.gt[3], s.gt[5]);
@@ -350,14 +350,14 @@ TEST(ElevationTile, FeetScaleAndOffsetBecomeMetresImagesAreNotHeights) {
         int covered = 0;
         std::vector<int16_t> tile = kt::cut_tile({dir.file("navd.vrt")}, args, &covered);
         ASSERT_EQ(covered, kTileSampleCount);
-        kt::RasterSpec metres = s;
+        kt::RasterToMake metres = s;
         metres.value = [](double u, double v) { return (3 * u - 2 * v + 1000) * 1200.0 / 3937; };
         expect_function(tile, args, metres);
     }
 
     qt::TempDir dir;
-    kt::RasterSpec s = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double, double) { return 100; });
-    kt::RasterSpec colour = s, degrees = s;
+    kt::RasterToMake s = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double, double) { return 100; });
+    kt::RasterToMake colour = s, degrees = s;
     colour.bands = 3;
     degrees.unit = "degree";
     ASSERT_TRUE(kt::make_raster(dir.file("photo.tif"), colour));
@@ -375,7 +375,7 @@ TEST(ElevationTile, ImplausibleValuesAreVoidsAndLongitudesTo360Wrap) {
     // West of Greenwich (47 N, 10 W) from a raster in longitudes 340 .. 360.
     WorldArgs args{0, 0, -600, 2820};
     qt::TempDir dir;
-    kt::RasterSpec s = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double u, double) { return 200 + u; });
+    kt::RasterToMake s = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double u, double) { return 200 + u; });
     s.gt[0] += 360;
     ASSERT_GT(s.gt[0], 180);
     // Without a declared no-data value, -30000 and 1e30 are no heights on earth: voids.
@@ -435,7 +435,7 @@ TEST(ElevationTile, SpacingSetsTheSamplesAndScalesTheHeights) {
     // Heights in the viewer's units are metres times 500 / S; the samples lie S apart.
     WorldArgs args{0, 0, 600, 2820};
     qt::TempDir dir;
-    kt::RasterSpec s = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double u, double v) { return 3 * u - 2 * v + 700; });
+    kt::RasterToMake s = around(args, "GTiff", 4326, 1 / 120.0, 3, [](double u, double v) { return 3 * u - 2 * v + 700; });
     ASSERT_TRUE(kt::make_raster(dir.file("h.tif"), s));
     for (int spacing : {500, 1000, 2000, 625}) {
         SCOPED_TRACE(spacing);
@@ -513,7 +513,7 @@ TEST(ElevationTile, FourSrtmTilesAroundACornerAreOneMosaic) {
         kt::make_hgt(dir.file(t.name), [&](int c, int r) { return h(t.c0 + c, t.r0 + r); });
         files.push_back(dir.file(t.name));
     }
-    kt::RasterSpec whole{"GTiff", 4326, {10 - 0.5 / 1200, 1 / 1200.0, 0, 48 + 0.5 / 1200, 0, -1 / 1200.0}, 2401, 2401,
+    kt::RasterToMake whole{"GTiff", 4326, {10 - 0.5 / 1200, 1 / 1200.0, 0, 48 + 0.5 / 1200, 0, -1 / 1200.0}, 2401, 2401,
                          [&](double u, double v) { return h(int(u), int(v)); }};
     ASSERT_TRUE(kt::make_raster(dir.file("whole/all.tif"), whole) ||
                 (mkdir(dir.file("whole").c_str(), 0700) == 0 && kt::make_raster(dir.file("whole/all.tif"), whole)));

@@ -23,8 +23,8 @@ const WorldArgs kAlps{0, 0, 600, 2820};  // 47 N, 10 E
 
 // A GeoTIFF in degrees around the tile of kAlps: 30 arc-seconds a pixel, 9.9 .. 10.9 E and
 // 46.9 .. 47.9 N, heights 300 + 20 per column - 7 per row.
-kt::RasterSpec alps() {
-    return kt::RasterSpec{"GTiff", 4326, {9.9, 1 / 120.0, 0, 47.9, 0, -1 / 120.0}, 120, 120,
+kt::RasterToMake alps() {
+    return kt::RasterToMake{"GTiff", 4326, {9.9, 1 / 120.0, 0, 47.9, 0, -1 / 120.0}, 120, 120,
                           [](double u, double v) { return 20 * u - 7 * v + 300; }};
 }
 
@@ -159,7 +159,7 @@ TEST(RasterRefusal, NothingOutsideTheProjectNoNetworkNoRawBytes) {
 TEST(RasterRefusal, FifoSideFilesAndSourcesArePassedOverAtOnce) {
     qt::TempDir dir;
     const std::string d = dir.path() + "/";
-    kt::RasterSpec grid = alps();
+    kt::RasterToMake grid = alps();
     grid.driver = "AAIGrid";
     ASSERT_TRUE(kt::make_raster(d + "grid.asc", grid));
     std::remove((d + "grid.prj").c_str());

@@ -98,7 +98,7 @@ protected:
     }
     static std::string text(HWND w) {
         char buf[256] = "";
-        LRESULT n = SendMessage(w, WM_GETTEXT, sizeof buf, w16::lp(buf));
+        LRESULT n = SendMessage(w, WM_GETTEXT, sizeof buf, w16::pointer_key(buf));
         EXPECT_EQ(n, LRESULT(std::string(buf).size()));
         return buf;
     }

@@ -4,8 +4,8 @@
 //   headless.cpp  a screen in memory (tests, scripts): input comes only from scripts
 //   scale.cpp     the whole-number scale of the real screen
 //   sdl.cpp       the real screen: one host window per top-level window (the only SDL file)
-// Keys and text go to USER's input_key and input_text (core.h); everything that belongs to a
-// host window is reported through the host_* calls below.
+// A backend links nothing of USER: what it reports goes to the HostEvents it is handed when
+// it is made (USER's screen.cpp hands its own).
 #pragma once
 
 #include "core.h"
@@ -31,6 +31,27 @@ struct HostWindow {
     HWND owner = 0;             // the host window it is modal for, 0 for none
 };
 
+// What a backend reports. Points are in pixels of the layer from the top-left of host window
+// `id`'s surface; a window that is gone meanwhile is ignored.
+class HostEvents {
+public:
+    virtual ~HostEvents() = default;
+    virtual void mouse_move(HWND id, int x, int y) = 0;
+    virtual void mouse_button(HWND id, int x, int y, bool left, bool down) = 0;
+    // `up` notches away from the person, `right` of a sideways wheel, with the held modifiers.
+    virtual void mouse_wheel(HWND id, int x, int y, int up, int right, int mods) = 0;
+    // Keys and text carry no window: they go to the layer's focus as they come. `ch` is the
+    // character a key types with its modifiers (0 for none); text is UTF-8.
+    virtual void key(WPARAM vk, char ch, int mods, bool down) = 0;
+    virtual void text(const std::string& text) = 0;
+    virtual void close(HWND id) = 0;                   // the person asked the window to close
+    virtual void moved(HWND id, int x, int y) = 0;     // the surface's top-left now lies at (x, y)
+    virtual void resized(HWND id, int width, int height) = 0;  // the host gave the surface this size
+    virtual void exposed(HWND id) = 0;                 // the host lost what it showed: present again
+    virtual void focus(HWND id) = 0;                   // the host gave the window the focus
+    virtual void quit() = 0;  // a signal (SIGTERM at logout, SIGINT) asks to end
+};
+
 enum class HostCursor : uint8_t { Hidden, Arrow, Wait };
 
 class Backend {
@@ -51,23 +72,14 @@ public:
     // up to wait_ms milliseconds (-1: without limit) for input or for `fd` (-1: none) to
     // become readable.
     virtual void pump(int wait_ms, int fd) = 0;
+    // The host's clipboard, null when the backend reaches none.
+    virtual const ClipboardHost* clipboard() const { return nullptr; }
 };
 
 std::unique_ptr<Backend> headless_backend(int width, int height);
-// The real screen through SDL2; null (with the reason on standard error) when it cannot open.
-std::unique_ptr<Backend> sdl_backend();
-
-// What a backend reports (defined by the bridge). Points are in pixels of the layer from the
-// top-left of host window `id`'s surface; a window that is gone meanwhile is ignored.
-void host_mouse_move(HWND id, int x, int y);
-void host_mouse_button(HWND id, int x, int y, bool left, bool down);
-void host_mouse_wheel(HWND id, int x, int y, int up, int right, int mods);
-void host_close(HWND id);               // the person asked the window to close
-void host_moved(HWND id, int x, int y);  // the surface's top-left now lies at (x, y)
-void host_resized(HWND id, int width, int height);  // the host gave the surface this size
-void host_exposed(HWND id);             // the host lost what it showed: present again
-void host_focus(HWND id);               // the host gave the window the focus
-void host_quit();                       // a signal (SIGTERM at logout, SIGINT) asks to end
+// The real screen through SDL2, reporting to `events`; null (with the reason on standard
+// error) when it cannot open.
+std::unique_ptr<Backend> sdl_backend(HostEvents& events);
 
 // The scale of the real screen: `setting` (W16_SCALE) when it is a whole number from 1 to
 // kMaxScreenScale, else chosen from the display's density in dots per inch (0 when

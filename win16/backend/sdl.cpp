@@ -112,7 +112,7 @@ WPARAM vk_of(SDL_Keycode k, bool num_lock, char* base) {
 
 class Sdl : public Backend {
 public:
-    Sdl() {
+    explicit Sdl(HostEvents& events) : events_(events) {
         float dpi = 0;
         if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) != 0 || dpi <= 0) dpi = x11_screen_dpi();
         scale_ = screen_scale(std::getenv("W16_SCALE"), dpi);
@@ -122,10 +122,8 @@ public:
             h_ = std::max(r.h / scale_, 1);
         }
         SDL_StartTextInput();
-        set_clipboard_host(&kDesktopClipboard);
     }
     ~Sdl() override {
-        set_clipboard_host(nullptr);
         // The program is ending because the display went away: the host's windows went with
         // it, and any call that waits for the X server's answer would wait for ever.
         if (x11_connection_lost()) return;
@@ -291,6 +289,7 @@ private:
     }
     static void set_desktop_text(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
     static constexpr ClipboardHost kDesktopClipboard{desktop_text, set_desktop_text};
+    const ClipboardHost* clipboard() const override { return &kDesktopClipboard; }
 
     // A key that types text: with Ctrl or Alt held it is a shortcut unless the host's text
     // for it, which SDL queues right behind the key, is another character than the key's
@@ -299,7 +298,7 @@ private:
     void text_key(const SDL_KeyboardEvent& k, WPARAM vk, char base, int mods) {
         bool down = k.type == SDL_KEYDOWN;
         if (!(mods & (kCtrl | kAlt))) {
-            input_key(vk, 0, mods, down);
+            events_.key(vk, 0, mods, down);
             return;
         }
         SDL_Event next;
@@ -308,13 +307,13 @@ private:
             const char* t = next.text.text;
             bool own = t[0] && !t[1] && std::tolower((unsigned char)t[0]) == (unsigned char)base;
             if (!own) {
-                input_key(vk, 0, mods & ~(kCtrl | kAlt), down);
+                events_.key(vk, 0, mods & ~(kCtrl | kAlt), down);
                 return;
             }
             SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
         }
         bool ctrl_char = !(mods & kCtrl) || std::isalpha((unsigned char)base);  // Ctrl+1 types nothing
-        input_key(vk, down && ctrl_char ? key_char(base, mods) : 0, mods, down);
+        events_.key(vk, down && ctrl_char ? key_char(base, mods) : 0, mods, down);
     }
 
     static int mods_of(Uint16 m) {
@@ -325,19 +324,19 @@ private:
         switch (e.type) {
         case SDL_MOUSEMOTION:
             if (HWND h = hwnd_of(e.motion.windowID))
-                host_mouse_move(h, unscale(e.motion.x, scale_), unscale(e.motion.y, scale_));
+                events_.mouse_move(h, unscale(e.motion.x, scale_), unscale(e.motion.y, scale_));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT) break;
             if (HWND h = hwnd_of(e.button.windowID))
-                host_mouse_button(h, unscale(e.button.x, scale_), unscale(e.button.y, scale_),
+                events_.mouse_button(h, unscale(e.button.x, scale_), unscale(e.button.y, scale_),
                                   e.button.button == SDL_BUTTON_LEFT, e.type == SDL_MOUSEBUTTONDOWN);
             break;
         case SDL_MOUSEWHEEL:
             if (HWND h = hwnd_of(e.wheel.windowID)) {
                 const int flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-                host_mouse_wheel(h, unscale(e.wheel.mouseX, scale_), unscale(e.wheel.mouseY, scale_), flip * e.wheel.y,
+                events_.mouse_wheel(h, unscale(e.wheel.mouseX, scale_), unscale(e.wheel.mouseY, scale_), flip * e.wheel.y,
                                  flip * e.wheel.x, mods_);
             }
             break;
@@ -360,17 +359,17 @@ private:
             // and close the menu.
             if (down && vk == VK_MENU && popup_focus_at_ && e.key.timestamp - popup_focus_at_ <= 1) break;
             if (base >= 0x20) text_key(e.key, vk, base, mods);
-            else input_key(vk, down ? key_char(base, mods) : 0, mods, down);
+            else events_.key(vk, down ? key_char(base, mods) : 0, mods, down);
             break;
         }
         case SDL_TEXTINPUT:
-            input_text(e.text.text);
+            events_.text(e.text.text);
             break;
         case SDL_WINDOWEVENT:
             window_event(e.window);
             break;
         case SDL_QUIT:  // a signal (SIGTERM at logout, SIGINT) asked the program to end
-            host_quit();
+            events_.quit();
             break;
         default:
             break;
@@ -383,16 +382,16 @@ private:
         if (it == hosts_.end()) return;
         switch (we.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            host_close(h);
+            events_.close(h);
             break;
         case SDL_WINDOWEVENT_MOVED:
-            host_moved(h, unscale(we.data1, scale_), unscale(we.data2, scale_));
+            events_.moved(h, unscale(we.data1, scale_), unscale(we.data2, scale_));
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            host_resized(h, unscale(we.data1, scale_), unscale(we.data2, scale_));
+            events_.resized(h, unscale(we.data1, scale_), unscale(we.data2, scale_));
             break;
         case SDL_WINDOWEVENT_EXPOSED:
-            host_exposed(h);
+            events_.exposed(h);
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
             // A modal dialog stays on the screen: some window managers offer minimizing it
@@ -402,7 +401,7 @@ private:
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             popup_focus_at_ = it->second.popup ? we.timestamp : 0;
             mods_ = mods_of(SDL_GetModState());  // keys may have changed while another window had the focus
-            host_focus(h);
+            events_.focus(h);
             break;
         default:
             break;
@@ -434,6 +433,7 @@ private:
     }
 
     int w_ = 640, h_ = 480;  // the screen in pixels of the layer
+    HostEvents& events_;
     int scale_ = 1;
     std::map<HWND, Host> hosts_;
     Uint32 popup_focus_at_ = 0;  // when a pop-up last gained the focus (SDL ticks), 0: not
@@ -447,7 +447,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> sdl_backend() {
+std::unique_ptr<Backend> sdl_backend(HostEvents& events) {
     // Closing a host window is the window's business; SDL_QUIT then means a signal only.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // A click that makes a window active also acts, as on the desktop's other programs (SDL
@@ -464,7 +464,7 @@ std::unique_ptr<Backend> sdl_backend() {
     // hosts (Wayland) have no such path and keep SDL's texture.
     if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    return std::make_unique<Sdl>();
+    return std::make_unique<Sdl>(events);
 }
 
 }  // namespace w16

@@ -199,9 +199,9 @@ void fill_lists(HWND dlg, FileDialog& d) {
     }
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
-    for (const std::string& n : names) SendMessage(files, LB_ADDSTRING, 0, lp(n.c_str()));
+    for (const std::string& n : names) SendMessage(files, LB_ADDSTRING, 0, pointer_key(n.c_str()));
     SendMessage(dirs, LB_RESETCONTENT, 0, 0);
-    SendMessage(dirs, LB_DIR, DDL_DIRECTORY | DDL_EXCLUSIVE, lp("*.*"));
+    SendMessage(dirs, LB_DIR, DDL_DIRECTORY | DDL_EXCLUSIVE, pointer_key("*.*"));
     SetWindowText(item(dlg, kPath), shown_dir(item(dlg, kPath)).c_str());
 }
 
@@ -246,7 +246,7 @@ void enter_selected_dir(HWND dlg, FileDialog& d) {
     LRESULT sel = SendMessage(dirs, LB_GETCURSEL, 0, 0);
     if (sel < 0) return;
     std::string entry(size_t(SendMessage(dirs, LB_GETTEXTLEN, WPARAM(sel), 0)), '\0');
-    SendMessage(dirs, LB_GETTEXT, WPARAM(sel), lp(entry.data()));
+    SendMessage(dirs, LB_GETTEXT, WPARAM(sel), pointer_key(entry.data()));
     if (entry.size() < 2 || entry.front() != '[' || entry.back() != ']') return;
     std::string name = entry.substr(1, entry.size() - 2);
     change_dir(dlg, d, name, name);
@@ -306,7 +306,7 @@ BOOL file_dialog_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lparam) {
         if (!d) return FALSE;
         open_dialogs[dlg] = d;
         HWND types = item(dlg, kTypes);
-        for (const Filter& f : d->filters) SendMessage(types, CB_ADDSTRING, 0, lp(f.description.c_str()));
+        for (const Filter& f : d->filters) SendMessage(types, CB_ADDSTRING, 0, pointer_key(f.description.c_str()));
         if (!d->filters.empty()) SendMessage(types, CB_SETCURSEL, WPARAM(d->filter), 0);
         fill_lists(dlg, *d);
         const OPENFILENAME* ofn = d->ofn;
@@ -336,7 +336,7 @@ BOOL file_dialog_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lparam) {
             if (sel < 0) return TRUE;
             if (code == LBN_SELCHANGE) {
                 std::string name(size_t(SendMessage(files, LB_GETTEXTLEN, WPARAM(sel), 0)), '\0');
-                SendMessage(files, LB_GETTEXT, WPARAM(sel), lp(name.data()));
+                SendMessage(files, LB_GETTEXT, WPARAM(sel), pointer_key(name.data()));
                 SetWindowText(item(dlg, kName), name.c_str());
             } else if (code == LBN_DBLCLK) {
                 ok(dlg, d);
@@ -410,7 +410,7 @@ BOOL GetOpenFileName(OPENFILENAME* ofn) {
     HWND dlg = make_dialog(ofn, d);
     if (!dlg) return FALSE;
     HWND owner_top = window(ofn->hwndOwner) ? top_level(window(ofn->hwndOwner))->self : 0;
-    if (dialog_run(dlg, owner_top, lp(&d), IDCANCEL) != IDOK) return FALSE;
+    if (dialog_run(dlg, owner_top, pointer_key(&d), IDCANCEL) != IDOK) return FALSE;
 
     // Nothing is written unless all of it fits.
     if (d.path.size() + 1 > ofn->nMaxFile) return FALSE;

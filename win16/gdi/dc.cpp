@@ -86,10 +86,10 @@ const Target* find_target(const DC& d) {
 
 bool dc_target_unclipped(const DC& d, Target& t) { return place_target(d, t, false); }
 
-HDC dc_for_surface(Surface* s, POINT origin, RECT clip, HWND owner) {
+HDC dc_for_surface(Surface* s, POINT origin, RECT clip, std::string window_class) {
     auto d = new_dc();
     d->window = true;
-    d->owner = owner;
+    d->window_class = std::move(window_class);
     d->surface = s;
     d->origin = origin;
     d->window_clip = clip;

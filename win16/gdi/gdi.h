@@ -101,7 +101,7 @@ struct DC : Object {
     // A window DC draws into a surface of USER's at an origin, inside USER's clip; a memory
     // DC draws into its selected bitmap with the origin at its top-left.
     bool window = false;
-    HWND owner = 0;
+    std::string window_class;  // window DCs: the class of the window drawn in, for the trace
     Surface* surface = nullptr;  // window DCs
     POINT origin{};
     RECT window_clip{};          // surface coordinates

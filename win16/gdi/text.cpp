@@ -12,7 +12,7 @@ BOOL TextOut(HDC dc, int16_t x, int16_t y, const char* text, int16_t len) {
     if (!target || len < 0 || (len > 0 && !text)) return FALSE;
     const Target& t = *target;
     if (tracing())
-        trace({"TextOut", d->window ? window_class_name(d->owner) : std::string("memory"),
+        trace({"TextOut", d->window ? d->window_class : std::string("memory"),
                std::to_string(x), std::to_string(y), std::string(text ? text : "", size_t(len))});
     if (len == 0) return TRUE;
     int sx = x + t.ox, sy = y + t.oy;

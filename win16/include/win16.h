@@ -2,15 +2,18 @@
 // for. Types, constants and functions of KERNEL, USER, GDI, COMMDLG and LZEXPAND, and the few
 // entry points of the layer itself (program description, resources, start-up for tests).
 //
-// Map of the layer:
-//   gdi/       device contexts, objects, raster primitives, bitmaps and BMP, palettes, text
+// Map of the layer (a library for each part; a part may use only those below it, and the
+// build keeps that rule: docs/architecture.md):
+//   commdlg/   GetOpenFileName                                        uses user, gdi, kernel
 //   user/      classes, windows, queue and paint cycle, input, menus, scroll bars, dialogs,
-//              controls, message boxes
-//   kernel/    program entry and instances, WinExec, WinHelp, registered messages and the
-//              cross-process bus, fnsplit
-//   commdlg/   GetOpenFileName
-//   lzexpand/  the LZ calls over libmspack
-//   backend/   sdl.cpp (a real screen), headless.cpp (tests, scripts, PNG shots)
+//              controls, message boxes, WinHelp           uses gdi, the backends, kernel
+//   gdi/       device contexts, objects, raster primitives, bitmaps and BMP, palettes, text,
+//              PNG writing                                            uses kernel
+//   backend/   sdl.cpp (a real screen), headless.cpp (tests, scripts, PNG shots); they
+//              report to the HostEvents USER hands them               use kernel
+//   lzexpand/  the LZ calls over libmspack                            uses kernel
+//   kernel/    program entry and instances, WinExec, registered messages and the
+//              cross-process bus, fnsplit, files, the handle table, UTF-8, the trace
 //
 // Handles are 16-bit indices into a table of live objects; 0 is the null handle. A stale,
 // foreign or null handle makes a call fail the way the API reports failure.
@@ -389,13 +392,13 @@ enum : UINT {
 };
 int16_t MessageBox(HWND owner, const char* text, const char* caption, UINT style);
 
+enum : UINT { HELP_CONTEXT = 1, HELP_QUIT = 2, HELP_INDEX = 3 };
+BOOL WinHelp(HWND w, const char* file, UINT command, DWORD data);
+
 // ---- KERNEL ------------------------------------------------------------------------------
 
 // WinExec: 33 or more on success; 2 when the file is missing; 0 when out of resources.
 UINT WinExec(const char* cmdline, UINT show);
-
-enum : UINT { HELP_CONTEXT = 1, HELP_QUIT = 2, HELP_INDEX = 3 };
-BOOL WinHelp(HWND w, const char* file, UINT command, DWORD data);
 
 // The DOS runtime's path splitting, on host paths (separator '/'). fnsplit fills the parts it
 // was given room for (each may be null) and returns the flags of the parts found.
@@ -503,11 +506,11 @@ struct Program {
 
 // Pointers in 32-bit message parameters. A message that carries a pointer in lParam (the
 // creation record of WM_CREATE, the text of CB_ADDSTRING, CB_DIR, CB_SELECTSTRING,
-// WM_SETTEXT, WM_GETTEXT, ...) carries a 32-bit key for it, made by lp() and turned back by
-// ptr(). Keys name the most recent 4096 pointers given to lp(), enough for any message that
-// is being sent or waits in the queue; ptr() of 0, or of a key that no longer names its
-// pointer, is null.
-LPARAM lp(const void* p);
+// WM_SETTEXT, WM_GETTEXT, ...) carries a 32-bit key for it, made by pointer_key() and turned
+// back by ptr(). Keys name the most recent 4096 pointers given to pointer_key(), enough for
+// any message that is being sent or waits in the queue; ptr() of 0, or of a key that no
+// longer names its pointer, is null.
+LPARAM pointer_key(const void* p);
 void* ptr(LPARAM key);
 template <class T> T* ptr_as(LPARAM key) { return static_cast<T*>(ptr(key)); }
 

@@ -1,4 +1,5 @@
-// exec.cpp: starting other programs (WinExec), the help viewer (WinHelp), and reaping them.
+// exec.cpp: starting other programs (WinExec, and the desktop's opener for USER's WinHelp),
+// and reaping them.
 //
 // Programs are started without a shell: the command line is split on blanks and nothing in it
 // is interpreted. Standard input is /dev/null, the signal mask is cleared, and no descriptor
@@ -9,7 +10,6 @@
 // reap it when it ends rather than leaving it defunct until something else happens.
 #include "core.h"
 
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -29,10 +29,7 @@ namespace {
 struct Child {
     pid_t pid;
     int pidfd;  // -1 when the kernel gives none; such a child is reaped on the next idle step
-    // For the desktop's opener started by WinHelp: the page it was to show, and the window
-    // whose message tells when it could not.
-    std::string help_page;
-    HWND help_owner;
+    std::function<void()> failed;  // called once it has ended without success; may be empty
 };
 
 std::vector<Child>& children() {
@@ -40,10 +37,10 @@ std::vector<Child>& children() {
     return list;
 }
 
-void watch_child(pid_t pid, const std::string& help_page, HWND help_owner) {
+void watch_child(pid_t pid, std::function<void()> failed) {
     int fd = int(::syscall(SYS_pidfd_open, pid, 0));  // close-on-exec as made
     wake_on(fd);
-    children().push_back({pid, fd, help_page, help_owner});
+    children().push_back({pid, fd, std::move(failed)});
 }
 
 std::vector<std::string> split_blanks(const char* s) {
@@ -65,6 +62,18 @@ bool is_executable_file(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
+
+// Our environment for a started program, less W16_SCRIPT: a script drives the program it
+// was given to, never the programs that one starts, which would otherwise run its steps too.
+std::vector<char*> child_environment() {
+    std::vector<char*> env;
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "W16_SCRIPT=", 11) != 0) env.push_back(*e);
+    env.push_back(nullptr);
+    return env;
+}
+
+}  // namespace
 
 // The file a program name stands for. A name with '/' is a path, matched without regard to
 // case when it does not exist as given; a bare name is looked for in the working directory
@@ -90,20 +99,8 @@ std::string resolve_program(const std::string& name, bool search_cwd) {
     return {};
 }
 
-// Our environment for a started program, less W16_SCRIPT: a script drives the program it
-// was given to, never the programs that one starts, which would otherwise run its steps too.
-std::vector<char*> child_environment() {
-    std::vector<char*> env;
-    for (char** e = environ; e && *e; ++e)
-        if (std::strncmp(*e, "W16_SCRIPT=", 11) != 0) env.push_back(*e);
-    env.push_back(nullptr);
-    return env;
-}
-
-// Starts `file` with `args` as a child of ours; 0 or the errno of the failure. A help opener
-// names the page it shows and the window that asked for it.
-int spawn(const std::string& file, const std::vector<std::string>& args, const std::string& help_page = {},
-          HWND help_owner = 0) {
+// Starts `file` with `args` as a child of ours; 0 or the errno of the failure.
+int spawn(const std::string& file, const std::vector<std::string>& args, std::function<void()> failed) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -126,7 +123,7 @@ int spawn(const std::string& file, const std::vector<std::string>& args, const s
     int err = posix_spawn(&pid, file.c_str(), &actions, &attr, argv.data(), env.data());
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
-    if (err == 0) watch_child(pid, help_page, help_owner);
+    if (err == 0) watch_child(pid, std::move(failed));
     return err;
 }
 
@@ -139,8 +136,6 @@ bool headless() {
     return !(x && *x) && !(wayland && *wayland);
 }
 
-}  // namespace
-
 std::string program_dir() {
     char buf[4096];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
@@ -149,29 +144,25 @@ std::string program_dir() {
     return exe.substr(0, exe.rfind('/') + 1);
 }
 
-// A help opener that ended without success (xdg-open without a browser says "no method
-// available" and exits non-zero) is told as an opener that cannot be started is: the page is
-// named in a message, once the list is whole again, since the message box's loop reaps too.
+// The calls for children that ended without success are made once the list is whole again:
+// a call may reap too (WinHelp's message box runs a message loop).
 void reap_children() {
     std::vector<Child>& list = children();
-    std::vector<std::pair<std::string, HWND>> unopened;
+    std::vector<std::function<void()>> failures;
     for (size_t i = 0; i < list.size();) {
         int status = 0;
         pid_t r = ::waitpid(list[i].pid, &status, WNOHANG);
         if (r == list[i].pid || (r < 0 && errno == ECHILD)) {
             bool failed = r == list[i].pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-            if (failed && !list[i].help_page.empty()) unopened.emplace_back(list[i].help_page, list[i].help_owner);
+            if (failed && list[i].failed) failures.push_back(std::move(list[i].failed));
             if (list[i].pidfd >= 0) ::close(list[i].pidfd);  // leaves the wake set with it
-            list[i] = list.back();
+            list[i] = std::move(list.back());
             list.pop_back();
         } else {
             ++i;
         }
     }
-    for (const auto& [page, owner] : unopened) {
-        std::string text = "Cannot show the help file " + page + ": the desktop's opener (xdg-open) could not open it.";
-        MessageBox(IsWindow(owner) ? owner : 0, text.c_str(), "Help", MB_ICONEXCLAMATION);
-    }
+    for (const auto& f : failures) f();
 }
 
 }  // namespace w16
@@ -198,49 +189,4 @@ UINT WinExec(const char* cmdline, UINT show) {
     case EACCES: case ENOEXEC: case EISDIR: case EPERM: return 11;
     default: return 0;
     }
-}
-
-// NAME.HLP is shown as the document "name.html" (base name in lower case) from beside the
-// program, from its installed documents (where its description says they lie), or from the
-// working directory, through the desktop's opener. A document that is missing, or an opener that
-// cannot be started or ends without success, is told in a message box naming the file.
-BOOL WinHelp(HWND w, const char* file, UINT command, DWORD) {
-    w16::trace({"WinHelp", file ? file : "", std::to_string(command)});
-    if (command == HELP_QUIT) return TRUE;
-    if (!file || !*file) return FALSE;
-    std::string base = file;
-    base = base.substr(base.rfind('/') + 1);
-    base = base.substr(0, base.rfind('.'));
-    for (char& c : base) c = char(std::tolower(static_cast<unsigned char>(c)));
-    std::string doc;
-    if (!base.empty()) {
-        const std::string here = w16::program_dir();
-        const w16::Program* prog = w16::current_program();
-        const std::string installed = here.empty() || !prog || !prog->documents ? "" : here + prog->documents;
-        for (const std::string& dir : {here, installed, std::string("./")}) {
-            std::string p = w16::match_case(dir + base + ".html");
-            if (!dir.empty() && ::access(p.c_str(), R_OK) == 0) {
-                doc = p;
-                break;
-            }
-        }
-    }
-    if (doc.empty()) {
-        std::string text = std::string("Cannot find ") + file + ".";
-        MessageBox(w, text.c_str(), "Help", MB_ICONEXCLAMATION);
-        return FALSE;
-    }
-    if (w16::headless()) return TRUE;
-    if (doc[0] != '/') {
-        char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd)) return FALSE;
-        doc = std::string(cwd) + "/" + doc.substr(2);
-    }
-    std::string opener = w16::resolve_program("xdg-open", false);
-    if (opener.empty() || w16::spawn(opener, {"xdg-open", doc}, doc, w) != 0) {
-        std::string text = "Cannot show the help file " + doc + ": the desktop's opener (xdg-open) cannot be started.";
-        MessageBox(w, text.c_str(), "Help", MB_ICONEXCLAMATION);
-        return FALSE;
-    }
-    return TRUE;
 }

@@ -15,7 +15,7 @@ uint32_t uses = 0;
 
 }  // namespace
 
-LPARAM lp(const void* p) {
+LPARAM pointer_key(const void* p) {
     if (!p) return 0;
     ++uses;
     uint32_t key = (uses << 12) | (uses % kSlots);

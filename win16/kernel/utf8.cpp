@@ -15,6 +15,14 @@ namespace {
 
 bool continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
+// Simple case folding of one character (É and é, Σ, σ and ς fold alike); kNotChar stays.
+uint32_t fold_case(uint32_t c) {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+    if (c == kNotChar) return c;
+    if (!utf8 || c < 0x80) return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+    return uint32_t(towlower_l(towupper_l(wint_t(c), utf8), utf8));
+}
+
 }  // namespace
 
 uint32_t utf8_decode(const char* text, size_t n, int* len) {
@@ -84,13 +92,6 @@ size_t utf8_fit(const char* text, size_t n, size_t max) {
         at += size_t(len);
     }
     return at;
-}
-
-uint32_t fold_case(uint32_t c) {
-    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
-    if (c == kNotChar) return c;
-    if (!utf8 || c < 0x80) return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
-    return uint32_t(towlower_l(towupper_l(wint_t(c), utf8), utf8));
 }
 
 uint32_t utf8_folded(const char* text, size_t n, int* len) {

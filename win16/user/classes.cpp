@@ -68,7 +68,7 @@ std::string describe_brush(HBRUSH b) {
         if (GetStockObject(i) == b) return "stock:" + std::to_string(i);
     Surface s;
     s.resize(1, 1, 0);
-    HDC dc = dc_for_surface(&s, POINT{0, 0}, RECT{0, 0, 1, 1}, 0);
+    HDC dc = dc_for_surface(&s, POINT{0, 0}, RECT{0, 0, 1, 1}, "");
     if (!dc) return "";
     RECT r{0, 0, 1, 1};
     FillRect(dc, &r, b);

@@ -35,7 +35,7 @@ std::string selected_text(const Combo& c) {
     LRESULT i = c.list ? SendMessage(c.list, LB_GETCURSEL, 0, 0) : LB_ERR;
     if (i < 0) return "";
     std::string t(size_t(std::max<LRESULT>(SendMessage(c.list, LB_GETTEXTLEN, WPARAM(i), 0), 0)), '\0');
-    SendMessage(c.list, LB_GETTEXT, WPARAM(i), lp(t.data()));
+    SendMessage(c.list, LB_GETTEXT, WPARAM(i), pointer_key(t.data()));
     return t;
 }
 
@@ -118,28 +118,28 @@ void draw_arrow(Surface& s, const RECT& clip, const RECT& box) {
 void paint(HWND h, const Combo& c) {
     ControlPaint cp;
     if (!begin_control_paint(h, cp)) return;
-    Surface& s = *cp.s;
+    Surface& s = *cp.canvas.s;
     RECT r = cp.client;
     bool enabled = IsWindowEnabled(h);
-    fill_rect(s, cp.clip, r, kWhite);
-    frame_rect(s, cp.clip, r, 1, kBlack);
+    fill_rect(s, cp.canvas.clip, r, kWhite);
+    frame_rect(s, cp.canvas.clip, r, 1, kBlack);
     RECT button{int16_t(r.right - kButton), r.top, r.right, r.bottom};
-    fill_rect(s, cp.clip, button, kLightGrey);
-    frame_rect(s, cp.clip, button, 1, kBlack);
+    fill_rect(s, cp.canvas.clip, button, kLightGrey);
+    frame_rect(s, cp.canvas.clip, button, 1, kBlack);
     RECT face = inset(button, 1);
     if (c.dropped) {  // pressed: shadow at the top and left only
-        fill_rect(s, cp.clip, RECT{face.left, face.top, face.right, int16_t(face.top + 1)}, kGrey);
-        fill_rect(s, cp.clip, RECT{face.left, face.top, int16_t(face.left + 1), face.bottom}, kGrey);
-        draw_arrow(s, cp.clip, offset(face, 1, 1));
+        fill_rect(s, cp.canvas.clip, RECT{face.left, face.top, face.right, int16_t(face.top + 1)}, kGrey);
+        fill_rect(s, cp.canvas.clip, RECT{face.left, face.top, int16_t(face.left + 1), face.bottom}, kGrey);
+        draw_arrow(s, cp.canvas.clip, offset(face, 1, 1));
     } else {
-        fill_rect(s, cp.clip, RECT{face.left, face.top, face.right, int16_t(face.top + 1)}, kWhite);
-        fill_rect(s, cp.clip, RECT{face.left, face.top, int16_t(face.left + 1), face.bottom}, kWhite);
-        fill_rect(s, cp.clip, RECT{int16_t(face.right - 2), face.top, face.right, face.bottom}, kGrey);
-        fill_rect(s, cp.clip, RECT{face.left, int16_t(face.bottom - 2), face.right, face.bottom}, kGrey);
-        draw_arrow(s, cp.clip, face);
+        fill_rect(s, cp.canvas.clip, RECT{face.left, face.top, face.right, int16_t(face.top + 1)}, kWhite);
+        fill_rect(s, cp.canvas.clip, RECT{face.left, face.top, int16_t(face.left + 1), face.bottom}, kWhite);
+        fill_rect(s, cp.canvas.clip, RECT{int16_t(face.right - 2), face.top, face.right, face.bottom}, kGrey);
+        fill_rect(s, cp.canvas.clip, RECT{face.left, int16_t(face.bottom - 2), face.right, face.bottom}, kGrey);
+        draw_arrow(s, cp.canvas.clip, face);
     }
     RECT field{int16_t(r.left + 1), int16_t(r.top + 1), button.left, int16_t(r.bottom - 1)};
-    RECT text_clip = intersect(cp.clip, field);
+    RECT text_clip = intersect(cp.canvas.clip, field);
     uint32_t ink = enabled ? kBlack : kGrey;
     if (c.focused && enabled) {
         RECT hl = inset(field, 2);
@@ -258,7 +258,7 @@ LRESULT combobox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lparam) {
         LRESULT n = c.list ? SendMessage(c.list, LB_GETCOUNT, 0, 0) : 0;
         for (LRESULT i = 0; text && i < n; ++i) {
             std::string t(size_t(SendMessage(c.list, LB_GETTEXTLEN, WPARAM(i), 0)), '\0');
-            SendMessage(c.list, LB_GETTEXT, WPARAM(i), lp(t.data()));
+            SendMessage(c.list, LB_GETTEXT, WPARAM(i), pointer_key(t.data()));
             if (compare_folded(t, text) == 0) {
                 SendMessage(c.list, LB_SETCURSEL, WPARAM(i), 0);
                 sync(h, c);

@@ -38,15 +38,12 @@ LRESULT text_out(const std::string& text, WPARAM max, LPARAM buf) {
 bool begin_control_paint(HWND h, ControlPaint& cp) {
     if (!BeginPaint(h, &cp.ps)) return false;
     Window* w = window(h);
-    const Canvas c = canvas(w, cp.ps.rcPaint);
-    if (!c.s) {  // nothing to draw on: the paint still ends
+    cp.canvas = canvas(w, cp.ps.rcPaint);
+    if (!cp.canvas.s) {  // nothing to draw on: the paint still ends
         EndPaint(h, &cp.ps);
         return false;
     }
-    cp.s = c.s;
-    cp.o = c.o;
-    cp.clip = c.clip;
-    cp.client = c.at(client_rect(w));
+    cp.client = cp.canvas.at(client_rect(w));
     return true;
 }
 

@@ -95,11 +95,21 @@ bool is_push_button(HWND c) {
     return c && (SendMessage(c, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
 }
 
+// The control id that Enter gives: the focused push button, else the first BS_DEFPUSHBUTTON,
+// else IDOK.
+int16_t dialog_default_id(HWND dlg) {
+    HWND focused = control_of(dlg, GetFocus());
+    if (is_push_button(focused)) return int16_t(window(focused)->id);
+    for (HWND c : window(dlg)->children)
+        if (SendMessage(c, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) return int16_t(window(c)->id);
+    return IDOK;
+}
+
 bool dialog_keys(HWND dlg, const MSG& m) {
     if (m.message != WM_KEYDOWN) return false;
     if (m.wParam != VK_TAB && m.wParam != VK_RETURN && m.wParam != VK_ESCAPE) return false;
     if (m.hwnd != dlg && !control_of(dlg, m.hwnd)) return false;
-    LRESULT code = m.hwnd == dlg ? 0 : SendMessage(m.hwnd, WM_GETDLGCODE, m.wParam, lp(&m));
+    LRESULT code = m.hwnd == dlg ? 0 : SendMessage(m.hwnd, WM_GETDLGCODE, m.wParam, pointer_key(&m));
     if (code & DLGC_WANTALLKEYS) return false;
     switch (m.wParam) {
     case VK_TAB:
@@ -206,14 +216,6 @@ int16_t dialog_run(HWND dlg, HWND owner, LPARAM init, int16_t gone) {
 }
 
 bool is_dialog(HWND w) { return w && dialogs.count(w) && window(w); }
-
-int16_t dialog_default_id(HWND dlg) {
-    HWND focused = control_of(dlg, GetFocus());
-    if (is_push_button(focused)) return int16_t(window(focused)->id);
-    for (HWND c : window(dlg)->children)
-        if (SendMessage(c, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) return int16_t(window(c)->id);
-    return IDOK;
-}
 
 }  // namespace w16
 

@@ -51,7 +51,7 @@ HWND GetDlgItem(HWND dlg, int16_t id) {
 }
 
 void SetDlgItemText(HWND dlg, int16_t id, const char* text) {
-    if (HWND c = GetDlgItem(dlg, id)) SendMessage(c, WM_SETTEXT, 0, lp(text ? text : ""));
+    if (HWND c = GetDlgItem(dlg, id)) SendMessage(c, WM_SETTEXT, 0, pointer_key(text ? text : ""));
 }
 
 int16_t GetDlgItemText(HWND dlg, int16_t id, char* buf, int16_t max) {
@@ -59,7 +59,7 @@ int16_t GetDlgItemText(HWND dlg, int16_t id, char* buf, int16_t max) {
     buf[0] = '\0';
     HWND c = GetDlgItem(dlg, id);
     if (!c) return 0;
-    SendMessage(c, WM_GETTEXT, WPARAM(max), lp(buf));
+    SendMessage(c, WM_GETTEXT, WPARAM(max), pointer_key(buf));
     buf[max - 1] = '\0';
     return int16_t(strnlen(buf, size_t(max)));
 }
@@ -77,7 +77,7 @@ UINT GetDlgItemInt(HWND dlg, int16_t id, BOOL* translated, BOOL is_signed) {
     if (!c) return 0;
     LRESULT len = std::clamp<LRESULT>(SendMessage(c, WM_GETTEXTLENGTH, 0, 0), 0, 0x7FFE);
     std::vector<char> text(size_t(len) + 1, '\0');
-    SendMessage(c, WM_GETTEXT, WPARAM(text.size()), lp(text.data()));
+    SendMessage(c, WM_GETTEXT, WPARAM(text.size()), pointer_key(text.data()));
     text.back() = '\0';
     long v = 0;
     if (!parse_number(text.data(), is_signed, &v)) return 0;

@@ -188,10 +188,10 @@ void paint(HWND h, Edit& e) {
     ControlPaint cp;
     if (!begin_control_paint(h, cp)) return;
     clamp(h, e);
-    Surface& s = *cp.s;
+    Surface& s = *cp.canvas.s;
     const std::string& t = text_of(h);
-    fill_rect(s, cp.clip, cp.client, kWhite);
-    RECT clip = intersect(cp.clip, cp.client);
+    fill_rect(s, cp.canvas.clip, cp.client, kWhite);
+    RECT clip = intersect(cp.canvas.clip, cp.client);
     bool enabled = IsWindowEnabled(h);
     int fh = font_height();
     int y = cp.client.top + (cp.client.bottom - cp.client.top - fh) / 2;

@@ -158,23 +158,23 @@ void paint(HWND h, const ListBox& lb) {
     if (!begin_control_paint(h, cp)) return;
     bool enabled = IsWindowEnabled(h);
     int ih = listbox_item_height();
-    fill_rect(*cp.s, cp.clip, cp.client, kWhite);
-    RECT clip = intersect(cp.clip, cp.client);
+    fill_rect(*cp.canvas.s, cp.canvas.clip, cp.client, kWhite);
+    RECT clip = intersect(cp.canvas.clip, cp.client);
     for (int i = lb.top; i < count(lb); ++i) {
         int y = cp.client.top + (i - lb.top) * ih;
         if (y >= cp.client.bottom) break;
         RECT row{cp.client.left, int16_t(y), cp.client.right, int16_t(y + ih)};
         uint32_t ink = enabled ? kBlack : kGrey;
         if (i == lb.sel) {
-            fill_rect(*cp.s, clip, row, kHighlight);
+            fill_rect(*cp.canvas.s, clip, row, kHighlight);
             ink = kWhite;
         }
-        draw_label(*cp.s, clip, row.left + kTextLeft, y, lb.items[size_t(i)], ink);
+        draw_label(*cp.canvas.s, clip, row.left + kTextLeft, y, lb.items[size_t(i)], ink);
     }
     if (lb.focused) {  // the selected entry, else the first one shown
         int mark = lb.sel >= 0 ? lb.sel : lb.top;
         int y = cp.client.top + (mark - lb.top) * ih;
-        draw_focus_rect(*cp.s, clip, RECT{cp.client.left, int16_t(y), cp.client.right, int16_t(y + ih)});
+        draw_focus_rect(*cp.canvas.s, clip, RECT{cp.client.left, int16_t(y), cp.client.right, int16_t(y + ih)});
     }
     end_control_paint(h, cp);
 }

@@ -60,7 +60,7 @@ HDC open_window_dc(Window* w, const RECT& limit) {
     RECT clip = intersect(visible_on_surface(w), offset(intersect(client_rect(w), limit), o.x, o.y));
     OpenDC rec{0, w->self, s, {}};
     save_children(w, *s, clip, rec.saved);
-    rec.dc = dc_for_surface(s, o, clip, w->self);
+    rec.dc = dc_for_surface(s, o, clip, w->cls->name);
     if (!rec.dc) return 0;
     top->dirty = true;
     open_dcs.push_back(std::move(rec));
@@ -180,7 +180,7 @@ HDC GetDC(HWND w) {
     if (w == 0) {
         int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
         if (desktop.w != sw || desktop.h != sh) desktop.resize(sw, sh, kDesktop);
-        HDC dc = dc_for_surface(&desktop, POINT{0, 0}, surface_rect(desktop), 0);
+        HDC dc = dc_for_surface(&desktop, POINT{0, 0}, surface_rect(desktop), "");
         if (dc) open_dcs.push_back(OpenDC{dc, 0, &desktop, {}});
         return dc;
     }

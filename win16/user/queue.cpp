@@ -50,6 +50,8 @@ bool take(MSG* m, HWND w, UINT first, UINT last, bool remove) {
     return true;
 }
 
+bool queue_empty() { return queue.empty() && !quit_pending; }
+
 }  // namespace
 
 void post(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -61,8 +63,6 @@ void post_next(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void note_pointer(int x, int y) { last_pointer = POINT{int16_t(x), int16_t(y)}; }
-
-bool queue_empty() { return queue.empty() && !quit_pending; }
 
 void deliver_registered(const std::string& text, WPARAM wp, LPARAM lp) {
     // Only texts this process registered mean anything here; registering whatever arrives

@@ -18,9 +18,19 @@ bool open_wanted = false;  // screen_open was called: the first use opens W16_VI
 
 std::unique_ptr<Backend> open_backend();
 
+// The backend, opened at its first use; the host's clipboard, where it has one, is the
+// layer's from then on, until the backend is closed.
 Backend& backend() {
-    if (!running) running = open_wanted ? open_backend() : headless_backend(640, 480);
+    if (!running) {
+        running = open_wanted ? open_backend() : headless_backend(640, 480);
+        if (const ClipboardHost* c = running->clipboard()) set_clipboard_host(c);
+    }
     return *running;
+}
+
+void close_backend() {
+    if (running && running->clipboard()) set_clipboard_host(nullptr);
+    running.reset();
 }
 
 void headless_size(int* w, int* h) {
@@ -36,22 +46,6 @@ void headless_size(int* w, int* h) {
     } else {
         std::fprintf(stderr, "win16: W16_SCREEN=%s is not WIDTHxHEIGHT (64 to 4096); using 640x480\n", s);
     }
-}
-
-std::unique_ptr<Backend> open_backend() {
-    int w, h;
-    headless_size(&w, &h);
-    const char* video = std::getenv("W16_VIDEO");
-    bool display = (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) ||
-                   (std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY"));
-    bool want_sdl = video && *video ? std::strcmp(video, "sdl") == 0 : display;
-    if (video && *video && std::strcmp(video, "sdl") != 0 && std::strcmp(video, "headless") != 0)
-        std::fprintf(stderr, "win16: unknown W16_VIDEO=%s; using headless\n", video);
-    if (want_sdl) {
-        if (auto b = sdl_backend()) return b;
-        std::fprintf(stderr, "win16: the SDL screen could not be opened; running headless\n");
-    }
-    return headless_backend(w, h);
 }
 
 HostWindow describe(HWND h, const Window* w) {
@@ -83,14 +77,79 @@ bool to_screen(HWND h, int x, int y, POINT* p) {
     return true;
 }
 
+// ---- what the backend reports ------------------------------------------------------------
+
+// The backend's reports, in points of host window surfaces, made screen input and window
+// changes of USER.
+class Reports : public HostEvents {
+public:
+    void mouse_move(HWND id, int x, int y) override {
+        if (POINT p; to_screen(id, x, y, &p)) input_mouse_move(p.x, p.y);
+    }
+    void mouse_button(HWND id, int x, int y, bool left, bool down) override {
+        if (POINT p; to_screen(id, x, y, &p)) input_mouse_button(p.x, p.y, left, down);
+    }
+    void mouse_wheel(HWND id, int x, int y, int up, int right, int mods) override {
+        if (POINT p; to_screen(id, x, y, &p)) input_mouse_wheel(p.x, p.y, up, right, mods);
+    }
+    void key(WPARAM vk, char ch, int mods, bool down) override { input_key(vk, ch, mods, down); }
+    void text(const std::string& text) override { input_text(text); }
+    void close(HWND id) override {
+        const Window* w = window(id);
+        if (w && enabled_path(w)) PostMessage(id, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+    void moved(HWND id, int x, int y) override {
+        Window* w = window(id);
+        if (!w) return;
+        Insets d = host_decor(w);
+        int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+        w->rect.left = int16_t(x - d.left);
+        w->rect.top = int16_t(y - d.top);
+        w->rect.right = int16_t(w->rect.left + width);
+        w->rect.bottom = int16_t(w->rect.top + height);
+    }
+    void resized(HWND id, int width, int height) override {
+        Window* w = window(id);
+        if (!w || (w->surface && width == w->surface->w && height == w->surface->h)) return;
+        Insets d = host_decor(w);
+        MoveWindow(id, w->rect.left, w->rect.top, int16_t(width + d.left + d.right),
+                   int16_t(height + d.top + d.bottom), TRUE);
+    }
+    void exposed(HWND id) override { screen_present(id); }
+    void focus(HWND id) override {
+        const Window* w = window(id);
+        if (w && enabled_path(w) && active_window() != id) activate(id);
+    }
+    void quit() override { quit_program(); }
+};
+
+Reports reports;
+
+std::unique_ptr<Backend> open_backend() {
+    int w, h;
+    headless_size(&w, &h);
+    const char* video = std::getenv("W16_VIDEO");
+    bool display = (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) ||
+                   (std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY"));
+    bool want_sdl = video && *video ? std::strcmp(video, "sdl") == 0 : display;
+    if (video && *video && std::strcmp(video, "sdl") != 0 && std::strcmp(video, "headless") != 0)
+        std::fprintf(stderr, "win16: unknown W16_VIDEO=%s; using headless\n", video);
+    if (want_sdl) {
+        if (auto b = sdl_backend(reports)) return b;
+        std::fprintf(stderr, "win16: the SDL screen could not be opened; running headless\n");
+    }
+    return headless_backend(w, h);
+}
+
 }  // namespace
 
 void screen_open() {
-    running.reset();
+    close_backend();
     open_wanted = true;
 }
+
 void screen_close() {
-    running.reset();
+    close_backend();
     open_wanted = false;
 }
 int screen_width() { return backend().screen_width(); }
@@ -122,52 +181,5 @@ void screen_set_cursor(HCURSOR c) {
 }
 
 void screen_pump(int wait_ms, int fd) { backend().pump(wait_ms, fd); }
-
-// ---- what the backend reports ------------------------------------------------------------
-
-void host_mouse_move(HWND id, int x, int y) {
-    if (POINT p; to_screen(id, x, y, &p)) input_mouse_move(p.x, p.y);
-}
-
-void host_mouse_button(HWND id, int x, int y, bool left, bool down) {
-    if (POINT p; to_screen(id, x, y, &p)) input_mouse_button(p.x, p.y, left, down);
-}
-
-void host_mouse_wheel(HWND id, int x, int y, int up, int right, int mods) {
-    if (POINT p; to_screen(id, x, y, &p)) input_mouse_wheel(p.x, p.y, up, right, mods);
-}
-
-void host_close(HWND id) {
-    const Window* w = window(id);
-    if (w && enabled_path(w)) PostMessage(id, WM_SYSCOMMAND, SC_CLOSE, 0);
-}
-
-void host_moved(HWND id, int x, int y) {
-    Window* w = window(id);
-    if (!w) return;
-    Insets d = host_decor(w);
-    int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
-    w->rect.left = int16_t(x - d.left);
-    w->rect.top = int16_t(y - d.top);
-    w->rect.right = int16_t(w->rect.left + width);
-    w->rect.bottom = int16_t(w->rect.top + height);
-}
-
-void host_resized(HWND id, int width, int height) {
-    Window* w = window(id);
-    if (!w || (w->surface && width == w->surface->w && height == w->surface->h)) return;
-    Insets d = host_decor(w);
-    MoveWindow(id, w->rect.left, w->rect.top, int16_t(width + d.left + d.right), int16_t(height + d.top + d.bottom),
-               TRUE);
-}
-
-void host_exposed(HWND id) { screen_present(id); }
-
-void host_focus(HWND id) {
-    const Window* w = window(id);
-    if (w && enabled_path(w) && active_window() != id) activate(id);
-}
-
-void host_quit() { quit_program(); }
 
 }  // namespace w16

@@ -15,6 +15,7 @@
 //   cursor.cpp     cursors and icons
 //   modal.cpp      the modal loop shared by message boxes and dialogs
 //   msgbox.cpp     MessageBox, a dialog of the layer's own with an icon, text and buttons
+//   help.cpp       WinHelp: the program's help page through the desktop's opener
 //   dialog.cpp     DialogBox and EndDialog: templates, dialog units, the dialog window and its
 //                  keyboard (Tab, Enter, Escape)
 //   dlgitem.cpp    the calls on a dialog's items: GetDlgItem, Get/SetDlgItemInt and Text, ...
@@ -56,6 +57,7 @@ struct Instance : Object {
 };
 
 HINSTANCE previous_instance();  // 0 when this is the first copy
+const Program* current_program();  // the program start() was given, null before
 
 // ---- classes ----------------------------------------------------------------------------------
 
@@ -115,6 +117,7 @@ struct Window : Object {
 };
 
 Window* window(HWND w);                   // the live window, or null
+std::string window_class_name(HWND w);    // its class's name, "" for none
 Window* top_level(Window* w);              // the top-level window a window lies in
 bool is_top_level(const Window* w);
 bool shown(const Window* w);               // visible, and every ancestor visible
@@ -224,7 +227,6 @@ void post(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 // Puts a message where the next GetMessage takes it (the character of a translated key).
 void post_next(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 void note_pointer(int x, int y);  // the screen position put into MSG.pt
-bool queue_empty();
 void deliver_registered(const std::string& text, WPARAM wp, LPARAM lp);  // from the bus
 // One idle round: presents, reaps, reads the bus and the backend, runs a due script step.
 // Waits (without spinning) only when `may_wait` and nothing came in.
@@ -233,7 +235,7 @@ void idle(bool may_wait);
 // ---- input ---------------------------------------------------------------------------------------
 
 // Input of a person, from the backend (through screen.cpp) or a script, in screen
-// coordinates; keys and text: core.h.
+// coordinates. Keys and text carry no position and come as they are.
 void input_mouse_move(int x, int y);
 void input_mouse_button(int x, int y, bool left, bool down);
 // A control's WM_CHAR bytes gathered into characters: `pending` holds the first bytes of one
@@ -244,6 +246,11 @@ bool gather_char(std::string& pending, BYTE c, std::string* out);
 // The wheel: `up` notches away from the person (negative: towards), `right` notches of a
 // sideways wheel; held modifiers in `mods` (Shift turns the wheel sideways).
 void input_mouse_wheel(int x, int y, int up, int right, int mods);
+void input_key(WPARAM vk, char ch, int mods, bool down);
+// Text the host's text input made (any layout, dead keys, compose, input methods), UTF-8: each
+// character goes to the focus window as WM_CHARs, one for each of its bytes, in order; an
+// open menu takes it as a mnemonic instead. Bytes that are no character are dropped.
+void input_text(const std::string& text);
 // The deepest visible window whose outer rectangle holds the screen point, null for none.
 Window* window_under(int x, int y);
 HWND active_window();
@@ -309,9 +316,6 @@ HWND dialog_create(const char* caption, DWORD style, RECT client, HWND owner, Di
 // destroyed or the program is quitting without one.
 int16_t dialog_run(HWND dlg, HWND owner, LPARAM init, int16_t gone);
 bool is_dialog(HWND w);
-// The control id that Enter gives: the focused push button, else the first BS_DEFPUSHBUTTON,
-// else IDOK.
-int16_t dialog_default_id(HWND dlg);
 
 // The message box itself, without MessageBox's trace and headless shortcut (text and
 // caption not null).
@@ -362,14 +366,12 @@ void notify_parent(HWND control, WORD code);
 // into the buffer behind key `buf`; returns the bytes copied.
 LRESULT text_out(const std::string& text, WPARAM max, LPARAM buf);
 
-// A control's WM_PAINT: BeginPaint, and the surface, the clip and the client origin (all in
-// surface coordinates) to draw with; false when there is nothing to draw on.
+// A control's WM_PAINT: BeginPaint, and the canvas of its client area to draw on, with the
+// client rectangle in surface coordinates; false when there is nothing to draw on.
 struct ControlPaint {
     PAINTSTRUCT ps;
-    Surface* s = nullptr;
-    RECT clip{};
-    POINT o{};
-    RECT client{};  // the client rectangle, in surface coordinates
+    Canvas canvas;
+    RECT client{};
 };
 bool begin_control_paint(HWND w, ControlPaint& cp);
 void end_control_paint(HWND w, ControlPaint& cp);
@@ -391,7 +393,8 @@ void combobox_list_gone(HWND combo);           // the list was destroyed before 
 bool dir_list(const char* wanted, WPARAM attrs, std::vector<std::string>& out);
 bool wildcard_match(const char* pattern, const char* name);
 
-// The clipboard (its host hook: core.h).
+// The clipboard; with a host hook (null: the layer's own only) its text is the host's.
+void set_clipboard_host(const ClipboardHost* host);
 void clipboard_put(const std::string& text);
 std::string clipboard_get();
 

@@ -134,7 +134,7 @@ std::vector<std::string> entries(HWND list) {
     LRESULT n = SendMessage(list, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < n; ++i) {
         std::string s(size_t(SendMessage(list, LB_GETTEXTLEN, WPARAM(i), 0)), '\0');
-        SendMessage(list, LB_GETTEXT, WPARAM(i), w16::lp(s.data()));
+        SendMessage(list, LB_GETTEXT, WPARAM(i), w16::pointer_key(s.data()));
         out.push_back(s);
     }
     return out;
@@ -292,7 +292,7 @@ TEST_F(OpenFile, ChosenFilterListsItsFilesAndIsWrittenBack) {
                                LRESULT n = SendMessage(types(), CB_GETCOUNT, 0, 0);
                                for (LRESULT i = 0; i < n; ++i) {
                                    char buf[64];
-                                   SendMessage(types(), CB_GETLBTEXT, WPARAM(i), w16::lp(buf));
+                                   SendMessage(types(), CB_GETLBTEXT, WPARAM(i), w16::pointer_key(buf));
                                    descriptions.push_back(buf);
                                }
                                SetFocus(types());

@@ -21,7 +21,7 @@ TEST(BitBlt, CopiesFromMemoryToWindowAndBack) {
     paint(src, pic);
     w16::Surface win;
     win.resize(10, 8, 0xFFFFFF);
-    HDC wdc = w16::dc_for_surface(&win, POINT{2, 1}, RECT{0, 0, 10, 8}, HWND(5));
+    HDC wdc = w16::dc_for_surface(&win, POINT{2, 1}, RECT{0, 0, 10, 8}, "");
     EXPECT_TRUE(BitBlt(wdc, 1, 2, 4, 3, src.dc, 0, 0, SRCCOPY));
     EXPECT_EQ(Canvas::picture_of(wdc, 7, 6), rows({".......", ".......", ".r#b...", ".#rb...",
                                                    ".bb##..", "......."}));

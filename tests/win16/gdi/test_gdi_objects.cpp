@@ -215,7 +215,7 @@ TEST(Handles, StaleForeignAndNullHandlesFailWithoutHarm) {
 TEST(WindowDc, DrawsAtTheClientOriginInsideUsersClip) {
     w16::Surface s;
     s.resize(12, 10, 0xFFFFFF);
-    HDC dc = w16::dc_for_surface(&s, POINT{3, 2}, RECT{1, 1, 10, 8}, HWND(77));
+    HDC dc = w16::dc_for_surface(&s, POINT{3, 2}, RECT{1, 1, 10, 8}, "");
     ASSERT_NE(dc, 0);
     RECT all{-5, -5, 50, 50};
     FillRect(dc, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
@@ -301,7 +301,7 @@ TEST(DeviceContext, EachFigureFollowsWhatTheDcHoldsNow) {
 TEST(WindowDc, DrawsWithinASurfaceResizedUnderIt) {
     w16::Surface s;
     s.resize(8, 8, 0xFFFFFF);
-    HDC dc = w16::dc_for_surface(&s, POINT{0, 0}, RECT{0, 0, 8, 8}, HWND(77));
+    HDC dc = w16::dc_for_surface(&s, POINT{0, 0}, RECT{0, 0, 8, 8}, "");
     ASSERT_NE(dc, 0);
     EXPECT_EQ(SetPixel(dc, 6, 6, 0), RGB(0, 0, 0));
     s.resize(4, 4, 0xFFFFFF);

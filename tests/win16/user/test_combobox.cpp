@@ -16,14 +16,14 @@ protected:
         return c;
     }
     static void add(HWND c, std::initializer_list<const char*> items) {
-        for (const char* i : items) SendMessage(c, CB_ADDSTRING, 0, w16::lp(i));
+        for (const char* i : items) SendMessage(c, CB_ADDSTRING, 0, w16::pointer_key(i));
     }
     static std::vector<std::string> entries(HWND c) {
         std::vector<std::string> v;
         LRESULT n = SendMessage(c, CB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < n; ++i) {
             std::string t(size_t(SendMessage(c, CB_GETLBTEXTLEN, WPARAM(i), 0)), '\0');
-            EXPECT_EQ(SendMessage(c, CB_GETLBTEXT, WPARAM(i), w16::lp(t.data())), LRESULT(t.size()));
+            EXPECT_EQ(SendMessage(c, CB_GETLBTEXT, WPARAM(i), w16::pointer_key(t.data())), LRESULT(t.size()));
             v.push_back(t);
         }
         return v;
@@ -51,16 +51,16 @@ protected:
 
 TEST_F(Combo, SortsOnInsertionWithoutRegardToCase) {
     HWND c = combo();
-    EXPECT_EQ(SendMessage(c, CB_ADDSTRING, 0, w16::lp("night.qcd")), 0);
-    EXPECT_EQ(SendMessage(c, CB_ADDSTRING, 0, w16::lp("Cols.qcd")), 0);
-    EXPECT_EQ(SendMessage(c, CB_ADDSTRING, 0, w16::lp("beta")), 0);
-    EXPECT_EQ(SendMessage(c, CB_ADDSTRING, 0, w16::lp("Alpha")), 0);
-    EXPECT_EQ(SendMessage(c, CB_ADDSTRING, 0, w16::lp("delta")), 3);
+    EXPECT_EQ(SendMessage(c, CB_ADDSTRING, 0, w16::pointer_key("night.qcd")), 0);
+    EXPECT_EQ(SendMessage(c, CB_ADDSTRING, 0, w16::pointer_key("Cols.qcd")), 0);
+    EXPECT_EQ(SendMessage(c, CB_ADDSTRING, 0, w16::pointer_key("beta")), 0);
+    EXPECT_EQ(SendMessage(c, CB_ADDSTRING, 0, w16::pointer_key("Alpha")), 0);
+    EXPECT_EQ(SendMessage(c, CB_ADDSTRING, 0, w16::pointer_key("delta")), 3);
     EXPECT_EQ(entries(c), (std::vector<std::string>{"Alpha", "beta", "Cols.qcd", "delta", "night.qcd"}));
     // CB_INSERTSTRING puts an entry where it is told, sorted or not.
-    EXPECT_EQ(SendMessage(c, CB_INSERTSTRING, 1, w16::lp("zz")), 1);
-    EXPECT_EQ(SendMessage(c, CB_INSERTSTRING, WPARAM(-1), w16::lp("aa")), 6);
-    EXPECT_EQ(SendMessage(c, CB_INSERTSTRING, 8, w16::lp("x")), CB_ERR);
+    EXPECT_EQ(SendMessage(c, CB_INSERTSTRING, 1, w16::pointer_key("zz")), 1);
+    EXPECT_EQ(SendMessage(c, CB_INSERTSTRING, WPARAM(-1), w16::pointer_key("aa")), 6);
+    EXPECT_EQ(SendMessage(c, CB_INSERTSTRING, 8, w16::pointer_key("x")), CB_ERR);
     EXPECT_EQ(entries(c), (std::vector<std::string>{"Alpha", "zz", "beta", "Cols.qcd", "delta", "night.qcd", "aa"}));
 
     HWND u = make("combobox", "", CBS_DROPDOWNLIST, 10, 60, kWidth, kHeight, 1102);
@@ -73,7 +73,7 @@ TEST_F(Combo, IndicesAreBoundsChecked) {
     add(c, {"a", "b", "c"});
     char buf[8] = "keep";
     for (WPARAM bad : {WPARAM(3), WPARAM(-1), WPARAM(40000)}) {
-        EXPECT_EQ(SendMessage(c, CB_GETLBTEXT, bad, w16::lp(buf)), CB_ERR);
+        EXPECT_EQ(SendMessage(c, CB_GETLBTEXT, bad, w16::pointer_key(buf)), CB_ERR);
         EXPECT_EQ(SendMessage(c, CB_GETLBTEXTLEN, bad, 0), CB_ERR);
         EXPECT_EQ(SendMessage(c, CB_DELETESTRING, bad, 0), CB_ERR);
     }
@@ -100,7 +100,7 @@ TEST_F(Combo, DirListsOrdinaryFilesByPattern) {
 
     HWND c = combo();
     std::string wanted = dir.path() + "/*.qcd";
-    EXPECT_EQ(SendMessage(c, CB_DIR, 0, w16::lp(wanted.c_str())), 1);  // the last one added
+    EXPECT_EQ(SendMessage(c, CB_DIR, 0, w16::pointer_key(wanted.c_str())), 1);  // the last one added
     EXPECT_EQ(entries(c), (std::vector<std::string>{"cols.qcd", "NIGHT.QCD"}));
 
     // Names come in sorted (files, then directories), so the last one added is known.
@@ -118,7 +118,7 @@ TEST_F(Combo, DirListsOrdinaryFilesByPattern) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.wanted);
         SendMessage(c, CB_RESETCONTENT, 0, 0);
-        LRESULT r = SendMessage(c, CB_DIR, k.attrs, w16::lp(k.wanted.c_str()));
+        LRESULT r = SendMessage(c, CB_DIR, k.attrs, w16::pointer_key(k.wanted.c_str()));
         std::vector<std::string> got = entries(c);
         EXPECT_EQ(got, k.names);
         if (!k.last) {
@@ -130,7 +130,7 @@ TEST_F(Combo, DirListsOrdinaryFilesByPattern) {
         EXPECT_EQ(r, at - got.begin());
     }
     std::string missing = dir.path() + "/none/*.qcd";
-    EXPECT_EQ(SendMessage(c, CB_DIR, 0, w16::lp(missing.c_str())), CB_ERR);
+    EXPECT_EQ(SendMessage(c, CB_DIR, 0, w16::pointer_key(missing.c_str())), CB_ERR);
     EXPECT_EQ(SendMessage(c, CB_DIR, 0, 0), CB_ERR);
 }
 
@@ -147,9 +147,9 @@ TEST_F(Combo, SelectStringFindsTheFirstEntryBeginningWithTheText) {
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.text) + " from " + std::to_string(k.start));
         SendMessage(c, CB_SETCURSEL, 3, 0);
-        EXPECT_EQ(SendMessage(c, CB_FINDSTRING, WPARAM(k.start), w16::lp(k.text)), k.want);
+        EXPECT_EQ(SendMessage(c, CB_FINDSTRING, WPARAM(k.start), w16::pointer_key(k.text)), k.want);
         EXPECT_EQ(cursel(c), 3);  // finding leaves the selection alone
-        EXPECT_EQ(SendMessage(c, CB_SELECTSTRING, WPARAM(k.start), w16::lp(k.text)), k.want);
+        EXPECT_EQ(SendMessage(c, CB_SELECTSTRING, WPARAM(k.start), w16::pointer_key(k.text)), k.want);
         EXPECT_EQ(cursel(c), k.want == CB_ERR ? 3 : k.want);  // no match: the selection stays
     }
 }
@@ -164,14 +164,14 @@ TEST_F(Combo, TextIsTheSelectedEntry) {
     EXPECT_EQ(text(c), "night.qcd");
     EXPECT_EQ(SendMessage(c, WM_GETTEXTLENGTH, 0, 0), 9);
     char small[6];
-    EXPECT_EQ(SendMessage(c, WM_GETTEXT, sizeof small, w16::lp(small)), 5);
+    EXPECT_EQ(SendMessage(c, WM_GETTEXT, sizeof small, w16::pointer_key(small)), 5);
     EXPECT_STREQ(small, "night");
     char buf[32];
     GetWindowText(c, buf, sizeof buf);
     EXPECT_STREQ(buf, "night.qcd");
-    EXPECT_EQ(SendMessage(c, WM_SETTEXT, 0, w16::lp("COLS.QCD")), TRUE);
+    EXPECT_EQ(SendMessage(c, WM_SETTEXT, 0, w16::pointer_key("COLS.QCD")), TRUE);
     EXPECT_EQ(cursel(c), 0);
-    EXPECT_EQ(SendMessage(c, WM_SETTEXT, 0, w16::lp("other")), CB_ERR);
+    EXPECT_EQ(SendMessage(c, WM_SETTEXT, 0, w16::pointer_key("other")), CB_ERR);
     EXPECT_EQ(cursel(c), 0);
     EXPECT_EQ(SendMessage(c, CB_SETCURSEL, 5, 0), CB_ERR);
     EXPECT_EQ(text(c), "");
@@ -221,7 +221,7 @@ TEST_F(Combo, ALongListScrollsByItsScrollBar) {
     for (int i = 0; i < 20; ++i) {
         char name[8];
         std::snprintf(name, sizeof name, "e%02d", i);
-        SendMessage(c, CB_ADDSTRING, 0, w16::lp(name));
+        SendMessage(c, CB_ADDSTRING, 0, w16::pointer_key(name));
     }
     EXPECT_FALSE(w16::window(c)->style & WS_VSCROLL);  // the bar is the list's, not the field's
     RECT r, lr;

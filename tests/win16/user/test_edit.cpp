@@ -141,7 +141,7 @@ TEST_F(Edit, CutsAtCharacterBoundaries) {
     for (const auto& c : cuts) {
         HWND f = edit(c.text);
         char buf[32];
-        EXPECT_EQ(SendMessage(f, WM_GETTEXT, WPARAM(c.room), w16::lp(buf)), LRESULT(std::strlen(c.got)));
+        EXPECT_EQ(SendMessage(f, WM_GETTEXT, WPARAM(c.room), w16::pointer_key(buf)), LRESULT(std::strlen(c.got)));
         EXPECT_STREQ(buf, c.got);
         EXPECT_EQ(GetWindowText(f, buf, int16_t(c.room)), int16_t(std::strlen(c.got)));
         EXPECT_STREQ(buf, c.got);
@@ -217,7 +217,7 @@ TEST_F(Edit, LimitStopsTypingAndPasting) {
     run("Home Shift+Right Ctrl+V");
     EXPECT_EQ(text(e), "1bc");
     // Text set by the program is not held to the limit.
-    SendMessage(e, WM_SETTEXT, 0, w16::lp("longer"));
+    SendMessage(e, WM_SETTEXT, 0, w16::pointer_key("longer"));
     EXPECT_EQ(text(e), "longer");
 }
 
@@ -230,7 +230,7 @@ TEST_F(Edit, ChangeIsNotifiedForEveryChangeOnly) {
     EXPECT_EQ(notices()[0].control, e);
     notices().clear();
     run("Delete");
-    SendMessage(e, WM_SETTEXT, 0, w16::lp("x"));
+    SendMessage(e, WM_SETTEXT, 0, w16::pointer_key("x"));
     want = {EN_CHANGE, EN_CHANGE};
     EXPECT_EQ(codes(201), want);
 }
@@ -239,9 +239,9 @@ TEST_F(Edit, TextAndSelectionMessages) {
     HWND e = edit("abcdef");
     EXPECT_EQ(SendMessage(e, WM_GETTEXTLENGTH, 0, 0), 6);
     char small[4] = "zzz";
-    EXPECT_EQ(SendMessage(e, WM_GETTEXT, sizeof small, w16::lp(small)), 3);
+    EXPECT_EQ(SendMessage(e, WM_GETTEXT, sizeof small, w16::pointer_key(small)), 3);
     EXPECT_STREQ(small, "abc");
-    EXPECT_EQ(SendMessage(e, WM_GETTEXT, 0, w16::lp(small)), 0);
+    EXPECT_EQ(SendMessage(e, WM_GETTEXT, 0, w16::pointer_key(small)), 0);
     EXPECT_EQ(sel(e), std::make_pair(0, 6));
     SendMessage(e, EM_SETSEL, 0, MAKELONG(4, 2));
     EXPECT_EQ(sel(e), std::make_pair(2, 4));

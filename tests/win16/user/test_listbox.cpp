@@ -14,7 +14,7 @@ protected:
         for (int i = 0; i < n; ++i) {
             char name[16];
             std::snprintf(name, sizeof name, "e%02d", i);
-            SendMessage(l, LB_ADDSTRING, 0, w16::lp(name));
+            SendMessage(l, LB_ADDSTRING, 0, w16::pointer_key(name));
         }
         drain();
         notices().clear();
@@ -45,7 +45,7 @@ TEST_F(List, ClickSelectsAndNotifies) {
     EXPECT_EQ(cursel(l), 1);
     // Without LBS_NOTIFY nothing is told.
     HWND quiet = make("listbox", "", WS_BORDER, 150, 10, 100, 100, 301);
-    SendMessage(quiet, LB_ADDSTRING, 0, w16::lp("x"));
+    SendMessage(quiet, LB_ADDSTRING, 0, w16::pointer_key("x"));
     click(quiet, 20, row_y(0));
     click(quiet, 20, row_y(0));
     EXPECT_EQ(cursel(quiet), 0);
@@ -85,7 +85,7 @@ TEST_F(List, TypedCharactersFindEntriesAndDirectories) {
     HWND l = make("listbox", "", DWORD(WS_BORDER) | LBS_SORT, 10, 10, 120, 100, 302);
     for (const char* e : {"[..]", "[Krak\xC3\xB3w]", "[Z\xC3\xBCrich]", "krak\xC3\xB3w.qpj", "\xC5\x81\xC3\xB3" "d\xC5\xBA.qcd",
                           "\xC5\x82\xC4\x85ka.qcd", "zebra", "\xC3\x89tude"})
-        SendMessage(l, LB_ADDSTRING, 0, w16::lp(e));
+        SendMessage(l, LB_ADDSTRING, 0, w16::pointer_key(e));
     SetFocus(l);
     const struct { const char* typed; const char* selected; } steps[] = {
         {"k", "[Krak\xC3\xB3w]"}, {"K", "krak\xC3\xB3w.qpj"}, {"k", "[Krak\xC3\xB3w]"},
@@ -96,7 +96,7 @@ TEST_F(List, TypedCharactersFindEntriesAndDirectories) {
     for (const auto& st : steps) {
         type(st.typed);
         char buf[64] = "";
-        SendMessage(l, LB_GETTEXT, WPARAM(SendMessage(l, LB_GETCURSEL, 0, 0)), w16::lp(buf));
+        SendMessage(l, LB_GETTEXT, WPARAM(SendMessage(l, LB_GETCURSEL, 0, 0)), w16::pointer_key(buf));
         EXPECT_STREQ(buf, st.selected) << st.typed;
     }
 }
@@ -125,7 +125,7 @@ TEST_F(List, ScrollBarOnlyWhenEntriesDoNotFit) {
     HWND l = list(3);
     w16::Window* w = w16::window(l);
     EXPECT_FALSE(w->style & WS_VSCROLL);
-    for (int i = 0; i < 7; ++i) SendMessage(l, LB_ADDSTRING, 0, w16::lp("more"));
+    for (int i = 0; i < 7; ++i) SendMessage(l, LB_ADDSTRING, 0, w16::pointer_key("more"));
     EXPECT_TRUE(w->style & WS_VSCROLL);
     EXPECT_EQ(w->vscroll.min, 0);
     EXPECT_EQ(w->vscroll.max, 10 - kRows);
@@ -149,22 +149,22 @@ TEST_F(List, ScrollBarOnlyWhenEntriesDoNotFit) {
 
 TEST_F(List, Messages) {
     HWND l = list(0, LBS_SORT | LBS_NOTIFY);
-    for (const char* s : {"b", "C", "a", "c"}) SendMessage(l, LB_ADDSTRING, 0, w16::lp(s));
+    for (const char* s : {"b", "C", "a", "c"}) SendMessage(l, LB_ADDSTRING, 0, w16::pointer_key(s));
     EXPECT_EQ(SendMessage(l, LB_GETCOUNT, 0, 0), 4);
     std::vector<std::string> got;
     for (int i = 0; i < 4; ++i) {
         char buf[8];
-        EXPECT_EQ(SendMessage(l, LB_GETTEXT, WPARAM(i), w16::lp(buf)), 1);
+        EXPECT_EQ(SendMessage(l, LB_GETTEXT, WPARAM(i), w16::pointer_key(buf)), 1);
         got.push_back(buf);
     }
     EXPECT_EQ(got, (std::vector<std::string>{"a", "b", "C", "c"}));
-    EXPECT_EQ(SendMessage(l, LB_FINDSTRING, WPARAM(-1), w16::lp("c")), 2);
-    EXPECT_EQ(SendMessage(l, LB_FINDSTRING, 2, w16::lp("c")), 3);
-    EXPECT_EQ(SendMessage(l, LB_SELECTSTRING, WPARAM(-1), w16::lp("B")), 1);
+    EXPECT_EQ(SendMessage(l, LB_FINDSTRING, WPARAM(-1), w16::pointer_key("c")), 2);
+    EXPECT_EQ(SendMessage(l, LB_FINDSTRING, 2, w16::pointer_key("c")), 3);
+    EXPECT_EQ(SendMessage(l, LB_SELECTSTRING, WPARAM(-1), w16::pointer_key("B")), 1);
     EXPECT_EQ(cursel(l), 1);
-    EXPECT_EQ(SendMessage(l, LB_SELECTSTRING, WPARAM(-1), w16::lp("z")), LB_ERR);
+    EXPECT_EQ(SendMessage(l, LB_SELECTSTRING, WPARAM(-1), w16::pointer_key("z")), LB_ERR);
     EXPECT_EQ(cursel(l), 1);
-    EXPECT_EQ(SendMessage(l, LB_INSERTSTRING, 0, w16::lp("first")), 0);
+    EXPECT_EQ(SendMessage(l, LB_INSERTSTRING, 0, w16::pointer_key("first")), 0);
     EXPECT_EQ(cursel(l), 2);  // the selected entry moved down
     EXPECT_EQ(SendMessage(l, LB_GETTEXTLEN, 0, 0), 5);
     EXPECT_EQ(SendMessage(l, LB_GETTEXTLEN, 5, 0), LB_ERR);
@@ -177,7 +177,7 @@ TEST_F(List, Messages) {
     qt::write_file(dir.file("two.txt"), "");
     std::string wanted = dir.path() + "/*.QCD";
     SendMessage(l, LB_RESETCONTENT, 0, 0);
-    EXPECT_EQ(SendMessage(l, LB_DIR, 0, w16::lp(wanted.c_str())), 0);
+    EXPECT_EQ(SendMessage(l, LB_DIR, 0, w16::pointer_key(wanted.c_str())), 0);
     EXPECT_EQ(SendMessage(l, LB_GETCOUNT, 0, 0), 1);
 }
 

@@ -24,7 +24,7 @@ TEST_F(Utf8Look, ListOfNames) {
     HWND l = make("listbox", "", DWORD(WS_BORDER) | LBS_SORT, 10, 10, 130, 5 * w16::listbox_item_height() + 2);
     for (const char* e : {"[Z\xC3\xBCrich]", "[Krak\xC3\xB3w]", "\xC3\x85ngstr\xC3\xB6m.qcd", "\xE6\x9D\xB1\xE4\xBA\xAC.qcd",
                           "Z\xC3rich.qcd"})  // the last is no UTF-8: a box for the damaged byte
-        SendMessage(l, LB_ADDSTRING, 0, w16::lp(e));
+        SendMessage(l, LB_ADDSTRING, 0, w16::pointer_key(e));
     SendMessage(l, LB_SETCURSEL, 1, 0);
     drain();
     qt::expect_picture(crop(l), "utf8", "list.png");
