@@ -149,6 +149,8 @@ bool XScreen::start_window_manager() {
             std::fprintf(stderr, "openbox ended on signal %d\n", WTERMSIG(status));
         else
             std::fprintf(stderr, "openbox ended on its own, status %d\n", WEXITSTATUS(status));
+        // openbox says why in its log rather than on standard error.
+        std::fprintf(stderr, "openbox's log:\n%s\n", read_file(dir_.file("cache") + "/openbox/openbox.log").c_str());
         return false;
     }
     // openbox names it early in its start, before it takes map requests: a window mapped
@@ -239,6 +241,8 @@ std::string XScreen::find_window(const std::string& name_regex) {
             return o.substr(0, o.find('\n'));
         pause_ms(50);
     }
+    std::fprintf(stderr, "no visible window named %s; the screen's windows:\n%s\n", name_regex.c_str(),
+                 window_tree().c_str());
     return "";
 }
 
