@@ -100,8 +100,11 @@ bool XScreen::start(int width, int height, bool window_manager, int dpi) {
         const std::string fd = std::to_string(fds[1]);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         const std::string density = std::to_string(dpi > 0 ? dpi : 96);
+        // -noreset: by default a server starts afresh whenever its last client leaves, and a
+        // program connecting just then (the tests' tools come and go while it starts) is
+        // refused and runs without the screen.
         execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-dpi", density.c_str(),
-              "-nolisten", "tcp", (char*)nullptr);
+              "-nolisten", "tcp", "-noreset", (char*)nullptr);
         _exit(127);
     }
     close(fds[1]);
