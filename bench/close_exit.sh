@@ -27,7 +27,7 @@ cp "$build/kit/tools/TEMPLATE/cols.qcd" "$dir/proj/"
 
 # Xvfb picks a free display and writes its number to the descriptor it is given.
 exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 800x600x24 -nolisten tcp 2>/dev/null &
+Xvfb -displayfd "$fd" -screen 0 800x600x24 -nolisten tcp -noreset 2>/dev/null &
 pids+=($!)
 read -r -u "$fd" number
 exec {fd}<&-

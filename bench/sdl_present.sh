@@ -10,7 +10,7 @@ pid=
 trap '[ -n "$pid" ] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; true' EXIT
 # Xvfb picks a free display and writes its number to the descriptor it is given.
 exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 2048x1200x24 -nolisten tcp 2>/dev/null &
+Xvfb -displayfd "$fd" -screen 0 2048x1200x24 -nolisten tcp -noreset 2>/dev/null &
 pid=$!
 read -r -u "$fd" number
 exec {fd}<&-
