@@ -9,9 +9,11 @@
 #include "backend.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace w16 {
@@ -33,6 +35,20 @@ bool ends_with(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// Whether the module at `path` and every directory above it down from `top` belong to the
+// system or to this user and are not open to everyone's writing: else another user of the
+// machine could put code of theirs there (a prefix under /tmp, say), which would run as ours.
+bool trusted(const std::string& path, size_t top) {
+    for (size_t end = path.size(); end >= top && end != std::string::npos; end = path.rfind('/', end - 1)) {
+        struct stat st;
+        const std::string p = end == 0 ? "/" : path.substr(0, end);
+        if (::stat(p.c_str(), &st) != 0) return true;  // missing: dlopen names that
+        if ((st.st_uid != 0 && st.st_uid != ::geteuid()) || (st.st_mode & S_IWOTH)) return false;
+        if (end == 0) break;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string sdl_module_path(const std::string& program) {
@@ -51,6 +67,14 @@ std::unique_ptr<Backend> sdl_backend(HostEvents& events) {
     if (path.empty()) {
         std::fprintf(stderr, "win16: %s lies neither in its build tree nor in an install layout, so the SDL "
                      "screen's module is not known; running headless\n", program.c_str());
+        return nullptr;
+    }
+    // Trusted from the program's own tree down: its build tree, or the prefix it lies in.
+    size_t top = starts_with(program, W16_BUILD_DIR "/") ? std::strlen(W16_BUILD_DIR)
+                                                         : path.size() - std::strlen(W16_SDL_MODULE_INSTALLED) - 1;
+    if (!trusted(path, top)) {
+        std::fprintf(stderr, "win16: %s or a directory above it is another user's or open to everyone's "
+                     "writing, so it is not loaded; running headless\n", path.c_str());
         return nullptr;
     }
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

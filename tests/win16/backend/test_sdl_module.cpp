@@ -40,16 +40,20 @@ TEST(SdlModule, IsLookedForOnlyInTheProgramsOwnLayout) {
 }
 
 // The demo copied into a layout of its own with W16_VIDEO=sdl: it still makes its shot,
-// headless, with one line that says why.
+// headless, with one line that says why. A module in a place other users may write to is
+// refused before it is opened.
 TEST(SdlModule, MissingOrWrongModuleFallsBackToHeadlessWithOneLine) {
     Dl_info libc{};
     ASSERT_NE(dladdr(reinterpret_cast<void*>(&std::abort), &libc), 0);
-    const struct { const char* layout; const char* module; const char* says; } cases[] = {
-        {"copies", nullptr, "lies neither in its build tree nor in an install layout"},
-        {"bin", nullptr, "module cannot be loaded"},
-        {"bin", "", "module cannot be loaded"},            // an empty file
-        {"bin", "not a library\n", "module cannot be loaded"},
-        {"bin", libc.dli_fname, "is not the SDL screen's module"},  // a library without the entry
+    const struct { const char* layout; const char* module; mode_t dir_mode; const char* says; } cases[] = {
+        {"copies", nullptr, 0755, "lies neither in its build tree nor in an install layout"},
+        {"bin", nullptr, 0755, "module cannot be loaded"},
+        {"bin", "", 0755, "module cannot be loaded"},  // an empty file
+        {"bin", "not a library\n", 0755, "module cannot be loaded"},
+        {"bin", libc.dli_fname, 0755, "is not the SDL screen's module"},  // a library without the entry
+        // Anyone may put a file of theirs in the module's directory: nothing there is opened.
+        {"bin", libc.dli_fname, 0777, "open to everyone's writing, so it is not loaded"},
+        {"bin", libc.dli_fname, 01777, "open to everyone's writing, so it is not loaded"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.layout) + " " + (c.module ? c.module : "(none)"));
@@ -63,6 +67,7 @@ TEST(SdlModule, MissingOrWrongModuleFallsBackToHeadlessWithOneLine) {
             ASSERT_EQ(mkdir(dir.file("libexec/qor").c_str(), 0755), 0);
             const bool is_file = c.module[0] == '/';
             qt::write_file(dir.file("libexec/qor/win16_sdl.so"), is_file ? qt::read_file(c.module) : c.module);
+            ASSERT_EQ(chmod(dir.file("libexec").c_str(), c.dir_mode), 0);
         }
         qt::write_file(dir.file("script.txt"), "shot " + dir.file("shot.png") + "\n");
         ASSERT_EQ(mkdir(dir.file("runtime").c_str(), 0700), 0);
