@@ -15,7 +15,7 @@ command -v dpkg-shlibdeps >/dev/null || { echo "dpkg-shlibdeps missing (dpkg-dev
 deb=$(ls "$work"/qor_*_*.deb)
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/files"
 for f in usr/bin/project usr/bin/landeye usr/share/qor/qor.html \
-         usr/libexec/qor/tools/world usr/libexec/qor/tools/shape usr/libexec/qor/tools/colours \
+         usr/libexec/qor/win16_sdl.so usr/libexec/qor/tools/world usr/libexec/qor/tools/shape usr/libexec/qor/tools/colours \
          usr/libexec/qor/tools/cockpit usr/libexec/qor/tools/model usr/libexec/qor/tools/TEMPLATE/index.dat \
          usr/share/applications/qor-project.desktop usr/share/applications/qor-landeye.desktop \
          usr/share/icons/hicolor/32x32/apps/qor-project.png usr/share/icons/hicolor/32x32/apps/qor-landeye.png; do

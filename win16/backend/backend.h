@@ -3,7 +3,9 @@
 // user/screen.cpp. Files:
 //   headless.cpp  a screen in memory (tests, scripts): input comes only from scripts
 //   scale.cpp     the whole-number scale of the real screen
-//   sdl.cpp       the real screen: one host window per top-level window (the only SDL file)
+//   sdl.cpp       the real screen: one host window per top-level window (the only SDL file),
+//                 built as the module win16_sdl.so
+//   sdl_module.cpp finds and opens that module when a program first uses the real screen
 // A backend links nothing of USER: what it reports goes to the HostEvents it is handed when
 // it is made (USER's screen.cpp hands its own).
 #pragma once
@@ -78,8 +80,18 @@ public:
 
 std::unique_ptr<Backend> headless_backend(int width, int height);
 // The real screen through SDL2, reporting to `events`; null (with the reason on standard
-// error) when it cannot open.
+// error, one line) when it cannot open. SDL, X and what they load stay out of the process
+// until this is called: the screen is a module of its own, opened here (RTLD_NOW, never
+// closed) from where the program's build tree or install layout keeps it.
 std::unique_ptr<Backend> sdl_backend(HostEvents& events);
+// Where the module lies for the program in file `program` (an absolute path without links):
+// the build tree's when the program is in the build tree, else the one under the prefix of
+// an install layout the program lies in (its bin or the kit's tools directory); empty when
+// the program lies in neither.
+std::string sdl_module_path(const std::string& program);
+// The module's one entry point, which sdl_backend looks up: the screen, or null with the
+// reason on standard error. The caller owns what it returns.
+extern "C" Backend* w16_sdl_screen(HostEvents& events);
 
 // The scale of the real screen: `setting` (W16_SCALE) when it is a whole number from 1 to
 // kMaxScreenScale, else chosen from the display's density in dots per inch (0 when

@@ -18,6 +18,11 @@
 // whose text is the key's own letter is the shortcut, and its text is dropped, while a key
 // whose text differs (AltGr on many layouts is the right Alt) is typing. The clipboard is the
 // desktop's.
+//
+// Built as a module of its own (win16_sdl.so) that sdl_module.cpp opens at the real screen's
+// first use. It carries its own copies of the few functions of the layer it calls (the
+// screen's scale, the keys' characters: none keeps state) and may call nothing else of it: its
+// link refuses undefined names.
 #include "backend.h"
 
 #include <SDL.h>
@@ -447,14 +452,15 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> sdl_backend(HostEvents& events) {
+// The module's entry point (see backend.h), the one name it exports.
+extern "C" __attribute__((visibility("default"))) Backend* w16_sdl_screen(HostEvents& events) {
     // Closing a host window is the window's business; SDL_QUIT then means a signal only.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // A click that makes a window active also acts, as on the desktop's other programs (SDL
     // drops it by default when it comes with the focus).
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "win16: SDL cannot start: %s\n", SDL_GetError());
+        std::fprintf(stderr, "win16: SDL cannot start: %s; running headless\n", SDL_GetError());
         return nullptr;
     }
     // On X the software renderer's frame goes to the server as an image (in shared memory
@@ -464,7 +470,7 @@ std::unique_ptr<Backend> sdl_backend(HostEvents& events) {
     // hosts (Wayland) have no such path and keep SDL's texture.
     if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    return std::make_unique<Sdl>(events);
+    return new Sdl(events);
 }
 
 }  // namespace w16

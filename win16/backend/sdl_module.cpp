@@ -1,0 +1,95 @@
+// sdl_module.cpp: opens the real screen's module (win16_sdl.so, made from sdl.cpp) when a
+// program first uses the real screen, so that programs that stay headless (scripts, tests,
+// the world editor) never load SDL, X and the libraries they bring.
+//
+// The module is looked for only where this program's own files lie, never on a search path
+// nor beside a program that was copied elsewhere: a program running from the build tree
+// opens the one the build made; an installed one (in the install layout's bin directory or
+// the kit's tools directory) opens the one under the same prefix's libexec/qor.
+#include "backend.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace w16 {
+namespace {
+
+// This program's own file, resolved through every link; empty when the system does not say.
+std::string own_file() {
+    char path[4096];
+    ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
+    if (n <= 0 || size_t(n) >= sizeof path) return {};
+    return std::string(path, size_t(n));
+}
+
+bool starts_with(const std::string& s, const std::string& prefix) {
+    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool ends_with(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Whether the module at `path` and every directory above it down from `top` belong to the
+// system or to this user and are not open to everyone's writing: else another user of the
+// machine could put code of theirs there (a prefix under /tmp, say), which would run as ours.
+bool trusted(const std::string& path, size_t top) {
+    for (size_t end = path.size(); end >= top && end != std::string::npos; end = path.rfind('/', end - 1)) {
+        struct stat st;
+        const std::string p = end == 0 ? "/" : path.substr(0, end);
+        if (::stat(p.c_str(), &st) != 0) return true;  // missing: dlopen names that
+        if ((st.st_uid != 0 && st.st_uid != ::geteuid()) || (st.st_mode & S_IWOTH)) return false;
+        if (end == 0) break;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string sdl_module_path(const std::string& program) {
+    if (starts_with(program, W16_BUILD_DIR "/")) return W16_SDL_MODULE_BUILT;
+    std::string dir = program.substr(0, program.rfind('/') + 1);
+    for (const char* installed : {"/" W16_INSTALL_BINDIR "/", "/" W16_INSTALL_TOOLSDIR "/"}) {
+        if (ends_with(dir, installed))
+            return dir.substr(0, dir.size() - std::string(installed).size()) + "/" W16_SDL_MODULE_INSTALLED;
+    }
+    return {};
+}
+
+std::unique_ptr<Backend> sdl_backend(HostEvents& events) {
+    std::string program = own_file();
+    std::string path = sdl_module_path(program);
+    if (path.empty()) {
+        std::fprintf(stderr, "win16: %s lies neither in its build tree nor in an install layout, so the SDL "
+                     "screen's module is not known; running headless\n", program.c_str());
+        return nullptr;
+    }
+    // Trusted from the program's own tree down: its build tree, or the prefix it lies in.
+    size_t top = starts_with(program, W16_BUILD_DIR "/") ? std::strlen(W16_BUILD_DIR)
+                                                         : path.size() - std::strlen(W16_SDL_MODULE_INSTALLED) - 1;
+    if (!trusted(path, top)) {
+        std::fprintf(stderr, "win16: %s or a directory above it is another user's or open to everyone's "
+                     "writing, so it is not loaded; running headless\n", path.c_str());
+        return nullptr;
+    }
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        std::fprintf(stderr, "win16: the SDL screen's module cannot be loaded (%s); running headless\n", ::dlerror());
+        return nullptr;
+    }
+    auto open = reinterpret_cast<decltype(&w16_sdl_screen)>(::dlsym(module, "w16_sdl_screen"));
+    if (!open) {
+        std::fprintf(stderr, "win16: %s is not the SDL screen's module; running headless\n", path.c_str());
+        ::dlclose(module);
+        return nullptr;
+    }
+    // The module stays loaded: the screen's code and SDL's threads live in it until the end.
+    return std::unique_ptr<Backend>(open(events));
+}
+
+}  // namespace w16
