@@ -96,6 +96,20 @@ protected:
         return false;
     }
     std::string xtrace() { return qt::read_file(ws.file("xtrace")); }
+    // Opens a menu by its Alt key and picks an item by its letter once the menu has been
+    // drawn: on a busy host the letter could otherwise come before the menu is open.
+    void pick(const std::string& alt_key, const std::string& item_key) {
+        auto menus = [&] {
+            const std::string t = xtrace();
+            size_t n = 0;
+            for (size_t at = t.find("Paint\t#menu\n"); at != std::string::npos; at = t.find("Paint\t#menu\n", at + 1)) ++n;
+            return n;
+        };
+        const size_t before = menus();
+        xdo({"key", alt_key});
+        EXPECT_TRUE(qt::wait_until([&] { return menus() > before; })) << "the menu did not open\n" << xtrace();
+        xdo({"key", item_key});
+    }
     // Help, Alt+H, answered by a message box that names the help page and why it is not
     // shown; Enter closes it.
     void help_says(const std::string& why) {
@@ -242,7 +256,7 @@ TEST_F(OnScreen, AsksTheWindowManagerForWhatItsStylesAllow) {
     EXPECT_EQ(screen.motif_hints(wid), "0x3, 0x26, 0x1e, 0x0, 0x0");
     EXPECT_FALSE(screen.fixed_size(wid));
     xdo({"windowactivate", "--sync", wid});
-    xdo({"key", "alt+w", "s"});
+    pick("alt+w", "s");
     const std::string dialog = screen.find_window("^QOR World Size");
     ASSERT_FALSE(dialog.empty()) << "no dialog";
     EXPECT_EQ(screen.motif_hints(dialog), "0x3, 0x24, 0x1a, 0x0, 0x0");
@@ -259,7 +273,7 @@ TEST_F(OnScreen, TheOpenDialogShowsItsTypeAsHeadless) {
     ASSERT_EQ(run(menu("Project", "Open Project") + "shot \"Open Project\" " + ws.file("open.png") + "\nkey Escape\n"), 0);
     const qt::Image open = shot("open.png");
     ASSERT_TRUE(start());
-    ASSERT_EQ(xdo({"key", "alt+p", "o"}), 0);
+    pick("alt+p", "o");
     const std::string dialog = screen.find_window("^Open Project");
     ASSERT_FALSE(dialog.empty()) << "no dialog";
     int dx = 0, dy = 0, dw = 0, dh = 0;

@@ -82,6 +82,20 @@ protected:
                                 "ASAN_OPTIONS=detect_leaks=0"},
                                ws.path());
     }
+    // Xvfb with openbox and the viewer on it: the viewer's window, or empty.
+    std::string show_viewer() {
+        if (!screen.start(640, 480, true)) {
+            ADD_FAILURE() << "Xvfb with openbox did not start";
+            return "";
+        }
+        viewer.pid = start_viewer(screen);
+        std::string wid = screen.find_window("^QOR Terrain Viewer");
+        if (wid.empty()) ADD_FAILURE() << "the viewer's window did not appear";
+        return wid;
+    }
+
+    qt::XScreen screen;
+    qt::Child viewer;  // declared after the screen: it ends first
 };
 
 TEST_F(ViewerScreen, ShowsTheTerrainAsHeadless) {
@@ -91,12 +105,8 @@ TEST_F(ViewerScreen, ShowsTheTerrainAsHeadless) {
         for (int i = 4; i < ref.w - 4; ++i) colours.insert(ref.at(i, j));
     ASSERT_GT(colours.size(), 4u);
 
-    qt::XScreen screen;
-    ASSERT_TRUE(screen.start(640, 480, true)) << "Xvfb with openbox did not start";
-    qt::Child viewer;
-    viewer.pid = start_viewer(screen);
-    const std::string wid = screen.find_window("^QOR Terrain Viewer");
-    ASSERT_FALSE(wid.empty()) << "the viewer's window did not appear";
+    const std::string wid = show_viewer();
+    ASSERT_FALSE(wid.empty());
     EXPECT_EQ(first_difference(screen, wid, ref), "");
 
     screen.xdotool({"windowactivate", "--sync", wid});
@@ -109,12 +119,8 @@ TEST_F(ViewerScreen, ShowsTheTerrainAsHeadless) {
 // brings back the unzoomed picture.
 TEST_F(ViewerScreen, TheWheelAndKeysZoomAsHeadless) {
     const qt::Image unzoomed = headless(""), zoomed = headless("wheel \"QOR Terrain Viewer\" 100 100 3\ntype \"-+-\"\n");
-    qt::XScreen screen;
-    ASSERT_TRUE(screen.start(640, 480, true)) << "Xvfb with openbox did not start";
-    qt::Child viewer;
-    viewer.pid = start_viewer(screen);
-    const std::string wid = screen.find_window("^QOR Terrain Viewer");
-    ASSERT_FALSE(wid.empty()) << "the viewer's window did not appear";
+    const std::string wid = show_viewer();
+    ASSERT_FALSE(wid.empty());
     ASSERT_EQ(first_difference(screen, wid, unzoomed), "");
     screen.xdotool({"windowactivate", "--sync", wid});
     // Button 4 is the wheel turned away from the user; the menu bar is 18 pixels high.
@@ -129,12 +135,8 @@ TEST_F(ViewerScreen, TheWheelAndKeysZoomAsHeadless) {
 // box for moving and closing alone, at one size. openbox draws its minimize and maximize
 // buttons whatever the hints say, so the hints themselves are what is checked.
 TEST_F(ViewerScreen, AsksTheWindowManagerForWhatItsStylesAllow) {
-    qt::XScreen screen;
-    ASSERT_TRUE(screen.start(640, 480, true)) << "Xvfb with openbox did not start";
-    qt::Child viewer;
-    viewer.pid = start_viewer(screen);
-    const std::string wid = screen.find_window("^QOR Terrain Viewer");
-    ASSERT_FALSE(wid.empty()) << "the viewer's window did not appear";
+    const std::string wid = show_viewer();
+    ASSERT_FALSE(wid.empty());
     // Given: functions and decorations; functions resize 2, move 4, minimize 8, maximize 16,
     // close 32; decorations border 2, resize handle 4, title 8, menu 16, minimize 32, maximize 64.
     EXPECT_EQ(screen.motif_hints(wid), "0x3, 0x3e, 0x7e, 0x0, 0x0");
@@ -151,12 +153,9 @@ TEST_F(ViewerScreen, AsksTheWindowManagerForWhatItsStylesAllow) {
 
 // Each load notice brings the viewer above the window that covers it, not only the first.
 TEST_F(ViewerScreen, ComesToTheTopOnEveryLoadNotice) {
-    qt::XScreen screen;
-    ASSERT_TRUE(screen.start(640, 480, true)) << "Xvfb with openbox did not start";
-    qt::Child viewer, other;
-    viewer.pid = start_viewer(screen);
-    const std::string wid = screen.find_window("^QOR Terrain Viewer");
-    ASSERT_FALSE(wid.empty()) << "the viewer's window did not appear";
+    const std::string wid = show_viewer();
+    ASSERT_FALSE(wid.empty());
+    qt::Child other;
     other.pid = qt::spawn_quiet({"/usr/bin/xmessage", "-geometry", "640x480+0+0", "covering"}, {screen.display()},
                                 ws.path());
     const std::string cover = screen.find_window("^xmessage$");
