@@ -258,7 +258,7 @@ TEST_F(OnScreen, AsksTheWindowManagerForWhatItsStylesAllow) {
     xdo({"windowactivate", "--sync", wid});
     pick("alt+w", "s");
     const std::string dialog = screen.find_window("^QOR World Size");
-    ASSERT_FALSE(dialog.empty()) << "no dialog; the trace:\n" << xtrace();
+    ASSERT_FALSE(dialog.empty()) << "no dialog; the program " << qt::process_state(manager.pid) << "; the trace:\n" << xtrace();
     EXPECT_EQ(screen.motif_hints(dialog), "0x3, 0x24, 0x1a, 0x0, 0x0");
     EXPECT_TRUE(screen.fixed_size(dialog));
     xdo({"windowactivate", "--sync", dialog});
@@ -275,7 +275,7 @@ TEST_F(OnScreen, TheOpenDialogShowsItsTypeAsHeadless) {
     ASSERT_TRUE(start());
     pick("alt+p", "o");
     const std::string dialog = screen.find_window("^Open Project");
-    ASSERT_FALSE(dialog.empty()) << "no dialog; the trace:\n" << xtrace();
+    ASSERT_FALSE(dialog.empty()) << "no dialog; the program " << qt::process_state(manager.pid) << "; the trace:\n" << xtrace();
     int dx = 0, dy = 0, dw = 0, dh = 0;
     ASSERT_TRUE(screen.geometry(dialog, &dx, &dy, &dw, &dh));
     std::string diff;

@@ -358,11 +358,13 @@ private:
             if (!vk) break;
             int mods = mods_;
             bool down = e.type == SDL_KEYDOWN;
-            // When a window manager gives the focus to a menu's pop-up opened by Alt+letter,
-            // SDL reports Alt, still held, as pressed anew at once with the focus; that is no
-            // press of the user's, and taken as one its release would count as "Alt alone"
-            // and close the menu.
-            if (down && vk == VK_MENU && popup_focus_at_ && e.key.timestamp - popup_focus_at_ <= 1) break;
+            // When a menu's pop-up opened by Alt+letter gains the focus, SDL reports Alt, still
+            // held, as pressed anew with the focus; that is no press of the user's, and taken
+            // as one its release would count as "Alt alone" and close the menu. It is the
+            // first key event after the focus, though on a busy host ticks after it.
+            const bool after_popup_focus = popup_focused_;
+            popup_focused_ = false;
+            if (down && vk == VK_MENU && after_popup_focus) break;
             if (base >= 0x20) text_key(e.key, vk, base, mods);
             else events_.key(vk, down ? key_char(base, mods) : 0, mods, down);
             break;
@@ -404,7 +406,7 @@ private:
             if (it->second.modal_dialog) SDL_RestoreWindow(it->second.window);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            popup_focus_at_ = it->second.popup ? we.timestamp : 0;
+            popup_focused_ = it->second.popup;
             mods_ = mods_of(SDL_GetModState());  // keys may have changed while another window had the focus
             events_.focus(h);
             break;
@@ -441,7 +443,7 @@ private:
     HostEvents& events_;
     int scale_ = 1;
     std::map<HWND, Host> hosts_;
-    Uint32 popup_focus_at_ = 0;  // when a pop-up last gained the focus (SDL ticks), 0: not
+    bool popup_focused_ = false;  // a pop-up gained the focus, and no key has come since
     SDL_Cursor* cursors_[2] = {nullptr, nullptr};
     int x_fd_ = -1;  // the X connection, known once a host window exists
     // Shift, Ctrl and Alt as of the event being handled, from the key events in their order.
