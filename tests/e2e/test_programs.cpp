@@ -189,19 +189,11 @@ TEST(WorldEditor, ReadingThatNeverEndsStopsAfterTenSeconds) {
 }
 
 TEST(WorldEditor, AGiantRasterCostsNoMemory) {
-    // 100000 x 100000 pixels in one compressed strip, declared in a file of a few hundred bytes.
     Launch run;
     std::string project = run.dir.file("ALPS/");
     ASSERT_EQ(mkdir(project.c_str(), 0700), 0);
     qt::write_file(run.dir.file("project.dat"), project + "\r\n");
-    kt::start_gdal();
-    const char* options[] = {"COMPRESS=DEFLATE", "BLOCKYSIZE=100000", "SPARSE_OK=TRUE", nullptr};
-    GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), (project + "giant.tif").c_str(), 100000, 100000, 1,
-                                 GDT_Int16, const_cast<char**>(options));
-    ASSERT_NE(ds, nullptr);
-    double gt[6] = {9.9, 1e-5, 0, 47.9, 0, -1e-5};
-    GDALSetGeoTransform(ds, gt);
-    GDALClose(ds);
+    ASSERT_TRUE(kt::make_giant_tiff(project + "giant.tif"));
     pid_t pid = qt::start_program({kTools + "world", "0", "0", "600", "2820"},
                                   {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + run.dir.path(), "TMP=" + run.dir.path()},
                                   run.dir.path());

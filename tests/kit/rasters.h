@@ -84,6 +84,24 @@ inline bool make_raster(const std::string& path, const RasterToMake& s) {
     return true;
 }
 
+// A GeoTIFF in degrees declaring 100000 x 100000 pixels in one compressed strip, never
+// written: a few hundred bytes on disk, 19 GB to hold.
+inline bool make_giant_tiff(const std::string& path) {
+    start_gdal();
+    const char* options[] = {"COMPRESS=DEFLATE", "BLOCKYSIZE=100000", "SPARSE_OK=TRUE", nullptr};
+    GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), 100000, 100000, 1, GDT_Int16,
+                                 const_cast<char**>(options));
+    if (!ds) return false;
+    double gt[6] = {9.9, 1e-5, 0, 47.9, 0, -1e-5};
+    GDALSetGeoTransform(ds, gt);
+    OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+    OSRImportFromEPSG(srs, 4326);
+    GDALSetSpatialRef(ds, srs);
+    OSRDestroySpatialReference(srs);
+    GDALClose(ds);
+    return true;
+}
+
 // An SRTM tile of 1201 x 1201 samples (3 arc-seconds) named for its south-west corner, for
 // example N46E010.hgt: big-endian 16-bit heights, row 0 at the north edge. The value of
 // sample (c, r) is given; GDAL places its centre on the whole-degree grid.

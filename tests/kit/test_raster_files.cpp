@@ -195,19 +195,7 @@ TEST(RasterRefusal, FifoSideFilesAndSourcesArePassedOverAtOnce) {
 TEST(RasterRefusal, ABlockTooLargeToHoldIsPassedOverUnread) {
     qt::TempDir dir;
     const std::string d = dir.path() + "/";
-    kt::start_gdal();
-    // 100000 x 100000 pixels declared in one compressed strip, never written: a few hundred bytes.
-    const char* options[] = {"COMPRESS=DEFLATE", "BLOCKYSIZE=100000", "SPARSE_OK=TRUE", nullptr};
-    GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), (d + "giant.tif").c_str(), 100000, 100000, 1,
-                                 GDT_Int16, const_cast<char**>(options));
-    ASSERT_NE(ds, nullptr);
-    double gt[6] = {9.9, 1e-5, 0, 47.9, 0, -1e-5};
-    GDALSetGeoTransform(ds, gt);
-    OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
-    OSRImportFromEPSG(srs, 4326);
-    GDALSetSpatialRef(ds, srs);
-    OSRDestroySpatialReference(srs);
-    GDALClose(ds);
+    ASSERT_TRUE(kt::make_giant_tiff(d + "giant.tif"));
     int covered = -1;
     std::string said = said_cutting({d + "giant.tif"}, d, &covered);
     EXPECT_NE(said.find("giant.tif: stores its pixels in blocks of 100000 x 100000, more than 64 MiB each; passed over"),
