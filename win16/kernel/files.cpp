@@ -10,7 +10,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -112,41 +111,39 @@ static std::string dir_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool others_may_write(const char* dir) {
-    struct stat st;
-    return stat(dir, &st) != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
-           (st.st_uid != geteuid() && st.st_uid != 0);
-}
+bool read_open_host_file(int fd, size_t limit, std::string& bytes) { return read_open_file(fd, limit, bytes); }
 
-// Why a file of another user in a directory others may write to is passed over, by owner.
-static std::string strangers_file(uid_t uid) {
-    passwd pw, *found = nullptr;
-    char buf[1024];
-    std::string owner = getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found
-                            ? std::string(found->pw_name)
-                            : "user " + std::to_string(uid);
-    return "it belongs to another user (" + owner + ") and lies where others may write";
-}
-
-// Reads a file that someone else may have put in place of the user's own: in a directory
-// others may write to, only a regular file of this user is taken; `follow` says whether a
-// final symbolic link is followed where only the user may write.
+// Reads a file that someone else may have put in place of the user's own. Its directory is
+// opened by the trust rule: where it is the user's, the file is taken (a final symbolic link
+// followed when `follow` says so); where it is not, only a file that is itself the user's by
+// the rule is taken, never a link.
 static bool read_guarded(const char* path, size_t limit, std::string& bytes, std::string* why, bool follow) {
     if (why) why->clear();
     const std::string found = match_case(path);
-    const bool shared = others_may_write(dir_of(found).c_str());
+    const size_t slash = found.rfind('/');
+    const std::string dir = dir_of(found), name = slash == std::string::npos ? found : found.substr(slash + 1);
+    std::string dir_why;
+    int at = open_users(dir, O_PATH | O_DIRECTORY, &dir_why);
+    const bool shared = at < 0;
+    if (shared && (errno == ENOENT || (at = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) < 0)) return false;
+    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (shared || !follow ? O_NOFOLLOW : 0);
+    int fd = name.empty() ? -1 : ::openat(at, name.c_str(), flags);
+    const int err = errno;
+    ::close(at);
+    std::string reason;
     struct stat st;
-    const char* reason = nullptr;
-    std::string strangers;
-    int fd = open_regular(found, shared || !follow, st, reason);
-    if (fd >= 0 && shared && st.st_uid != geteuid()) {
-        strangers = strangers_file(st.st_uid);
-        reason = strangers.c_str();
-        close(fd);
-        fd = -1;
-    }
     if (fd < 0) {
-        if (why && reason) *why = found + ": " + reason;
+        if (err == ENOENT || name.empty()) return false;
+        reason = err == ELOOP ? "it is a symbolic link" : std::strerror(err);
+    } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        reason = "it is not a regular file";
+    } else if (shared) {
+        const std::string refused = not_users(st);
+        if (!refused.empty()) reason = "it " + refused + ", and " + dir_why;
+    }
+    if (!reason.empty()) {
+        if (fd >= 0) close(fd);
+        if (why) *why = found + ": " + reason;
         return false;
     }
     return read_open_file(fd, limit, bytes);

@@ -14,6 +14,13 @@
 
 namespace {
 
+// A script is run through its own directory's descriptor, 3, which it keeps: the one
+// descriptor beyond the standard three it may hold.
+bool own_directory(const std::string& fd, const std::string& line, size_t arrow, const std::string& dir) {
+    return fd == "3" && line.substr(arrow + 4) == dir;
+}
+
+
 // A runtime directory and a trace of this process's own, named before the layer reads them.
 void own_env() {
     qt::own_runtime();
@@ -118,7 +125,7 @@ TEST(WinExec, PassesOnNoDescriptorBeyondTheStandardThree) {
         size_t arrow = line.find(" -> ");
         if (arrow == std::string::npos) continue;
         std::string fd = line.substr(line.rfind(' ', arrow - 1) + 1, arrow - line.rfind(' ', arrow - 1) - 1);
-        if (fd != "0" && fd != "1" && fd != "2" && line.find("/fd", arrow) == std::string::npos)
+        if (fd != "0" && fd != "1" && fd != "2" && !own_directory(fd, line, arrow, tmp.path()) && line.find("/fd", arrow) == std::string::npos)
             extra.push_back(line);
     }
     EXPECT_TRUE(extra.empty()) << extra.front();
