@@ -43,11 +43,12 @@ protected:
         qt::write_file(project + "qor.qpj", "Test\r\n4 4\r\ncols.qcd\r\n3090 -7\r\n");
     }
     // Clicks the World Editor and the Shape Editor buttons with this tools directory; when
-    // it is `missing`, each click is answered by a message that Enter closes.
-    int click_both(const std::string& tools, bool missing) {
+    // an editor is `missing`, its click is answered by a message that Enter closes.
+    int click_both(const std::string& tools, bool missing, bool shape_missing) {
         qt::write_file(ws.file("romtools.dat"), tools + "\r\n");
-        const std::string close = missing ? "key Return\n" : "";
-        qt::write_file(ws.file("script"), "click \"QOR\" 79 55\n" + close + "click \"QOR\" 79 89\n" + close + "sleep 300\n");
+        const std::string close = missing ? "key Return\n" : "", close_shape = shape_missing ? "key Return\n" : "";
+        qt::write_file(ws.file("script"),
+                       "click \"QOR\" 79 55\n" + close + "click \"QOR\" 79 89\n" + close_shape + "sleep 300\n");
         std::remove(ws.file("trace").c_str());
         return qt::run_program({qt::program_path("project")},
                                {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + ws.file("runtime"),
@@ -70,7 +71,7 @@ TEST_F(ToolCommands, ShellSyntaxInAMissingToolsDirectoryStartsNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.written);
-        ASSERT_EQ(click_both(c.written, true), 0);
+        ASSERT_EQ(click_both(c.written, true, true), 0);
         const std::string t = qt::read_file(ws.file("trace"));
         const std::string tools = c.tools[0] == '/' ? c.tools : ws.file(c.tools);
         EXPECT_NE(t.find("WinExec\t" + tools + "/world 0 0 -7 3090\t"), std::string::npos) << t;
@@ -87,7 +88,7 @@ TEST_F(ToolCommands, AToolsDirectoryNamedInShellSyntaxRunsItsOwnEditors) {
     ASSERT_TRUE(fs::create_directory(tools));
     make_editor(tools + "/world");
     make_editor(tools + "/shape");
-    ASSERT_EQ(click_both(tools, false), 0);
+    ASSERT_EQ(click_both(tools, false, false), 0);
     // The editors end on their own, after the program has.
     const std::string world = "world\n0\n0\n-7\n3090\n", shape = "shape\n";
     qt::wait_until([&] { return qt::read_file(ws.file("record")).size() >= world.size() + shape.size(); });
@@ -98,35 +99,52 @@ TEST_F(ToolCommands, AToolsDirectoryNamedInShellSyntaxRunsItsOwnEditors) {
 
 // A tools directory that is not the user's by the trust rule could hold anybody's program
 // under an editor's name: nothing is started from it, and the message names the directory
-// and its real reason.
+// and its real reason. In a sticky one no one else can replace the user's editor, which
+// starts, but a program another user put there does not.
 TEST_F(ToolCommands, NoEditorIsStartedFromAToolsDirectoryOthersMayWrite) {
     const struct {
         const char* what;
         mode_t mode;
         uid_t owner;  // 0: the user (root here), or nobody
         gid_t group;  // 65534: nogroup, the primary group of several accounts
-        const char* reason;
+        uid_t shape_owner;
+        const char* world;  // why the world editor is not started (null: it is)
+        const char* shape;
     } cases[] = {
-        {"open to all", 0777, 0, 0, "is writable by everyone"},
-        {"shared and sticky", 01777, 0, 0, "is writable by everyone"},
-        {"open to a shared group", 0775, 0, 65534, "is writable by the group nogroup"},
-        {"another user's", 0755, 65534, 65534, "is owned by nobody"},
+        {"open to all", 0777, 0, 0, 0, "TOOLS is writable by everyone", "TOOLS is writable by everyone"},
+        {"shared and sticky", 01777, 0, 0, 65534, nullptr, "TOOLS/shape is owned by nobody"},
+        {"open to a shared group", 0775, 0, 65534, 0, "TOOLS is writable by the group nogroup",
+         "TOOLS is writable by the group nogroup"},
+        {"another user's", 0755, 65534, 65534, 0, "TOOLS is owned by nobody", "TOOLS is owned by nobody"},
     };
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give the directory away";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (geteuid() != 0) GTEST_SKIP() << "only root can give the directory away";
         const std::string tools = ws.file(std::string("tools-") + std::to_string(&c - cases));
         ASSERT_TRUE(fs::create_directory(tools));
         make_editor(tools + "/world");
         make_editor(tools + "/shape");
+        ASSERT_EQ(chown((tools + "/shape").c_str(), c.shape_owner, c.shape_owner), 0);
         ASSERT_EQ(chmod(tools.c_str(), c.mode), 0);
         ASSERT_EQ(chown(tools.c_str(), c.owner, c.group), 0);
-        ASSERT_EQ(click_both(tools, true), 0);
+        std::remove(ws.file("record").c_str());
+        ASSERT_EQ(click_both(tools, c.world != nullptr, true), 0);
         const std::string t = qt::read_file(ws.file("trace"));
-        const std::string why = ": " + tools + " " + c.reason + ", so the program there may not be the kit's.";
-        EXPECT_NE(t.find("MessageBox\tWorld Editor\tCannot start " + tools + "/world" + why), std::string::npos) << t;
-        EXPECT_NE(t.find("MessageBox\tShape Editor\tCannot start " + tools + "/shape" + why), std::string::npos) << t;
-        EXPECT_FALSE(qt::file_exists(ws.file("record")));
+        auto message = [&](const char* caption, const char* program, std::string why) {
+            why.replace(why.find("TOOLS"), 5, tools);
+            return std::string("MessageBox\t") + caption + "\tCannot start " + tools + "/" + program + ": " + why +
+                   ", so the program there may not be the kit's.";
+        };
+        if (c.world) {
+            EXPECT_NE(t.find(message("World Editor", "world", c.world)), std::string::npos) << t;
+        }
+        EXPECT_NE(t.find(message("Shape Editor", "shape", c.shape)), std::string::npos) << t;
+        if (c.world) {
+            EXPECT_FALSE(qt::file_exists(ws.file("record")));
+        } else {
+            qt::wait_until([&] { return !qt::read_file(ws.file("record")).empty(); });
+            EXPECT_EQ(qt::read_file(ws.file("record")), "world\n0\n0\n-7\n3090\n");
+        }
     }
 }
 

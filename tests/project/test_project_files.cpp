@@ -248,7 +248,7 @@ TEST_F(ProjectFiles, AnotherUsersStartFilesInASharedStartDirectoryCountAsMissing
     EXPECT_STREQ(proj_dir, "");
     EXPECT_EQ(std::string(tools_dir), fs::canonical(std::string(QOR_BUILD_DIR) + "/kit/tools").string());
     for (const char* name : {"project.dat", "romtools.dat"})
-        EXPECT_NE(said.find("project: " + std::string(start_dir) + "/" + name + ": it belongs to another user (nobody)"),
+        EXPECT_NE(said.find("project: " + std::string(start_dir) + "/" + name + ": it is owned by nobody, and "),
                   std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
 }

@@ -593,8 +593,8 @@ std::string not_users(const struct stat& st);
 // last component, walking it one directory at a time through descriptors, each opened without
 // following a link and judged by the rule; a symbolic link on the way (or at the end, unless
 // `flags` hold O_NOFOLLOW) is read and its target walked the same way, the link itself being
-// the user's or root's. A sticky directory others may write is passed on the way to what is
-// the user's or root's; anything else that fails the rule, or is missing, refuses the path.
+// the user's or root's. In a sticky directory others may write, an entry of the user's or
+// root's is taken (no one else may rename or replace it); anything else that fails the rule, or is missing, refuses the path.
 // The descriptor of what the path names, the user's by the rule (its kind is the caller's to
 // check); -1 with errno set (ENOENT for a missing component, EACCES for one that is not the
 // user's) and `why` (when given) naming the component and the reason.

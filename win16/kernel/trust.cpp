@@ -11,9 +11,9 @@
 // fstat of what was opened, so that nothing can be swapped between the look and the use. A
 // symbolic link is read (never followed by the system) and its target walked the same way;
 // the link itself must be the user's or root's, and it lies in a directory already judged. A
-// sticky directory that others may write (such as /tmp) lets no one rename or replace what
-// belongs to the user or root: it is passed on the way to such an entry, but never taken as
-// the directory a file is opened from.
+// sticky directory that others may write (such as /tmp) lets no one but its owner rename or
+// replace what belongs to the user or root: an entry of the user's or root's is taken from it
+// as from a directory of the user's, anything else is refused with its owner named.
 #include "core.h"
 
 #include <cerrno>
@@ -147,7 +147,7 @@ int open_users(const std::string& path, int flags, std::string* why, int* parent
         return true;
     };
     auto fail = [&](const std::string& shown, const std::string& text, int err) {
-        reason = (shown.empty() ? std::string(".") : shown) + " " + text;  // before the steps go
+        reason = (shown.empty() ? std::string("the working directory") : shown) + " " + text;  // before the steps go
         close_steps(steps);
         errno = err;
         return -1;
@@ -213,11 +213,12 @@ int open_users(const std::string& path, int flags, std::string* why, int* parent
             ::close(fd);
             return cannot(first_err);
         }
-        // What lies in `here` is only as safe as `here`: a directory that others may write is
-        // passed only when sticky, on the way to something of the user's or root's.
-        if (!here.refused.empty() && !(here.sticky && owner_ok(st) && (!last || S_ISLNK(st.st_mode)))) {
+        // What lies in `here` is only as safe as `here`, except in a sticky directory, where
+        // only its owner may rename or replace what is the user's or root's.
+        if (!here.refused.empty() && !(here.sticky && owner_ok(st))) {
             ::close(fd);
-            return fail(here.shown, here.refused, EACCES);
+            // In a sticky directory it is the entry's owner that lets others change it.
+            return here.sticky ? fail(shown, not_users(st), EACCES) : fail(here.shown, here.refused, EACCES);
         }
         std::string refused = not_users(st);
         if (S_ISLNK(st.st_mode)) {

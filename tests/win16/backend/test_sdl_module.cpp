@@ -52,8 +52,9 @@ TEST(SdlModule, MissingOrWrongModuleFallsBackToHeadlessWithOneLine) {
         {"bin", "not a library\n", 0755, "module cannot be loaded"},
         {"bin", libc.dli_fname, 0755, "is not the SDL screen's module"},  // a library without the entry
         // Anyone may put a file of theirs in the module's directory: nothing there is opened.
-        {"bin", libc.dli_fname, 0777, "open to everyone's writing, so it is not loaded"},
-        {"bin", libc.dli_fname, 01777, "open to everyone's writing, so it is not loaded"},
+        {"bin", libc.dli_fname, 0777, "libexec is writable by everyone, so the SDL screen's module"},
+        // In a sticky one no one else may replace root's qor/: the module there is opened.
+        {"bin", libc.dli_fname, 01777, "is not the SDL screen's module"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.layout) + " " + (c.module ? c.module : "(none)"));
