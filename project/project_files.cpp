@@ -15,10 +15,12 @@
 
 #include "tile.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -278,14 +280,34 @@ void write_qor_qpj() {
     set_title();
 }
 
+int open_templates(std::string* why) {
+    const char* dir = template_filename("");
+    if (!*dir) {
+        if (why) why->clear();
+        errno = ENOENT;
+        return -1;
+    }
+    return w16::open_users(w16::match_case(std::string(dir, strlen(dir) - 1)), O_PATH | O_DIRECTORY, why);
+}
+
+int open_template(int templates, const char* name, std::string* why) {
+    // The name as index.dat gives it, else its entry in another case.
+    const std::string found = w16::match_case("/proc/self/fd/" + std::to_string(templates) + "/" + name);
+    return w16::open_users_at(templates, found.substr(found.rfind('/') + 1).c_str(), O_RDONLY | O_NONBLOCK, why);
+}
+
 // The template list is read once per run; while index.dat cannot be opened or names nothing,
 // the next call tries again. Names beyond the 128 of the table are ignored, and the count
-// is that of the names actually read.
+// is that of the names actually read. It is read only from a TEMPLATE directory that is the
+// user's by the trust rule, and only when it is itself.
 void read_index() {
     if (template_count > 0) return;
     std::string text;
-    scanner s;
-    if (!open_text(template_filename("index.dat"), text, s)) return;
+    int templates = open_templates(nullptr);
+    int fd = templates < 0 ? -1 : open_template(templates, "index.dat", nullptr);
+    if (templates >= 0) close(templates);
+    if (fd < 0 || !w16::read_open_host_file(fd, kTextLimit, text)) return;
+    scanner s = {text.data(), text.data() + text.size()};
     int16_t count;
     if (!scan_int(s, count)) return;
     const int16_t slots = int16_t(sizeof template_names / sizeof *template_names);

@@ -62,7 +62,7 @@ std::unique_ptr<Backend> sdl_backend(HostEvents& events) {
     // a name swapped after the look cannot bring in another file.
     std::string why;
     int fd = open_users(path, O_RDONLY, &why);
-    if (fd < 0 && errno == EACCES) {
+    if (fd < 0 && errno == EPERM) {
         std::fprintf(stderr, "win16: %s, so the SDL screen's module %s is not loaded; running headless\n",
                      why.c_str(), path.c_str());
         return nullptr;

@@ -596,7 +596,7 @@ std::string not_users(const struct stat& st);
 // the user's or root's. In a sticky directory others may write, an entry of the user's or
 // root's is taken (no one else may rename or replace it); anything else that fails the rule, or is missing, refuses the path.
 // The descriptor of what the path names, the user's by the rule (its kind is the caller's to
-// check); -1 with errno set (ENOENT for a missing component, EACCES for one that is not the
+// check); -1 with errno set (ENOENT for a missing component, EPERM for one that is not the
 // user's) and `why` (when given) naming the component and the reason.
 // With `parent`, a path that ends in an entry of a directory also gives that directory's
 // descriptor (O_PATH; the caller closes it) and the entry's name in `entry`.
@@ -604,7 +604,9 @@ int open_users(const std::string& path, int flags, std::string* why, int* parent
                std::string* entry = nullptr);
 // Opens the entry `name` of the open directory `dir` with `flags` (never a link, never
 // anything but a regular file unless `flags` hold O_DIRECTORY) and judges it by the rule; -1
-// when it is not taken, with `why` naming it and saying why (left empty when it is missing).
+// when it is not taken, with `why` naming it and saying why (left empty when it is missing)
+// and errno: ENOENT missing, ELOOP a link, ENXIO not a regular file, EPERM not the user's,
+// else the system's reason.
 int open_users_at(int dir, const char* name, int flags, std::string* why);
 // Why the last WinExec that answered 5 did not start its program: names the program or the
 // directory above it that is not the user's by the trust rule, and the reason.
@@ -631,6 +633,16 @@ int replace_file(const char* path, const void* data, size_t size, unsigned mode,
 // temporary file removed.
 int begin_replace(const char* path, unsigned mode, std::string* temp);
 int end_replace(int fd, const std::string& temp, const char* path, bool keep_mode, int err);
+// A directory made whole or not at all, for a writer that fills it: begin_directory makes a
+// hidden temporary directory beside `path` (".~qor" and 16 hex digits, locked while it is
+// being filled, after removing this user's unlocked ones left there by writers killed
+// outright) and returns its descriptor (-1 with errno set), its name in *temp; a hang-up,
+// interrupt or termination meanwhile removes it before the program ends. end_directory
+// takes the writer's result `err` and, when it is 0, renames the directory to `path`, never
+// over anything there; else, or when that fails, removes it with what it holds. 0, or the
+// errno of what failed. One such directory at a time.
+int begin_directory(const char* path, std::string* temp);
+int end_directory(int fd, const std::string& temp, const char* path, int err);
 // An LZ handle for a copy of the open descriptor fd (the caller keeps fd), so that LZ copies
 // can write into a temporary file without opening it again by name; -1 when every handle is
 // in use or fd cannot be copied. LZClose closes the copy only.

@@ -260,7 +260,7 @@ UINT WinExec(const char* cmdline, UINT show) {
     int dir = -1;
     std::string name;
     int fd = w16::open_users(file, O_PATH, &why, &dir, &name);
-    if (fd < 0) return errno == EACCES ? 5 : errno == ENOENT ? 2 : errno == ENOTDIR ? 3 : 0;
+    if (fd < 0) return errno == EPERM ? 5 : errno == ENOENT ? 2 : errno == ENOTDIR ? 3 : errno == EACCES ? 11 : 0;
     const int err = dir < 0 ? ENOEXEC : w16::spawn_fd(fd, dir, name, args);
     ::close(fd);
     if (dir >= 0) ::close(dir);

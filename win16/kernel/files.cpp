@@ -13,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace w16 {
@@ -194,21 +195,42 @@ static bool is_temp_name(const char* name) {
     return true;
 }
 
-// Removes the temporary files of this user in `dir` whose writers no longer run: no lock
-// held on them. Only a regular file that is still the one opened goes.
+// Removes what a directory open on `fd` holds, with system calls only (a signal handler
+// calls it): its files go, and directories in it when they are empty. Nothing is followed.
+static void remove_contents(int fd) {
+    alignas(8) char buf[4096];
+    for (int rounds = 0; rounds < 64; ++rounds) {
+        ::lseek(fd, 0, SEEK_SET);
+        long n = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
+        if (n <= 0) return;
+        bool removed = false;
+        for (long at = 0; at < n;) {
+            struct entry { uint64_t ino; int64_t off; unsigned short len; unsigned char type; char name[1]; };
+            const entry* e = reinterpret_cast<const entry*>(buf + at);
+            at += e->len;
+            if (e->name[0] == '.' && (!e->name[1] || (e->name[1] == '.' && !e->name[2]))) continue;
+            if (::unlinkat(fd, e->name, 0) == 0 || ::unlinkat(fd, e->name, AT_REMOVEDIR) == 0) removed = true;
+        }
+        if (!removed) return;
+    }
+}
+
+// Removes the temporary files and directories of this user in `dir` whose writers no longer
+// run: no lock held on them. Only what is still the one opened goes.
 static void remove_abandoned(const std::string& dir) {
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return;
     while (const dirent* e = ::readdir(d)) {
         if (!is_temp_name(e->d_name)) continue;
-        const std::string name = dir + e->d_name;
-        int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        int fd = ::openat(dirfd(d), e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) continue;
         struct stat held, now;
-        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
-            flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(name.c_str(), &now) == 0 &&
-            now.st_dev == held.st_dev && now.st_ino == held.st_ino)
-            ::unlink(name.c_str());
+        if (fstat(fd, &held) == 0 && (S_ISREG(held.st_mode) || S_ISDIR(held.st_mode)) && held.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(dirfd(d), e->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            now.st_dev == held.st_dev && now.st_ino == held.st_ino) {
+            if (S_ISDIR(held.st_mode)) remove_contents(fd);
+            ::unlinkat(dirfd(d), e->d_name, S_ISDIR(held.st_mode) ? AT_REMOVEDIR : 0);
+        }
         close(fd);
     }
     ::closedir(d);
@@ -220,6 +242,9 @@ constexpr int kTempSlots = 4;
 static char temp_names[kTempSlots][PATH_MAX];
 static volatile sig_atomic_t temp_used[kTempSlots];
 static int temps_open = 0;
+// The temporary directory being filled (one at a time): its name and descriptor, -1 for none.
+static char temp_dir_name[PATH_MAX];
+static volatile sig_atomic_t temp_dir_fd = -1;
 
 constexpr int kEndSignals[] = {SIGHUP, SIGINT, SIGTERM};
 static struct sigaction saved_end[3], saved_xfsz;
@@ -229,6 +254,10 @@ static struct sigaction saved_end[3], saved_xfsz;
 static void remove_temps_and_end(int sig) {
     for (int i = 0; i < kTempSlots; ++i)
         if (temp_used[i]) ::unlink(temp_names[i]);
+    if (temp_dir_fd >= 0) {
+        remove_contents(temp_dir_fd);
+        ::rmdir(temp_dir_name);
+    }
     ::raise(sig);
 }
 
@@ -362,6 +391,70 @@ int replace_file(const char* path, const void* data, size_t size, unsigned mode,
     int fd = begin_replace(path, mode, &temp);
     if (fd < 0) return errno;
     return end_replace(fd, temp, path, keep_mode, write_all(fd, static_cast<const char*>(data), size));
+}
+
+int begin_directory(const char* path, std::string* temp) {
+    const char* slash = std::strrchr(path, '/');
+    const std::string dir(path, slash ? size_t(slash - path + 1) : 0);
+    if (!*path || (slash && !slash[1])) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (temp_dir_fd >= 0) {
+        errno = EBUSY;
+        return -1;
+    }
+    remove_abandoned(dir);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        uint64_t r = 0;
+        if (getrandom(&r, sizeof r, 0) != ssize_t(sizeof r)) {
+            if (!errno) errno = EIO;
+            return -1;
+        }
+        char hex[kTempHex + 1];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(r));
+        *temp = dir + kTempPrefix + hex;
+        if (temp->size() >= sizeof temp_dir_name) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        if (::mkdir(temp->c_str(), 0777) != 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        int fd = ::open(temp->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        // Another Create Project may have taken it for an abandoned one before the lock.
+        if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 && still_ours(fd, *temp)) {
+            std::memcpy(temp_dir_name, temp->c_str(), temp->size() + 1);
+            temp_dir_fd = fd;
+            if (temps_open++ == 0) guard_signals(true);
+            return fd;
+        }
+        if (fd >= 0) close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+int end_directory(int fd, const std::string& temp, const char* path, int err) {
+    if (!err && fsync(fd) != 0) err = errno;
+    const bool ours = still_ours(fd, temp);
+    if (!err && !ours) err = EEXIST;
+    bool renamed = false;
+    if (!err) {
+        // Never over anything already there, an empty directory included.
+        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path, RENAME_NOREPLACE) == 0) renamed = true;
+        else err = errno;
+    }
+    if (renamed && !still_ours(fd, path)) err = EEXIST;
+    if (!renamed && ours) {
+        remove_contents(fd);
+        ::rmdir(temp.c_str());
+    }
+    temp_dir_fd = -1;
+    if (--temps_open == 0) guard_signals(false);
+    close(fd);
+    return err;
 }
 
 bool replace_host_file(const char* path, const std::string& bytes) {

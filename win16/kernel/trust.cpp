@@ -161,7 +161,7 @@ int open_users(const std::string& path, int flags, std::string* why, int* parent
         steps.pop_back();
         if (!top.refused.empty()) {
             ::close(top.fd);
-            return fail(top.shown, top.refused, EACCES);
+            return fail(top.shown, top.refused, EPERM);
         }
         int fd = ::openat(top.fd, ".", (flags & ~O_NOFOLLOW) | O_CLOEXEC);
         int err = errno;
@@ -218,14 +218,14 @@ int open_users(const std::string& path, int flags, std::string* why, int* parent
         if (!here.refused.empty() && !(here.sticky && owner_ok(st))) {
             ::close(fd);
             // In a sticky directory it is the entry's owner that lets others change it.
-            return here.sticky ? fail(shown, not_users(st), EACCES) : fail(here.shown, here.refused, EACCES);
+            return here.sticky ? fail(shown, not_users(st), EPERM) : fail(here.shown, here.refused, EPERM);
         }
         std::string refused = not_users(st);
         if (S_ISLNK(st.st_mode)) {
             char target[4096];
             ssize_t n = ::readlinkat(fd, "", target, sizeof target);
             ::close(fd);
-            if (!refused.empty()) return fail(shown, refused, EACCES);
+            if (!refused.empty()) return fail(shown, refused, EPERM);
             if ((flags & O_NOFOLLOW) && last) return fail(shown, "is a symbolic link", ELOOP);
             if (n <= 0 || size_t(n) >= sizeof target || ++links > kMaxLinks)
                 return fail(shown, "is a symbolic link that cannot be followed", ELOOP);
@@ -240,7 +240,7 @@ int open_users(const std::string& path, int flags, std::string* why, int* parent
                 close_steps(steps);
                 ::close(fd);
                 reason = shown + " " + refused;
-                errno = EACCES;
+                errno = EPERM;
                 return -1;
             }
             if (parent) {
@@ -262,7 +262,7 @@ int open_users(const std::string& path, int flags, std::string* why, int* parent
     steps.pop_back();
     if (!top.refused.empty()) {
         ::close(top.fd);
-        return fail(top.shown, top.refused, EACCES);
+        return fail(top.shown, top.refused, EPERM);
     }
     int fd = ::openat(top.fd, ".", (flags & ~O_NOFOLLOW) | O_CLOEXEC);
     int err = errno;
@@ -289,7 +289,7 @@ int open_users_at(int dir, const char* name, int flags, std::string* why) {
         const bool is_link = link >= 0 && ::fstat(link, &st) == 0 && S_ISLNK(st.st_mode);
         if (link >= 0) ::close(link);
         reason = std::string(name) + (is_link ? " is a symbolic link" : " is not a regular file");
-        errno = err;
+        errno = is_link ? ELOOP : err == ELOOP ? ENXIO : err;
         return -1;
     }
     if (fd < 0) {
@@ -298,13 +298,14 @@ int open_users_at(int dir, const char* name, int flags, std::string* why) {
     }
     struct stat st;
     std::string refused;
-    if (::fstat(fd, &st) != 0) refused = "cannot be looked at";
-    else if (!(flags & O_DIRECTORY) && !S_ISREG(st.st_mode)) refused = "is not a regular file";
+    int err = EPERM;
+    if (::fstat(fd, &st) != 0) refused = "cannot be looked at", err = errno;
+    else if (!(flags & O_DIRECTORY) && !S_ISREG(st.st_mode)) refused = "is not a regular file", err = ENXIO;
     else refused = not_users(st);
     if (!refused.empty()) {
         ::close(fd);
         reason = std::string(name) + " " + refused;
-        errno = EACCES;
+        errno = err;
         return -1;
     }
     return fd;
