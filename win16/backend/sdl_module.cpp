@@ -63,8 +63,8 @@ std::unique_ptr<Backend> sdl_backend(HostEvents& events) {
     std::string why;
     int fd = open_users(path, O_RDONLY, &why);
     if (fd < 0 && errno == EPERM) {
-        std::fprintf(stderr, "win16: %s, so the SDL screen's module %s is not loaded; running headless\n",
-                     why.c_str(), path.c_str());
+        std::fprintf(stderr, "win16: the SDL screen's module %s is not loaded, since %s; running headless\n",
+                     path.c_str(), why.c_str());
         return nullptr;
     }
     void* module = nullptr;
