@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -146,6 +148,60 @@ TEST_F(ToolCommands, NoEditorIsStartedFromAToolsDirectoryOthersMayWrite) {
             EXPECT_EQ(qt::read_file(ws.file("record")), "world\n0\n0\n-7\n3090\n");
         }
     }
+}
+
+// Whether the user's primary group holds no other account: no listed member but the user,
+// no other account with it as primary group.
+bool primary_group_is_private() {
+    const group* g = getgrgid(getegid());
+    const passwd* me = getpwuid(geteuid());
+    if (!g || !me) return false;
+    for (char** m = g->gr_mem; *m; ++m)
+        if (std::string(*m) != me->pw_name) return false;
+    bool alone = true;
+    setpwent();
+    while (const passwd* p = getpwent())
+        if (p->pw_gid == getegid() && p->pw_uid != geteuid()) alone = false;
+    endpwent();
+    return alone;
+}
+
+// With umask 002 and a group of the user's own (user private groups, a default of several
+// distributions) everything the user makes is group-writable: every button still starts its
+// editor.
+TEST_F(ToolCommands, WithUmask002AndAPrivateGroupEveryButtonStartsItsEditor) {
+    if (!primary_group_is_private()) GTEST_SKIP() << "the user's primary group is shared here";
+    const mode_t old = umask(002);
+    const std::string tools = ws.file("tools");
+    ASSERT_TRUE(fs::create_directory(tools));
+    for (const char* name : {"world", "shape", "colours", "cockpit", "model"}) {
+        make_editor(tools + "/" + name);
+        ASSERT_EQ(chmod((tools + "/" + name).c_str(), 0775), 0);
+    }
+    umask(old);
+    struct stat st;
+    ASSERT_EQ(stat(tools.c_str(), &st), 0);
+    ASSERT_EQ(st.st_mode & 0777, 0775u);
+    qt::write_file(ws.file("romtools.dat"), tools + "\r\n");
+    std::string script;
+    for (int i = 0; i < 5; ++i) script += "click \"QOR\" 79 " + std::to_string(55 + 34 * i) + "\n";
+    qt::write_file(ws.file("script"), script + "sleep 300\n");
+    ASSERT_EQ(qt::run_program({qt::program_path("project")},
+                              {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + ws.file("runtime"),
+                               "W16_TRACE=" + ws.file("trace"), "W16_SCRIPT=" + ws.file("script"), "TMP=" + ws.path(),
+                               "QOR_TEST_RECORD=" + ws.file("record")},
+                              ws.path()),
+              0);
+    const std::string t = qt::read_file(ws.file("trace"));
+    EXPECT_EQ(t.find("MessageBox"), std::string::npos) << t;
+    auto all_five = [&] {
+        const std::string r = qt::read_file(ws.file("record"));
+        for (const char* name : {"world\n", "shape\n", "colours\n", "cockpit\n", "model\n"})
+            if (r.find(name) == std::string::npos) return false;
+        return true;
+    };
+    qt::wait_until(all_five);
+    EXPECT_TRUE(all_five()) << qt::read_file(ws.file("record"));
 }
 
 }  // namespace
