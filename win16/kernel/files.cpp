@@ -393,6 +393,20 @@ int replace_file(const char* path, const void* data, size_t size, unsigned mode,
     return end_replace(fd, temp, path, keep_mode, write_all(fd, static_cast<const char*>(data), size));
 }
 
+// The signals that end the program, held back while a temporary directory changes hands:
+// between its making and its noting, and between its rename and its forgetting, the handler
+// would otherwise leave it behind, or empty the finished directory through its descriptor.
+static void hold_end_signals(bool hold, sigset_t* saved) {
+    if (hold) {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : kEndSignals) sigaddset(&set, sig);
+        pthread_sigmask(SIG_BLOCK, &set, saved);
+    } else {
+        pthread_sigmask(SIG_SETMASK, saved, nullptr);
+    }
+}
+
 int begin_directory(const char* path, std::string* temp) {
     const char* slash = std::strrchr(path, '/');
     const std::string dir(path, slash ? size_t(slash - path + 1) : 0);
@@ -418,8 +432,13 @@ int begin_directory(const char* path, std::string* temp) {
             errno = ENAMETOOLONG;
             return -1;
         }
+        sigset_t saved;
+        hold_end_signals(true, &saved);
         if (::mkdir(temp->c_str(), 0777) != 0) {
-            if (errno == EEXIST) continue;
+            const int err = errno;
+            hold_end_signals(false, &saved);
+            if (err == EEXIST) continue;
+            errno = err;
             return -1;
         }
         int fd = ::open(temp->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -428,9 +447,11 @@ int begin_directory(const char* path, std::string* temp) {
             std::memcpy(temp_dir_name, temp->c_str(), temp->size() + 1);
             temp_dir_fd = fd;
             if (temps_open++ == 0) guard_signals(true);
+            hold_end_signals(false, &saved);
             return fd;
         }
         if (fd >= 0) close(fd);
+        hold_end_signals(false, &saved);
     }
     errno = EEXIST;
     return -1;
@@ -441,6 +462,8 @@ int end_directory(int fd, const std::string& temp, const char* path, int err) {
     const bool ours = still_ours(fd, temp);
     if (!err && !ours) err = EEXIST;
     bool renamed = false;
+    sigset_t saved;
+    hold_end_signals(true, &saved);
     if (!err) {
         // Never over anything already there, an empty directory included.
         if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path, RENAME_NOREPLACE) == 0) renamed = true;
@@ -453,6 +476,7 @@ int end_directory(int fd, const std::string& temp, const char* path, int err) {
     }
     temp_dir_fd = -1;
     if (--temps_open == 0) guard_signals(false);
+    hold_end_signals(false, &saved);
     close(fd);
     return err;
 }
