@@ -48,10 +48,14 @@ copy "$work/one/src"
    GIT_COMMITTER_EMAIL=test@qor.example.org GIT_AUTHOR_DATE="@$epoch" GIT_COMMITTER_DATE="@$epoch" \
    git commit -qm "the source as tested")
 copy "$work/two/a/longer/path/qor"
-(cd "$work/one/src" && umask 002 && env -u SOURCE_DATE_EPOCH scripts/package) >"$work/log1" 2>&1 ||
-  { echo "the first build failed:"; tail -40 "$work/log1"; exit 1; }
+# The two builds run side by side.
+(cd "$work/one/src" && umask 002 && env -u SOURCE_DATE_EPOCH scripts/package) >"$work/log1" 2>&1 &
+one=$!
 (cd "$work/two" && umask 077 && SOURCE_DATE_EPOCH=$epoch a/longer/path/qor/scripts/package "$work/two/out") \
-  >"$work/log2" 2>&1 || { echo "the second build failed:"; tail -40 "$work/log2"; exit 1; }
+  >"$work/log2" 2>&1 &
+two=$!
+wait "$one" || { echo "the first build failed:"; tail -40 "$work/log1"; exit 1; }
+wait "$two" || { echo "the second build failed:"; tail -40 "$work/log2"; exit 1; }
 if grep -i "warning:" "$work/log1"; then echo "the build has warnings"; exit 1; fi
 deb=$(ls "$work"/one/src/build-deb/qor_*_*.deb)
 deb2=$(ls "$work"/two/out/qor_*_*.deb)
