@@ -157,6 +157,8 @@ BOOL FileCopyDlg(HWND owner, char* file, char* title) {
 // signal that ends the program meanwhile takes the hidden directory with it; one left by a
 // program killed outright goes with the next Create Project beside it.
 int16_t create_new() {
+    // "dir/" names the directory "dir": the hidden one is made beside it, not inside.
+    for (size_t n = std::strlen(new_dir); n > 1 && new_dir[n - 1] == '/'; --n) new_dir[n - 1] = '\0';
     std::snprintf(create_failure, sizeof create_failure, "%s", new_dir);
     // Callers refuse a directory too long for its description (unstorable_dir); a path that
     // would still be cut is never made.

@@ -340,6 +340,10 @@ TEST_F(ProjectFiles, TemplatesComeOnlyFromAToolsDirectoryThatIsTheUsers) {
                                                           "yours alone: " + tools + " " + c.why + ".");
         } else {
             EXPECT_EQ(names_in(dir), (std::vector<std::string>{"cols.qcd", "qor.qpj"}));
+            // A name given with a final '/' names the same directory.
+            std::snprintf(new_dir, sizeof new_dir, "%s/", (dir + "b").c_str());
+            EXPECT_EQ(create_new(), 1);
+            EXPECT_EQ(names_in(dir + "b"), (std::vector<std::string>{"cols.qcd", "qor.qpj"}));
         }
         EXPECT_EQ(hidden_in(start.path()), std::vector<std::string>{});
     }
