@@ -192,7 +192,8 @@ int open_users(const std::string& path, int flags, std::string* why, int* parent
         const std::string shown = joined(here.shown, name);
         // The final component is opened as the caller asks; a link there, or anywhere on the
         // way, is opened as itself and read.
-        int fd = last ? ::openat(here.fd, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY)
+        // Never waiting in the open: a FIFO put there would hold the program before it is judged.
+        int fd = last ? ::openat(here.fd, name.c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY)
                       : ::openat(here.fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         int first_err = fd < 0 ? errno : 0;
         if (fd < 0 && last && first_err != ENOENT)
@@ -243,6 +244,7 @@ int open_users(const std::string& path, int flags, std::string* why, int* parent
                 errno = EPERM;
                 return -1;
             }
+            if (!(flags & (O_NONBLOCK | O_PATH))) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             if (parent) {
                 *parent = steps.back().fd;
                 steps.pop_back();

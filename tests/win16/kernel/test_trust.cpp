@@ -88,6 +88,9 @@ TEST(Trust, APathIsTakenOnlyWhenEveryStepIsTheUsers) {
     ASSERT_EQ(symlink((mine + "/kit").c_str(), (theirs + "/link").c_str()), 0);
     ASSERT_EQ(symlink(theirs.c_str(), (mine + "/to-theirs").c_str()), 0);
     ASSERT_EQ(symlink((mine + "/loop").c_str(), (mine + "/loop").c_str()), 0);
+    // Her FIFO where a file is looked for: judged without waiting for a writer.
+    ASSERT_EQ(mkfifo((sticky + "/fifo").c_str(), 0644), 0);
+    ASSERT_EQ(chown((sticky + "/fifo").c_str(), kNobody, kNogroup), 0);
     const struct { std::string path; const char* bytes; std::string why; } cases[] = {
         {mine + "/kit/world", "kit", ""},
         {mine + "/link/world", "kit", ""},                   // a link of the user's is followed
@@ -102,6 +105,7 @@ TEST(Trust, APathIsTakenOnlyWhenEveryStepIsTheUsers) {
         {sticky + "/planted/world", nullptr, sticky + "/planted is owned by nobody"},
         {sticky + "/world", nullptr, sticky + "/world does not exist"},
         {mine + "/loop/world", nullptr, mine + "/loop is a symbolic link that cannot be followed"},
+        {sticky + "/fifo", nullptr, sticky + "/fifo is owned by nobody"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
