@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
 #include <filesystem>
+#include <thread>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -148,6 +151,50 @@ TEST_F(ToolCommands, NoEditorIsStartedFromAToolsDirectoryOthersMayWrite) {
             EXPECT_EQ(qt::read_file(ws.file("record")), "world\n0\n0\n-7\n3090\n");
         }
     }
+}
+
+// The user's romtools.dat names a link in the neighbour's folder, which she swaps (hundreds
+// of times, RENAME_EXCHANGE) between the root-owned kit and a folder of her own while the
+// user presses World Editor again and again: her editor never runs, and each press says why.
+TEST_F(ToolCommands, ALinkSwappedUnderTheToolsDirectoryNeverRunsHerEditor) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as the neighbour";
+    const std::string kit = ws.file("kit"), hers = ws.file("hers");
+    ASSERT_TRUE(fs::create_directory(kit));
+    ASSERT_TRUE(fs::create_directories(hers + "/folder"));
+    make_editor(kit + "/world");
+    qt::write_file(hers + "/folder/world", "#!/bin/sh\necho hers >> \"$QOR_TEST_RECORD\"\n");
+    ASSERT_EQ(chmod((hers + "/folder/world").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(kit.c_str(), (hers + "/tools").c_str()), 0);
+    ASSERT_EQ(symlink((hers + "/folder").c_str(), (hers + "/other").c_str()), 0);
+    for (const char* name : {"", "/folder", "/folder/world", "/tools", "/other"})
+        ASSERT_EQ(lchown((hers + name).c_str(), 65534, 65534), 0);
+    qt::write_file(ws.file("romtools.dat"), hers + "/tools\r\n");
+    std::string script;
+    const int presses = 40;
+    for (int i = 0; i < presses; ++i) script += "click \"QOR\" 79 55\nkey Return\n";
+    qt::write_file(ws.file("script"), script);
+    std::atomic<bool> stop{false};
+    std::atomic<int> swaps{0};
+    std::thread neighbour([&] {
+        while (!stop || swaps < 300)
+            if (renameat2(AT_FDCWD, (hers + "/tools").c_str(), AT_FDCWD, (hers + "/other").c_str(), RENAME_EXCHANGE) == 0)
+                ++swaps;
+    });
+    const int rc = qt::run_program({qt::program_path("project")},
+                                   {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + ws.file("runtime"),
+                                    "W16_TRACE=" + ws.file("trace"), "W16_SCRIPT=" + ws.file("script"),
+                                    "TMP=" + ws.path(), "QOR_TEST_RECORD=" + ws.file("record")},
+                                   ws.path());
+    stop = true;
+    neighbour.join();
+    ASSERT_EQ(rc, 0);
+    EXPECT_GE(swaps, 300);
+    const std::string t = qt::read_file(ws.file("trace"));
+    size_t said = 0;
+    for (size_t at = 0; (at = t.find(" is owned by nobody, so the program there may not be the kit's.", at)) != std::string::npos; ++at)
+        ++said;
+    EXPECT_EQ(said, size_t(presses)) << t;
+    EXPECT_FALSE(qt::file_exists(ws.file("record"))) << qt::read_file(ws.file("record"));
 }
 
 // Whether the user's primary group holds no other account: no listed member but the user,
