@@ -387,6 +387,30 @@ TEST_F(Viewer, AnotherColourFileOfTheProjectShowsOnTheNextNotice) {
     EXPECT_FALSE(after.count(kSea));
 }
 
+// A reload after the colour file was replaced by a shorter one shows what a fresh start
+// with the same files shows: the bands the shorter file has no records for are black, not
+// the old file's colours.
+TEST_F(Viewer, AReloadWithAShorterColourFileLooksAsAFreshStart) {
+    hand_over(64, 900);
+    std::string shorter = "60\r\n";  // records 0 .. 59: water and bands 1 .. 3
+    for (int r = 0; r < 60; ++r) shorter += std::to_string(r) + (r == 32 ? " 10,20,f0\r\n" : " 80,40,20\r\n");
+    int viewer = start("script", "shot \"QOR Terrain Viewer\" before.png\nwait QOR_LANDEYELOAD\n"
+                                 "shot \"QOR Terrain Viewer\" after.png\n");
+    ASSERT_TRUE(qt::wait_for_text(ws.file("before.png"), "IEND", viewer));
+    qt::write_file(project + "shades.qcd", shorter);
+    mkdir(ws.file("elsewhere").c_str(), 0755);  // the editor's own terrain goes there
+    ASSERT_EQ(qt::run_program({std::string(QOR_BUILD_DIR) + "/kit/tools/world", "0", "0", "0", "0"},
+                              {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + runtime, "TMP=" + ws.file("elsewhere")},
+                              ws.path()),
+              0);
+    ASSERT_EQ(qt::wait_program(viewer), 0);
+    ASSERT_EQ(run("shot \"QOR Terrain Viewer\" fresh.png\n"), 0);
+    const qt::Image after = shot("after.png"), fresh = shot("fresh.png");
+    EXPECT_FALSE(same_client(shot("before.png"), after));
+    EXPECT_TRUE(same_client(fresh, after));
+    EXPECT_TRUE(client_colours(after).count(0x000000));
+}
+
 // A later copy that finds no description of the first copy's window class (the first has
 // not written it yet) runs as a first copy would: it registers the class and shows its window.
 TEST_F(Viewer, ALaterCopyThatFindsNoClassDescriptionsRunsAsAFirstCopy) {
