@@ -32,24 +32,101 @@ void clip_to(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom) {
 // The grid's samples as one redraw sees them: height and screen point. Every cell corner is
 // a sample shared by up to four cells, so each is projected once per redraw rather than
 // once per cell; perspect gives the same point either way. Kept from redraw to redraw, so
-// a redraw allocates nothing once the grid has been drawn at its size.
+// a redraw allocates nothing once the grid has been drawn at its size. Magnified, a point is
+// perspect's scaled about the centre of the client area, in 32 bits.
 struct Sample {
     int32_t height;
-    POINT screen;
+    int32_t x, y;
 };
 std::vector<Sample> samples;  // grid_width * grid_depth, row after row
 
 void project_samples() {
     const int32_t cx = grid_width / 2;
     const int32_t cz = grid_depth / 2;
+    const bool magnified = magnification != kUnitMagnification;
     samples.resize(size_t(grid_width) * size_t(grid_depth));
     Sample* s = samples.data();
     for (int16_t j = 0; j < grid_depth; ++j)
         for (int16_t i = 0; i < grid_width; ++i, ++s) {
             s->height = terrain_height(i, j);
-            perspect(point3{(i - cx) * kGridSpacing, s->height, (j - cz) * kGridSpacing},
-                     s->screen);
+            const point3 p{(i - cx) * kGridSpacing, s->height, (j - cz) * kGridSpacing};
+            if (magnified) {
+                perspect_magnified(p, s->x, s->y);
+            } else {
+                POINT screen;
+                perspect(p, screen);
+                s->x = screen.x;
+                s->y = screen.y;
+            }
         }
+}
+
+// A figure of a magnified picture, held to what the raster takes: one wholly outside the
+// client area draws nothing there and is left out; one that reaches beyond kGuard pixels
+// around it is clipped to that border (each side in turn), which leaves the pixels inside
+// as they were, since the border and the edges it adds lie outside the client area.
+constexpr int32_t kGuard = 256;
+struct Point32 {
+    int32_t x, y;
+};
+
+// The part of the figure on the inner side of one border line: `side` 0..3 is x >= lo,
+// x <= hi, y >= lo, y <= hi. A crossing is placed at the nearest whole pixel on the line.
+int clip_side(const Point32* in, int n, Point32* out, int side, int32_t limit) {
+    auto inside = [&](const Point32& p) {
+        switch (side) {
+        case 0: return p.x >= limit;
+        case 1: return p.x <= limit;
+        case 2: return p.y >= limit;
+        default: return p.y <= limit;
+        }
+    };
+    auto crossing = [&](const Point32& a, const Point32& b) {
+        const bool vertical = side < 2;  // the line is x = limit
+        const int64_t a_along = vertical ? a.x : a.y, b_along = vertical ? b.x : b.y;
+        const int64_t a_other = vertical ? a.y : a.x, b_other = vertical ? b.y : b.x;
+        const double t = double(limit - a_along) / double(b_along - a_along);
+        const int32_t other = int32_t(std::lround(double(a_other) + t * double(b_other - a_other)));
+        return vertical ? Point32{limit, other} : Point32{other, limit};
+    };
+    int m = 0;
+    for (int k = 0; k < n; ++k) {
+        const Point32& a = in[k];
+        const Point32& b = in[(k + 1) % n];
+        const bool a_in = inside(a), b_in = inside(b);
+        if (a_in) out[m++] = a;
+        if (a_in != b_in) out[m++] = crossing(a, b);
+    }
+    return m;
+}
+
+void draw_figure(int n, const Point32* pts, int16_t colour) {
+    POINT screen[16];
+    if (magnification == kUnitMagnification) {
+        for (int k = 0; k < n; ++k) screen[k] = POINT{int16_t(pts[k].x), int16_t(pts[k].y)};
+        draw_polygon(int16_t(n), screen, colour);
+        return;
+    }
+    int32_t left = pts[0].x, right = pts[0].x, top = pts[0].y, bottom = pts[0].y;
+    for (int k = 1; k < n; ++k) {
+        left = std::min(left, pts[k].x);
+        right = std::max(right, pts[k].x);
+        top = std::min(top, pts[k].y);
+        bottom = std::max(bottom, pts[k].y);
+    }
+    if (right < 0 || left >= screen_width || bottom < 0 || top >= screen_height) return;
+    Point32 a[16], b[16];
+    std::copy(pts, pts + n, a);
+    const int32_t limits[4] = {-kGuard, screen_width + kGuard, -kGuard, screen_height + kGuard};
+    const bool beyond[4] = {left < limits[0], right > limits[1], top < limits[2], bottom > limits[3]};
+    for (int side = 0; side < 4 && n > 0; ++side) {
+        if (!beyond[side]) continue;
+        n = clip_side(a, n, b, side, limits[side]);
+        std::copy(b, b + n, a);
+    }
+    if (n < 3) return;
+    for (int k = 0; k < n; ++k) screen[k] = POINT{int16_t(a[k].x), int16_t(a[k].y)};
+    draw_polygon(int16_t(n), screen, colour);
 }
 
 // The cell whose south-west corner is sample (i, j). Corners run (i, j), (i, j + 1),
@@ -60,13 +137,13 @@ void draw_cell(int16_t i, int16_t j) {
     const Sample* corner[4] = {near, far, far + 1, near + 1};
 
     int32_t h[4];
-    POINT screen[4];
+    Point32 screen[4];
     int32_t sum = 0;
     int zeros = 0;
     int land_corner = 0;
     for (int c = 0; c < 4; ++c) {
         h[c] = corner[c]->height;
-        screen[c] = corner[c]->screen;
+        screen[c] = Point32{corner[c]->x, corner[c]->y};
         sum += h[c];
         if (h[c] == 0) ++zeros;
         else land_corner = c;
@@ -76,17 +153,17 @@ void draw_cell(int16_t i, int16_t j) {
     if (band > 15) band = 15;
 
     if (h[0] == h[1] && h[1] == h[2] && h[2] == h[3]) {
-        draw_polygon(4, screen, h[0] == 0 ? kWater : int16_t(band));
+        draw_figure(4, screen, h[0] == 0 ? kWater : int16_t(band));
     } else if (zeros == 3) {
         // A coast: the land triangle round the one raised corner, then the water triangle
         // on the other side of the shared diagonal.
         const int k = land_corner;
-        POINT land[3] = {screen[(k + 3) % 4], screen[k], screen[(k + 1) % 4]};
-        POINT water[3] = {screen[(k + 1) % 4], screen[(k + 2) % 4], screen[(k + 3) % 4]};
-        draw_polygon(3, land, int16_t(band));
-        draw_polygon(3, water, kWater);
+        Point32 land[3] = {screen[(k + 3) % 4], screen[k], screen[(k + 1) % 4]};
+        Point32 water[3] = {screen[(k + 1) % 4], screen[(k + 2) % 4], screen[(k + 3) % 4]};
+        draw_figure(3, land, int16_t(band));
+        draw_figure(3, water, kWater);
     } else {
-        draw_polygon(4, screen, int16_t(band));
+        draw_figure(4, screen, int16_t(band));
     }
 }
 

@@ -213,6 +213,73 @@ TEST_F(Viewer, TheWheelAndPlusAndMinusZoomAboutTheCentre) {
     EXPECT_TRUE(same_client(shot("eight.png"), shot("most.png")));
 }
 
+// How a zoomed picture compares with the unzoomed one scaled by f about the centre of the
+// client area: each zoomed pixel whose source in the unzoomed picture lies inside it, amid
+// pixels of one colour (so away from outlines and edges), is compared with that source.
+struct Scaled { int compared, differing; };
+Scaled compare_scaled(const qt::Image& one, const qt::Image& zoomed, double f) {
+    constexpr double cx = kClientW / 2, cy = kClientH / 2;
+    Scaled r{0, 0};
+    for (int y = 0; y < kClientH; ++y)
+        for (int x = 0; x < kClientW; ++x) {
+            const int sx = int(std::floor(cx + (x + 0.5 - cx) / f)), sy = int(std::floor(cy + (y + 0.5 - cy) / f));
+            if (sx < 1 || sy < 1 || sx >= kClientW - 1 || sy >= kClientH - 1) continue;
+            const uint32_t c = one.at(kClientX + sx, kClientY + sy);
+            bool uniform = true;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    uniform = uniform && one.at(kClientX + sx + dx, kClientY + sy + dy) == c;
+            if (!uniform) continue;
+            ++r.compared;
+            if (zoomed.at(kClientX + x, kClientY + y) != c) ++r.differing;
+        }
+    return r;
+}
+
+// A zoomed picture is the unzoomed picture's geometry scaled about the centre of the client
+// area, also where cell corners lie behind the eye and wrap at 16 bits: no cell the unzoomed
+// picture draws vanishes when zoomed in or out.
+TEST_F(Viewer, AZoomedPictureIsTheUnzoomedOneScaled) {
+    std::vector<int16_t> hill;
+    for (int j = 0; j < 32; ++j)
+        for (int i = 0; i < 32; ++i) hill.push_back(int16_t(i < 16 ? 0 : 40 * (i - 16) + 20 * (j % 7)));
+    const std::string t = "\"QOR Terrain Viewer\" ";
+    const struct {
+        const char* what;
+        int n;
+        std::vector<int16_t> heights;
+        std::string turns;
+    } cases[] = {
+        {"corners behind the eye", 2, {32767, 32767, 0, 0}, "click " + t + "166 264\n"},
+        {"a hill", 32, hill, ""},
+        {"a hill turned", 32, hill, "click " + t + "5 137\nclick " + t + "166 5\nclick " + t + "5 5\n"},
+    };
+    const struct { const char* name; std::string steps; double f; } zooms[] = {
+        {"in.png", "wheel " + t + "166 137 1\n", std::exp2(0.25)},
+        {"twice.png", "wheel " + t + "166 137 4\n", 2},
+        {"out.png", "wheel " + t + "166 137 -1\n", std::exp2(-0.25)},
+        {"half.png", "type \"----\"\n", 0.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qt::write_file(tmp + "/~LANDEYE.TMP", qt::handover_file(c.n, c.heights));
+        std::string steps = c.turns + "shot " + t + "one.png\n";
+        for (const auto& z : zooms) steps += z.steps + "shot " + t + z.name + "\nkey Home\n";
+        ASSERT_EQ(run(steps), 0);
+        const qt::Image one = shot("one.png");
+        ASSERT_GT(client_colours(one).size(), 2u);  // something is drawn unzoomed
+        for (const auto& z : zooms) {
+            SCOPED_TRACE(z.name);
+            const qt::Image zoomed = shot(z.name);
+            EXPECT_GT(client_colours(zoomed).size(), 1u);
+            const Scaled r = compare_scaled(one, zoomed, z.f);
+            EXPECT_GT(r.compared, kClientW * kClientH / 20);
+            // Far cells thinner than a pixel unzoomed show when zoomed in: a few per cent.
+            EXPECT_LE(r.differing, r.compared * 3 / 100) << r.differing << " of " << r.compared;
+        }
+    }
+}
+
 // The menu has no underlined letters: Alt with its first letter opens File, and the first
 // letter of Exit chooses it.
 TEST_F(Viewer, AltFAndEExit) {
