@@ -20,6 +20,8 @@ constexpr int16_t kWater = 0;               // palette entry of the sea
 
 HDC client_dc;
 HBITMAP client_bitmap;
+int16_t zoom_step = 0;     // the zoom's step while it is not fitted
+bool zoom_fitted = false;  // the magnification follows the picture: fit_magnification
 HBITMAP old_bitmap;
 HPALETTE old_palette;
 
@@ -167,7 +169,48 @@ void draw_cell(int16_t i, int16_t j) {
     }
 }
 
-// Places the grid in front of the eye and draws its cells, far rows first.
+// The magnification of a step, four to a doubling.
+int32_t step_magnification(double step) {
+    return int32_t(std::lround(std::exp2(step / kZoomStepsPerDoubling) * kUnitMagnification));
+}
+
+// The magnification at which the unmagnified picture, scaled about the centre of the client
+// area, reaches within a margin of its edges on the side where it comes nearest: the whole
+// terrain fills the window. The samples are measured magnified by kMeasure, so that the
+// fractions of pixels the fitted picture keeps are counted too. Held to the zoom's range;
+// the unit magnification when there is nothing to fit.
+constexpr int32_t kMeasure = 16;
+int32_t fit_magnification() {
+    magnification = kMeasure * kUnitMagnification;
+    project_samples();
+    if (samples.empty() || screen_width < 1 || screen_height < 1) return kUnitMagnification;
+    int32_t left = samples[0].x, right = left, top = samples[0].y, bottom = top;
+    for (const Sample& s : samples) {
+        left = std::min(left, s.x);
+        right = std::max(right, s.x);
+        top = std::min(top, s.y);
+        bottom = std::max(bottom, s.y);
+    }
+    const double margin = std::max(4, std::min<int>(screen_width, screen_height) / 20);
+    const double cx = xcentre, cy = ycentre;
+    // The room between the centre and each edge less the margin, over the picture's reach
+    // there unmagnified.
+    double f = INFINITY;
+    auto limit = [&f](double room, double reach) {
+        if (reach > 0) f = std::min(f, std::max(room, 0.0) * kMeasure / reach);
+    };
+    limit(cx - margin, cx - left);
+    limit(screen_width - 1 - margin - cx, right - cx);
+    limit(cy - margin, cy - top);
+    limit(screen_height - 1 - margin - cy, bottom - cy);
+    if (!std::isfinite(f)) return kUnitMagnification;
+    const double least = step_magnification(kZoomOutSteps), most = step_magnification(kZoomInSteps);
+    return int32_t(std::clamp(std::floor(f * kUnitMagnification), least, most));
+}
+
+// Places the grid in front of the eye and draws its cells, far rows first. A fitted zoom is
+// worked out first, for the view as it is turned now and for this window, and the samples
+// are then placed at it.
 void draw_terrain(const point3& offset, const angles3& angles) {
     push_matrix();
     rotx(kTilt);
@@ -175,6 +218,7 @@ void draw_terrain(const point3& offset, const angles3& angles) {
     roty(uint16_t(-angles.yaw));
     rotx(uint16_t(-angles.pitch));
     rotz(uint16_t(-angles.roll));
+    if (zoom_fitted) magnification = fit_magnification();
     project_samples();
     for (int16_t j = int16_t(grid_depth - 2); j >= 0; --j)
         for (int16_t i = 0; i <= grid_width - 2; ++i) draw_cell(i, j);
@@ -259,20 +303,34 @@ void mouse_down(HWND w, int16_t x, int16_t y) {
 
 namespace {
 
-int16_t zoom_step = 0;
-
-void set_zoom(HWND w, int step) {
-    zoom_step = int16_t(std::clamp(step, int(kZoomOutSteps), int(kZoomInSteps)));
-    magnification = int32_t(std::lround(std::exp2(double(zoom_step) / kZoomStepsPerDoubling) * kUnitMagnification));
+void show_zoom(HWND w) {
     redraw_needed = 1;
     InvalidateRect(w, nullptr, FALSE);
     UpdateWindow(w);
 }
 
+void set_zoom(HWND w, int step) {
+    zoom_fitted = false;
+    zoom_step = int16_t(std::clamp(step, int(kZoomOutSteps), int(kZoomInSteps)));
+    magnification = step_magnification(zoom_step);
+    show_zoom(w);
+}
+
 }  // namespace
 
-void zoom_by(HWND w, int16_t steps) { set_zoom(w, zoom_step + steps); }
+// From a fitted zoom a step goes to the next step of the zoom beyond the fitted one, in the
+// step's direction.
+void zoom_by(HWND w, int16_t steps) {
+    if (!zoom_fitted) return set_zoom(w, zoom_step + steps);
+    const double at = kZoomStepsPerDoubling * std::log2(double(magnification) / kUnitMagnification);
+    const double from = steps > 0 ? std::floor(at + 1e-6) : std::ceil(at - 1e-6);
+    set_zoom(w, int(from) + steps);
+}
 void zoom_reset(HWND w) { set_zoom(w, 0); }
+void zoom_fit(HWND w) {
+    zoom_fitted = true;
+    show_zoom(w);
+}
 
 void mouse_moved(HWND, int16_t, int16_t) {}
 void mouse_up(HWND, int16_t, int16_t) {}

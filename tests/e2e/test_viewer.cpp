@@ -213,6 +213,38 @@ TEST_F(Viewer, TheWheelAndPlusAndMinusZoomAboutTheCentre) {
     EXPECT_TRUE(same_client(shot("eight.png"), shot("most.png")));
 }
 
+// How near the picture comes to the client area's edges on its nearest side: the margin
+// left there, in pixels (negative when it reaches beyond).
+int nearest_margin(const qt::Image& img) {
+    const Extent e = extent(img);
+    constexpr int cx = kClientW / 2, cy = kClientH / 2;
+    return std::min({cx - e.left, kClientW - 1 - cx - e.right, cy - e.up, kClientH - 1 - cy - e.down});
+}
+
+// F, or the keypad's '*', fits the picture to the window: it comes to a margin of a
+// twentieth of the window's smaller side (13 pixels here) on its nearest side, and stays so
+// when the view turns and the terrain reloads; a step goes on from there, Home and '0' give
+// the unzoomed picture back.
+TEST_F(Viewer, FFitsThePictureToTheWindowUntilAStepOrHome) {
+    hand_over(32, 900);
+    const std::string t = "\"QOR Terrain Viewer\" ";
+    ASSERT_EQ(run("shot " + t + "one.png\ntype \"f\"\nshot " + t + "fit.png\nkey Home\nshot " + t + "home.png\n"
+                  "type \"*\"\nshot " + t + "star.png\nclick " + t + "5 137\nclick " + t + "166 5\nshot " + t + "turned.png\n"
+                  "post QOR_LANDEYELOAD\nshot " + t + "reloaded.png\ntype \"+\"\nshot " + t + "plus.png\n"
+                  "type \"F\"\nkey Right\nkey Down\nkey 0\nshot " + t + "zero.png\n"),
+              0);
+    const qt::Image one = shot("one.png"), fit = shot("fit.png"), turned = shot("turned.png");
+    EXPECT_FALSE(same_client(one, fit));
+    EXPECT_NEAR(nearest_margin(fit), 13, 2);
+    EXPECT_TRUE(same_client(fit, shot("star.png")));
+    EXPECT_TRUE(same_client(one, shot("home.png")));
+    EXPECT_TRUE(same_client(one, shot("zero.png")));
+    EXPECT_FALSE(same_client(fit, turned));
+    EXPECT_NEAR(nearest_margin(turned), 13, 2);
+    EXPECT_TRUE(same_client(turned, shot("reloaded.png")));
+    EXPECT_LT(nearest_margin(shot("plus.png")), nearest_margin(turned));
+}
+
 // How a zoomed picture compares with the unzoomed one scaled by f about the centre of the
 // client area: each zoomed pixel whose source in the unzoomed picture lies inside it, amid
 // pixels of one colour (so away from outlines and edges), is compared with that source.
