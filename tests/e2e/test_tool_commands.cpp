@@ -166,8 +166,11 @@ TEST(ToolsWithBlanks, EditorsUnderPathsWithBlanksStart) {
                                    "TMP=" + ws.path(), "QOR_TEST_RECORD=" + record},
                                   c.start, &said),
                   0);
-        EXPECT_EQ(qt::read_file(c.start + "/trace").find("MessageBox"), std::string::npos)
-            << qt::read_file(c.start + "/trace");
+        const std::string trace = qt::read_file(c.start + "/trace");
+        if (trace.find("MessageBox") != std::string::npos) {  // an editor did not start
+            ADD_FAILURE() << trace << said;
+            continue;
+        }
         qt::wait_until([&] { return qt::read_file(record).size() >= 2 * c.tools.size(); });
         const std::string world = c.tools + "/world\n0\n0\n-7\n3090\n", shape = c.tools + "/shape\n";
         const std::string got = qt::read_file(record);
