@@ -131,10 +131,13 @@ TEST_F(ToolCommands, NoEditorIsStartedFromAToolsDirectoryOthersMayWrite) {
 // A tools path with blanks in it starts its editors with their arguments whole: a relative
 // tools directory under a start directory with a blank, a start directory with blanks that
 // holds the editors itself (no romtools.dat), and the kit beside a program whose own path
-// has a blank.
+// has a blank. A program named by the part of the path before its first blank (as another
+// user could put one in a shared directory) never runs instead.
 TEST(ToolsWithBlanks, EditorsUnderPathsWithBlanksStart) {
     qt::TempDir ws;
     mkdir(ws.file("runtime").c_str(), 0700);
+    qt::write_file(ws.file("my"), "#!/bin/sh\ntouch \"$(dirname \"$0\")/pwned\"\n");
+    chmod(ws.file("my").c_str(), 0755);
     const std::string program = ws.file("my kit/bin/project");
     fs::create_directories(ws.file("my kit/bin"));
     fs::copy_file(qt::program_path("project"), program);
@@ -175,6 +178,7 @@ TEST(ToolsWithBlanks, EditorsUnderPathsWithBlanksStart) {
         const std::string world = c.tools + "/world\n0\n0\n-7\n3090\n", shape = c.tools + "/shape\n";
         const std::string got = qt::read_file(record);
         EXPECT_TRUE(got == world + shape || got == shape + world) << got << said;
+        EXPECT_FALSE(qt::file_exists(ws.file("pwned")));
     }
 }
 
