@@ -3,7 +3,8 @@
 // from the far row to the near one into an off-screen surface the size of the client area.
 // The surface is redrawn only when redraw_needed is set and copied to the window on every
 // paint. A click near an edge of the client area turns the view by one step; the zoom
-// magnifies the projection about the centre of the client area.
+// scales the unzoomed picture about the centre of the client area, by steps or fitted to the
+// window.
 #include "ground.h"
 
 #include "graph3.h"
