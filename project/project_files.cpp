@@ -77,19 +77,16 @@ static bool scan_path(scanner& s, char* out, size_t size) {
     return false;
 }
 
-// "%d" into a 16-bit int; a number beyond its range is taken as the nearest end of it.
+// "%d" into a 16-bit int, which keeps the low 16 bits of the number read (40000 is -25536).
 static bool scan_int(scanner& s, int16_t& out) {
     skip_space(s);
     const char* p = s.p;
     bool negative = p < s.end && *p == '-';
     if (p < s.end && (*p == '+' || *p == '-')) p++;
     if (p == s.end || !is_digit(*p)) return false;
-    int32_t v = 0;
-    for (; p < s.end && is_digit(*p); p++) {
-        if (v <= INT16_MAX + 1) v = v * 10 + (*p - '0');
-    }
-    v = negative ? -v : v;
-    out = int16_t(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
+    uint16_t v = 0;  // the number modulo 65536, however many digits it has
+    for (; p < s.end && is_digit(*p); p++) v = uint16_t(v * 10u + unsigned(*p - '0'));
+    out = int16_t(negative ? uint16_t(0u - v) : v);
     s.p = p;
     return true;
 }
@@ -168,22 +165,67 @@ static void save(const char* path, const std::string& text) {
         MessageBox(main_window, *path ? path : "(a path too long)", "Failed to Save", MB_ICONEXCLAMATION);
 }
 
-// Without romtools.dat a program uses the kit's tools that came with it, found from its own
-// directory: installed, ../libexec/qor/tools; run from the build tree (bin/ beside kit/),
+// Without romtools.dat a program may use the kit's tools that came with it, found from its
+// own directory: installed, ../libexec/qor/tools; run from the build tree (bin/ beside kit/),
 // ../kit/tools. The first of them that is a directory is taken.
-static bool own_kit_tools() {
+static bool own_kit_tools(char (&out)[PATH_SIZE]) {
     const std::string dir = w16::program_dir();
     if (dir.empty()) return false;
     for (const char* relative : {"../libexec/qor/tools", "../kit/tools"}) {
         char real[PATH_MAX];
         struct stat st;
-        if (!realpath((dir + relative).c_str(), real) || strlen(real) >= sizeof tools_dir ||
-            stat(real, &st) != 0 || !S_ISDIR(st.st_mode))
+        if (!realpath((dir + relative).c_str(), real) || strlen(real) >= sizeof out || stat(real, &st) != 0 ||
+            !S_ISDIR(st.st_mode))
             continue;
-        snprintf(tools_dir, sizeof tools_dir, "%s", real);
+        snprintf(out, sizeof out, "%s", real);
         return true;
     }
     return false;
+}
+
+// What of a tools directory the start directory holds: the names of the editors it has
+// (found as the tools are started, without regard to case) and whether it has a TEMPLATE
+// folder, blank-separated; empty when it holds none of them.
+static std::string tools_in_start_dir() {
+    std::string found;
+    for (const char* editor : {"world", "shape", "colours", "cockpit", "model"}) {
+        struct stat st;
+        if (stat(w16::match_case(start_filename(editor)).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            found += std::string(found.empty() ? "" : " ") + editor;
+    }
+    struct stat st;
+    if (stat(start_filename("TEMPLATE"), &st) == 0 && S_ISDIR(st.st_mode))
+        found += std::string(found.empty() ? "" : " ") + "TEMPLATE";
+    return found;
+}
+
+// Without romtools.dat the start directory is the tools directory, unless it holds nothing
+// of one: then the kit beside the program is taken, when there is one. What a start
+// directory that is not the user's by the trust rule holds may be a stranger's, so there the
+// kit is taken too.
+// One line on standard error says which directory is used and why.
+static void choose_tools_without_romtools() {
+    const std::string held = tools_in_start_dir();
+    std::string why;
+    const int judged = held.empty() ? -1 : w16::open_users(start_dir, O_PATH | O_DIRECTORY, &why);
+    const bool shared = !held.empty() && judged < 0;
+    if (judged >= 0) close(judged);
+    char kit[PATH_SIZE];
+    std::string because;
+    if (!held.empty() && !shared) {
+        snprintf(tools_dir, sizeof tools_dir, "%s", start_dir);
+        because = "the start directory, which holds " + held;
+    } else if (own_kit_tools(kit)) {
+        snprintf(tools_dir, sizeof tools_dir, "%s", kit);
+        because = held.empty() ? "the kit beside the program; the start directory holds no editor and no TEMPLATE"
+                               : "the kit beside the program; the start directory holds " + held +
+                                     ", but it is not yours alone: " + why;
+    } else {
+        snprintf(tools_dir, sizeof tools_dir, "%s", start_dir);
+        because = held.empty() ? "the start directory; there is no kit beside the program"
+                               : "the start directory, which holds " + held;
+    }
+    fprintf(stderr, "project: no romtools.dat, tools directory %s: %s\n", tools_dir, because.c_str());
 }
 
 static int16_t clamp_tiles(int16_t n) { return n < 1 ? 1 : n > kMaxTiles ? kMaxTiles : n; }
@@ -214,8 +256,8 @@ int16_t setup_start() {
             snprintf(relative, sizeof relative, "%s", tools_dir);
             path_format(tools_dir, "%s/%s", start_dir, relative);
         }
-    } else if (!own_kit_tools()) {
-        snprintf(tools_dir, sizeof tools_dir, "%s", start_dir);
+    } else {
+        choose_tools_without_romtools();
     }
     return read_qor_qpj();
 }

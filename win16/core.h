@@ -192,6 +192,9 @@ std::string registered_message_text(UINT msg);
 // path (matched without regard to case), a bare one is looked for in the working directory
 // (when `search_cwd`) and along PATH; empty when nothing of that name exists.
 std::string resolve_program(const std::string& name, bool search_cwd);
+// A command line as WinExec splits it: the program (a quoted first token, or the shortest part
+// up to a blank that names an executable file, so a path may hold blanks), then its arguments.
+std::vector<std::string> split_command_line(const char* line);
 // Starts `file` with `args` as a child of ours, without a shell; 0 or the errno of the failure.
 // `failed`, when given, is called from reap_children once the child has ended without
 // success (killed, or an exit status other than 0).

@@ -1,6 +1,7 @@
 // The editors' command lines through the real Project Manager's buttons, with a tools
 // directory full of shell syntax: nothing but the named program starts, and nothing of the
-// directory's name is run.
+// directory's name is run; and with blanks in the paths of the start directory, the tools
+// and the program itself: the editors there start.
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +250,60 @@ TEST_F(ToolCommands, WithUmask002AndAPrivateGroupEveryButtonStartsItsEditor) {
     };
     qt::wait_until(all_five);
     EXPECT_TRUE(all_five()) << qt::read_file(ws.file("record"));
+}
+
+// A tools path with blanks in it starts its editors with their arguments whole: a relative
+// tools directory under a start directory with a blank, a start directory with blanks that
+// holds the editors itself (no romtools.dat), and the kit beside a program whose own path
+// has a blank. A program named by the part of the path before its first blank (as another
+// user could put one in a shared directory) never runs instead.
+TEST(ToolsWithBlanks, EditorsUnderPathsWithBlanksStart) {
+    qt::TempDir ws;
+    mkdir(ws.file("runtime").c_str(), 0700);
+    qt::write_file(ws.file("my"), "#!/bin/sh\ntouch \"$(dirname \"$0\")/pwned\"\n");
+    chmod(ws.file("my").c_str(), 0755);
+    const std::string program = ws.file("my kit/bin/project");
+    fs::create_directories(ws.file("my kit/bin"));
+    fs::copy_file(qt::program_path("project"), program);
+    const struct {
+        const char* what;
+        std::string start, tools, romtools;  // romtools empty: no romtools.dat
+    } cases[] = {
+        {"relative tools under a start directory with a blank", ws.file("my start"), ws.file("my start/tools"),
+         "tools"},
+        {"a start directory with blanks holding the editors", ws.file("my  start dir"), ws.file("my  start dir"), ""},
+        {"the kit beside a program under a path with a blank", ws.file("plain"), ws.file("my kit/kit/tools"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(c.start);
+        fs::create_directories(c.tools);
+        fs::create_directories(c.start + "/proj");
+        make_editor(c.tools + "/world");
+        make_editor(c.tools + "/shape");
+        if (!c.romtools.empty()) qt::write_file(c.start + "/romtools.dat", c.romtools + "\r\n");
+        qt::write_file(c.start + "/project.dat", "proj/\r\n");
+        qt::write_file(c.start + "/proj/qor.qpj", "Test\r\n4 4\r\ncols.qcd\r\n3090 -7\r\n");
+        qt::write_file(c.start + "/script", "click \"QOR\" 79 55\nclick \"QOR\" 79 89\nsleep 300\n");
+        const std::string record = c.start + "/record";
+        std::string said;
+        ASSERT_EQ(qt::run_program({program},
+                                  {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + ws.file("runtime"),
+                                   "W16_TRACE=" + c.start + "/trace", "W16_SCRIPT=" + c.start + "/script",
+                                   "TMP=" + ws.path(), "QOR_TEST_RECORD=" + record},
+                                  c.start, &said),
+                  0);
+        const std::string trace = qt::read_file(c.start + "/trace");
+        if (trace.find("MessageBox") != std::string::npos) {  // an editor did not start
+            ADD_FAILURE() << trace << said;
+            continue;
+        }
+        const std::string world = "world\n0\n0\n-7\n3090\n", shape = "shape\n";
+        qt::wait_until([&] { return qt::read_file(record).size() >= world.size() + shape.size(); });
+        const std::string got = qt::read_file(record);
+        EXPECT_TRUE(got == world + shape || got == shape + world) << got << said;
+        EXPECT_FALSE(qt::file_exists(ws.file("pwned")));
+    }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // exec.cpp: starting other programs (WinExec, and the desktop's opener for USER's WinHelp),
 // and reaping them.
 //
-// Programs are started without a shell: the command line is split on blanks and nothing in it
-// is interpreted. Standard input is /dev/null, the signal mask is cleared, and no descriptor
+// Programs are started without a shell: the command line is split into the program and its
+// arguments (split_command_line) and nothing in it is interpreted. Standard input is /dev/null, the signal mask is cleared, and no descriptor
 // beyond the standard three is passed on (ours are close-on-exec, and those a library opened
 // otherwise are closed in the child too). Only the children started here are reaped, each by
 // its pid, so that a waitpid() elsewhere in the process is never robbed of its child and
@@ -43,11 +43,13 @@ void watch_child(pid_t pid, std::function<void()> failed) {
     children().push_back({pid, fd, std::move(failed)});
 }
 
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
 std::vector<std::string> split_blanks(const char* s) {
     std::vector<std::string> words;
     std::string w;
     for (; *s; ++s) {
-        if (*s == ' ' || *s == '\t') {
+        if (is_blank(*s)) {
             if (!w.empty()) words.push_back(w);
             w.clear();
         } else {
@@ -62,6 +64,13 @@ bool is_executable_file(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
+
+bool is_file(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 // Our environment for a started program, less W16_SCRIPT: a script drives the program it
 // was given to, never the programs that one starts, which would otherwise run its steps too.
@@ -97,6 +106,40 @@ std::string resolve_program(const std::string& name, bool search_cwd) {
         start = end + 1;
     }
     return {};
+}
+
+// A command line as WinExec takes it: the program, then its arguments. A first token in
+// double quotes is the program, blanks and all. Otherwise the program's path may hold blanks
+// too (a tools directory under "my start"): the line is cut at each run of blanks from the
+// left until the part before the cut names an executable file; failing that, a file, then
+// anything that exists, so that the start can say why it is not a program. The rest, split on
+// blanks, are the arguments. When no part names anything, the whole line is the program that
+// is missing, and the deepest directory it names tells whether that directory is missing.
+std::vector<std::string> split_command_line(const char* line) {
+    while (is_blank(*line)) ++line;
+    if (*line == '"') {
+        const char* close = std::strchr(line + 1, '"');
+        if (close) {
+            std::vector<std::string> args = split_blanks(close + 1);
+            args.insert(args.begin(), std::string(line + 1, close));
+            return args;
+        }
+    }
+    std::vector<size_t> cuts;  // the end of each word
+    for (size_t i = 0; line[i]; ++i)
+        if (!is_blank(line[i]) && (is_blank(line[i + 1]) || !line[i + 1])) cuts.push_back(i + 1);
+    for (bool (*names)(const std::string&) : {is_executable_file, is_file, exists}) {
+        for (size_t cut : cuts) {
+            std::string program(line, cut);
+            std::string file = resolve_program(program, true);
+            if (file.empty() || !names(file)) continue;
+            std::vector<std::string> args = split_blanks(line + cut);
+            args.insert(args.begin(), program);
+            return args;
+        }
+    }
+    if (cuts.empty()) return {};
+    return {std::string(line, cuts.back())};
 }
 
 // Starts `file` with `args` as a child of ours; 0 or the errno of the failure.
@@ -245,7 +288,7 @@ void reap_children() {
 UINT WinExec(const char* cmdline, UINT show) {
     w16::reap_children();
     w16::trace({"WinExec", cmdline ? cmdline : "", std::to_string(show)});
-    std::vector<std::string> args = w16::split_blanks(cmdline ? cmdline : "");
+    std::vector<std::string> args = w16::split_command_line(cmdline ? cmdline : "");
     if (args.empty()) return 0;
     std::string file = w16::resolve_program(args[0], true);
     if (file.empty()) {
