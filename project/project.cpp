@@ -51,27 +51,26 @@ std::string program_part(int id) {
 }
 
 // Starts tool `id` with its program part and its arguments. When it cannot start, the user is
-// told which program and why; a command line that does not fit is not cut into another one,
-// and nothing is run from a directory where others could have put it.
+// told which program and why; a command line that does not fit is not cut into another one.
+// WinExec starts nothing that is not the user's by the trust rule, since anyone who could
+// write there could have put any program under the tool's name.
 void start_tool(int id, const std::string& arguments) {
     const std::string program = program_part(id);
     const std::string command = program + arguments;
     const char* why = "its command line is too long";
-    char shared[PATH_SIZE + 96];
-    const char* dir = *tools_dir ? tools_dir : "/";
-    if (access(dir, F_OK) == 0 && w16::others_may_write(dir)) {
-        // Another user could have put any program there under the tool's name.
-        std::snprintf(shared, sizeof shared, "other users may write to the directory %s, so the program there "
-                      "may not be the kit's", dir);
-        why = shared;
-    } else if (program.empty()) {
+    char refused[PATH_SIZE + 160];
+    if (program.empty()) {
         why = "its path holds both a blank and a double quote, which a command line cannot keep apart";
     } else if (command.size() < kCommandSize) {
         const UINT result = WinExec(command.c_str(), SW_SHOW);
         if (result >= 32) return;
         why = exec_failure(result);
+        if (result == 5) {
+            std::snprintf(refused, sizeof refused, "%s, so the program there may not be the kit's", w16::exec_refusal());
+            why = refused;
+        }
     }
-    char text[kCommandSize + sizeof shared + 80];
+    char text[kCommandSize + sizeof refused + 80];
     std::snprintf(text, sizeof text, "Cannot start %s/%s: %s.", tools_dir, tool_programs[id], why);
     MessageBox(main_window, text, tool_captions[id], MB_ICONEXCLAMATION);
 }

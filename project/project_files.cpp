@@ -15,10 +15,12 @@
 
 #include "tile.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -199,11 +201,15 @@ static std::string tools_in_start_dir() {
 
 // Without romtools.dat the start directory is the tools directory, unless it holds nothing
 // of one: then the kit beside the program is taken, when there is one. What a start
-// directory that others may write holds may be a stranger's, so there the kit is taken too.
+// directory that is not the user's by the trust rule holds may be a stranger's, so there the
+// kit is taken too.
 // One line on standard error says which directory is used and why.
 static void choose_tools_without_romtools() {
     const std::string held = tools_in_start_dir();
-    const bool shared = !held.empty() && w16::others_may_write(start_dir);
+    std::string why;
+    const int judged = held.empty() ? -1 : w16::open_users(start_dir, O_PATH | O_DIRECTORY, &why);
+    const bool shared = !held.empty() && judged < 0;
+    if (judged >= 0) close(judged);
     char kit[PATH_SIZE];
     std::string because;
     if (!held.empty() && !shared) {
@@ -213,7 +219,7 @@ static void choose_tools_without_romtools() {
         snprintf(tools_dir, sizeof tools_dir, "%s", kit);
         because = held.empty() ? "the kit beside the program; the start directory holds no editor and no TEMPLATE"
                                : "the kit beside the program; the start directory holds " + held +
-                                     ", but other users may write to it";
+                                     ", but it is not yours alone: " + why;
     } else {
         snprintf(tools_dir, sizeof tools_dir, "%s", start_dir);
         because = held.empty() ? "the start directory; there is no kit beside the program"
@@ -316,14 +322,34 @@ void write_qor_qpj() {
     set_title();
 }
 
+int open_templates(std::string* why) {
+    const char* dir = template_filename("");
+    if (!*dir) {
+        if (why) why->clear();
+        errno = ENOENT;
+        return -1;
+    }
+    return w16::open_users(w16::match_case(std::string(dir, strlen(dir) - 1)), O_PATH | O_DIRECTORY, why);
+}
+
+int open_template(int templates, const char* name, std::string* why) {
+    // The name as index.dat gives it, else its entry in another case.
+    const std::string found = w16::match_case("/proc/self/fd/" + std::to_string(templates) + "/" + name);
+    return w16::open_users_at(templates, found.substr(found.rfind('/') + 1).c_str(), O_RDONLY | O_NONBLOCK, why);
+}
+
 // The template list is read once per run; while index.dat cannot be opened or names nothing,
 // the next call tries again. Names beyond the 128 of the table are ignored, and the count
-// is that of the names actually read.
+// is that of the names actually read. It is read only from a TEMPLATE directory that is the
+// user's by the trust rule, and only when it is itself.
 void read_index() {
     if (template_count > 0) return;
     std::string text;
-    scanner s;
-    if (!open_text(template_filename("index.dat"), text, s)) return;
+    int templates = open_templates(nullptr);
+    int fd = templates < 0 ? -1 : open_template(templates, "index.dat", nullptr);
+    if (templates >= 0) close(templates);
+    if (fd < 0 || !w16::read_open_host_file(fd, kTextLimit, text)) return;
+    scanner s = {text.data(), text.data() + text.size()};
     int16_t count;
     if (!scan_int(s, count)) return;
     const int16_t slots = int16_t(sizeof template_names / sizeof *template_names);

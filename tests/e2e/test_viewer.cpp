@@ -356,10 +356,10 @@ TEST_F(Viewer, PassesOverHandOverFilesThatAreNotSafelyTheUsers) {
          [&](const std::string& p) { ASSERT_EQ(symlink(secret.c_str(), p.c_str()), 0); }, "symbolic link", false},
         {"FIFO", "~LANDEYE.TMP", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); },
          "not a regular file", false},
-        {"another user's file", "~LANDEYE.TMP", [&](const std::string&) { theirs("~LANDEYE.TMP"); }, "another user",
+        {"another user's file", "~LANDEYE.TMP", [&](const std::string&) { theirs("~LANDEYE.TMP"); }, "is owned by nobody",
          true},
         {"another user's file in other case", "~landeye.tmp", [&](const std::string&) { theirs("~landeye.tmp"); },
-         "another user", true},
+         "is owned by nobody", true},
     };
     chmod(tmp.c_str(), 01777);  // like /tmp
     qt::write_file(ws.file("script"), "shot \"QOR Terrain Viewer\" w.png\n");

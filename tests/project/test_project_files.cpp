@@ -261,7 +261,7 @@ TEST_F(ProjectFiles, AnotherUsersStartFilesInASharedStartDirectoryCountAsMissing
     EXPECT_STREQ(proj_dir, "");
     EXPECT_EQ(std::string(tools_dir), fs::canonical(std::string(QOR_BUILD_DIR) + "/kit/tools").string());
     for (const char* name : {"project.dat", "romtools.dat"})
-        EXPECT_NE(said.find("project: " + std::string(start_dir) + "/" + name + ": it belongs to another user (nobody)"),
+        EXPECT_NE(said.find("project: " + std::string(start_dir) + "/" + name + ": it is owned by nobody, and "),
                   std::string::npos) << said;
     EXPECT_NE(said.find("project: no romtools.dat, tools directory " + std::string(tools_dir) +
                         ": the kit beside the program; the start directory holds no editor and no TEMPLATE\n"),
@@ -292,7 +292,8 @@ TEST_F(ProjectFiles, WithoutRomtoolsAStartDirectoryHoldingToolsIsTheToolsDirecto
         {"folders and files of the wrong kind", {"TEMPLATE"}, {"world", "model"}, 0700, false,
          "the kit beside the program; the start directory holds no editor and no TEMPLATE"},
         {"editors where others may write", {"world", "cockpit"}, {}, 01777, false,
-         "the kit beside the program; the start directory holds world cockpit, but other users may write to it"},
+         "the kit beside the program; the start directory holds world cockpit, but it is not yours alone: "
+         "DIR is writable by everyone"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -307,7 +308,9 @@ TEST_F(ProjectFiles, WithoutRomtoolsAStartDirectoryHoldingToolsIsTheToolsDirecto
         const std::string said = testing::internal::GetCapturedStderr();
         const std::string want = c.start_is_tools ? std::string(start_dir) : kit;
         EXPECT_EQ(std::string(tools_dir), want);
-        EXPECT_EQ(said, "project: no romtools.dat, tools directory " + want + ": " + c.why + "\n");
+        std::string why = c.why;
+        if (why.find("DIR") != std::string::npos) why.replace(why.find("DIR"), 3, start_dir);
+        EXPECT_EQ(said, "project: no romtools.dat, tools directory " + want + ": " + why + "\n");
     }
 }
 

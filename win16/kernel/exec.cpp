@@ -170,6 +170,77 @@ int spawn(const std::string& file, const std::vector<std::string>& args, std::fu
     return err;
 }
 
+// Starts the program open on `fd` (its directory and itself judged by the trust rule) as
+// spawn does, through the descriptor: the file judged is the file run. A script, which its
+// interpreter opens again by name, is run as its entry `name` of its directory `dir` (judged
+// with it; only the user or root can change what it holds), named through that directory's
+// descriptor, /dev/fd/3/NAME, which it keeps.
+int spawn_fd(int fd, int dir, const std::string& name, const std::vector<std::string>& args) {
+    const std::string by_dir = "/dev/fd/3/" + name;
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> env = child_environment();
+    int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int report[2];
+    if (null_fd < 0) return errno;
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        int err = errno;
+        ::close(null_fd);
+        return err;
+    }
+    sigset_t all, old;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &old);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        // The child: system calls only until the program runs (the parent may have threads).
+        int hi_null = ::fcntl(null_fd, F_DUPFD_CLOEXEC, 10), hi_prog = ::fcntl(fd, F_DUPFD_CLOEXEC, 10),
+            hi_report = ::fcntl(report[1], F_DUPFD_CLOEXEC, 10), hi_dir = ::fcntl(dir, F_DUPFD_CLOEXEC, 10);
+        int err = hi_null < 0 || hi_prog < 0 || hi_report < 0 || hi_dir < 0 ? errno : 0;
+        if (!err && (::dup2(hi_null, 0) < 0 || ::dup3(hi_prog, 3, O_CLOEXEC) < 0 || ::dup3(hi_report, 4, O_CLOEXEC) < 0))
+            err = errno;
+        if (!err) {
+            ::dup3(hi_dir, 5, O_CLOEXEC);
+            ::close_range(6, ~0U, 0);
+            struct sigaction dfl {};
+            dfl.sa_handler = SIG_DFL;
+            ::sigaction(SIGPIPE, &dfl, nullptr);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            ::execveat(3, "", argv.data(), env.data(), AT_EMPTY_PATH);
+            // A script (ENOENT: its interpreter could not open it by the descriptor's name).
+            if (errno == ENOENT && ::dup2(5, 3) == 3) ::execve(by_dir.c_str(), argv.data(), env.data());
+            err = errno;
+        }
+        [[maybe_unused]] ssize_t w = ::write(hi_report >= 0 ? 4 : report[1], &err, sizeof err);
+        ::_exit(127);
+    }
+    int err = pid < 0 ? errno : 0;
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    ::close(null_fd);
+    ::close(report[1]);
+    if (pid > 0) {
+        int child_err = 0;
+        ssize_t n;
+        while ((n = ::read(report[0], &child_err, sizeof child_err)) < 0 && errno == EINTR) {}
+        if (n == ssize_t(sizeof child_err)) {
+            err = child_err ? child_err : EIO;
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+        } else {
+            watch_child(pid, {});
+        }
+    }
+    ::close(report[0]);
+    return err;
+}
+
+std::string& exec_refusal_text() {
+    static std::string text;
+    return text;
+}
+
 bool headless() {
     const char* video = std::getenv("W16_VIDEO");
     if (video && *video) return std::strcmp(video, "headless") == 0;
@@ -211,7 +282,8 @@ void reap_children() {
 }  // namespace w16
 
 // Results: 33 started; 2 no such file; 3 a directory of the path is missing or not one;
-// 11 the file is not a program we may run (no execute permission, not an executable format,
+// 5 the program or a directory above it is not the user's by the trust rule (exec_refusal says
+// why); 11 the file is not a program we may run (no execute permission, not an executable format,
 // a directory); 0 any other failure (out of processes or memory, an empty command line).
 UINT WinExec(const char* cmdline, UINT show) {
     w16::reap_children();
@@ -225,11 +297,23 @@ UINT WinExec(const char* cmdline, UINT show) {
         bool dir_missing = !dir.empty() && (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode));
         return dir_missing ? 3 : 2;
     }
-    switch (w16::spawn(file, args)) {
-    case 0: return 33;
+    // The program and the directories above it are the user's by the trust rule, or it is
+    // not started (5); what is started is the file judged, through its descriptor.
+    std::string& why = w16::exec_refusal_text();
+    int dir = -1;
+    std::string name;
+    int fd = w16::open_users(file, O_PATH, &why, &dir, &name);
+    if (fd < 0) return errno == EPERM ? 5 : errno == ENOENT ? 2 : errno == ENOTDIR ? 3 : errno == EACCES ? 11 : 0;
+    const int err = dir < 0 ? ENOEXEC : w16::spawn_fd(fd, dir, name, args);
+    ::close(fd);
+    if (dir >= 0) ::close(dir);
+    switch (err) {
+    case 0: why.clear(); return 33;
     case ENOENT: return 2;
     case ENOTDIR: return 3;
     case EACCES: case ENOEXEC: case EISDIR: case EPERM: return 11;
     default: return 0;
     }
 }
+
+const char* w16::exec_refusal() { return w16::exec_refusal_text().c_str(); }
