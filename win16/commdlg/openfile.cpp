@@ -28,7 +28,7 @@
 // the extension in the path, and the chosen filter's 1-based index. A path or title longer
 // than its buffer makes the call fail with nothing written: a cut path would name another
 // file.
-#include "user/user.h"
+#include "user.h"
 
 #include <algorithm>
 #include <cstring>

@@ -13,7 +13,7 @@
 //     surface, R2_BLACK and R2_WHITE write black and white, R2_NOP writes nothing.
 // Callers clip: every primitive writes only inside the clip rectangle it is given, which lies
 // within the surface. Builds with assertions check that at every entry point.
-#include "gdi/gdi.h"
+#include "gdi.h"
 
 #include <algorithm>
 #include <array>

@@ -10,7 +10,7 @@
 // less that, is the height of the list (at least one entry). The field has a black 1-pixel
 // border; the button is the last kButton pixels of it; text starts kTextLeft pixels in. With
 // the focus the text is drawn white on dark blue. The window text is the selected entry's.
-#include "gdi/font.h"
+#include "font.h"
 #include "user.h"
 
 #include <algorithm>

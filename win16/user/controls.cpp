@@ -2,7 +2,7 @@
 // notifying the parent, answering WM_GETTEXT, and painting straight onto
 // the top-level surface inside BeginPaint/EndPaint (the layer's own drawing, so it leaves no
 // TextOut lines in the trace).
-#include "gdi/gdi.h"
+#include "gdi.h"
 #include "user.h"
 
 #include <algorithm>

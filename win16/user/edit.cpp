@@ -16,7 +16,7 @@
 // (and Ctrl+Insert, Shift+Delete, Shift+Insert) copy, cut and paste, with the text of the
 // desktop's clipboard on a real screen. Gaining the focus selects the whole text, as the dialog manager of the
 // platform has it; a click then places the caret, and dragging selects.
-#include "gdi/font.h"
+#include "font.h"
 #include "user.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 // shown). LBS_SORT keeps entries in case-insensitive order as they are added; LBS_NOTIFY
 // sends LBN_SELCHANGE when a person changes the selection and LBN_DBLCLK for a second click
 // on the same entry within kDoubleClickMs.
-#include "gdi/font.h"
+#include "font.h"
 #include "user.h"
 
 #include <algorithm>

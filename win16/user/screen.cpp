@@ -3,7 +3,7 @@
 // is W16_SCREEN ("WIDTHxHEIGHT", default 640x480). USER's top-level windows are described to
 // the backend as host windows (title, place, size, kind), and what the backend reports of
 // them, in points of their surfaces, becomes screen input and window changes here.
-#include "backend/backend.h"
+#include "backend.h"
 #include "user.h"
 
 #include <algorithm>
