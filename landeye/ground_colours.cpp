@@ -7,6 +7,8 @@
 #include "ground.h"
 #include "text_scan.h"
 
+#include "win16_host.h"
+
 #include <cstdint>
 
 colour_entry colour_table[256];

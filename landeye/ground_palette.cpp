@@ -5,6 +5,8 @@
 #include "landeye.h"
 #include "text_scan.h"
 
+#include "win16_host.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -6,6 +6,7 @@
 #include "ground.h"
 #include "ids.h"
 #include "text_scan.h"
+#include "win16_host.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,6 +3,8 @@
 #include "ids.h"
 #include "landeye.h"
 
+#include "win16_host.h"
+
 LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 namespace {

@@ -14,6 +14,7 @@
 #include "project.h"
 
 #include "tile.h"
+#include "win16_host.h"
 
 #include <cerrno>
 #include <climits>

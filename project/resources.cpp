@@ -4,6 +4,8 @@
 #include "ids.h"
 #include "project.h"
 
+#include "win16_host.h"
+
 LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT WNDPROCE(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

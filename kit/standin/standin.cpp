@@ -3,6 +3,7 @@
 // starts it) and STANDIN_TITLE (the editor's name, as its button shows it); it says what it
 // is and ends.
 #include "win16.h"
+#include "win16_host.h"
 
 namespace {
 const w16::Resources no_resources;

@@ -3,6 +3,7 @@
 // (or, where the project has none for it, generates one), writes it to the hand-over file and
 // announces it to the Terrain Viewer. It opens no window.
 #include "win16.h"
+#include "win16_host.h"
 #include "world.h"
 
 #include <cerrno>

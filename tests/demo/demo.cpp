@@ -5,6 +5,7 @@
 // DEMO_PING shows its parameters in a box captioned "Ping". With --stubborn on the command
 // line the main window refuses to close.
 #include "win16.h"
+#include "win16_host.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,6 +3,7 @@
 // byte for byte, to "fields.txt" in the working directory. The menu "&Field" has "&Clear",
 // which empties the field.
 #include "win16.h"
+#include "win16_host.h"
 
 namespace {
 

@@ -302,7 +302,7 @@ void ok(HWND dlg, FileDialog& d) {
 
 BOOL file_dialog_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lparam) {
     if (msg == WM_INITDIALOG) {
-        FileDialog* d = ptr_as<FileDialog>(lparam);
+        FileDialog* d = pointer_of_key_as<FileDialog>(lparam);
         if (!d) return FALSE;
         open_dialogs[dlg] = d;
         HWND types = item(dlg, kTypes);

@@ -29,6 +29,7 @@
 
 #include "rect.h"
 #include "win16.h"
+#include "win16_host.h"
 
 #include <cstdio>
 #include <functional>

@@ -270,7 +270,7 @@ LRESULT edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_SETTEXT: {
-        const char* text = ptr_as<const char>(lp);
+        const char* text = pointer_of_key_as<const char>(lp);
         std::string t = text ? text : "";
         fit(t, kMaxLimit);
         text_of(h) = t;
