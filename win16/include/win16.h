@@ -14,7 +14,7 @@
 //              report to the HostEvents USER hands them               use kernel
 //   lzexpand/  the LZ calls over libmspack                            uses kernel
 //   kernel/    program entry and instances, WinExec, registered messages and the
-//              cross-process bus, fnsplit, files, trust (trust.cpp: the one rule of
+//              cross-process bus, fnsplit, text scanning, files, trust (trust.cpp: the one rule of
 //              what is the user's), the handle table, UTF-8, the trace
 //
 // Handles are 16-bit indices into a table of live objects; 0 is the null handle. A stale,

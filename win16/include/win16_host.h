@@ -84,6 +84,34 @@ template <class T> T* pointer_of_key_as(LPARAM key) { return static_cast<T*>(poi
 // cut to a buffer, so that no character is cut in half.
 size_t utf8_fit(const char* text, size_t n, size_t max);
 
+// Formatted reading of text files, after the C library's scanf rules: every conversion but a
+// literal character skips white space first (CR too, so CR LF and LF files read alike), and a
+// conversion that finds nothing of its kind consumes nothing. A NUL byte of the text is a
+// character like any other. (kernel/text_scan.cpp)
+struct Scanner {
+    const char* p;
+    const char* end;
+    explicit Scanner(const std::string& text) : p(text.data()), end(text.data() + text.size()) {}
+};
+// "%d" into 32 bits: an optionally signed decimal, saturated.
+bool scan_int(Scanner& s, int32_t& out);
+// "%d" into 16 bits: an optionally signed decimal of which the low 16 bits are kept, however
+// many digits it has (40000 is -25536).
+bool scan_int16(Scanner& s, int16_t& out);
+// "%x": an optionally signed hexadecimal with an optional 0x; the value wraps in 32 bits,
+// which keeps its low bits exact.
+bool scan_hex(Scanner& s, uint32_t& out);
+// A literal character of the format, with no white space before it.
+bool scan_char(Scanner& s, char c);
+// "%s" into a buffer of `size` (at least 1) bytes: the next token of non-blank characters,
+// consumed whole. The two differ only in a token too long for the buffer:
+//   scan_whole_token refuses it (false, `out` empty), for a token whose cut would name
+//                    something else (a path, a file name that is looked for);
+//   scan_cut_token   keeps its start, cut where a character ends, and is true.
+// Both are false at the end of the text, with `out` untouched.
+bool scan_whole_token(Scanner& s, char* out, size_t size);
+bool scan_cut_token(Scanner& s, char* out, size_t size);
+
 // The reader of every binary format from outside (bitmaps, icons, datagrams, compressed files,
 // the programs' own files): little-endian fields of a block at checked offsets. A read that would pass the
 // end gives 0 (or no bytes), moves nowhere and clears ok(), which stays cleared.

@@ -21,6 +21,7 @@
 //   files.cpp     host files: names matched without regard to case, whole-file reads,
 //                 atomic rewrites, start files and who may write them
 //   dos.cpp       the DOS runtime's fnsplit on host paths
+//   text_scan.cpp scanf-like reading of the programs' text files (w16::Scanner)
 //   pointers.cpp  32-bit keys for pointers carried in message parameters
 //   keys.cpp      the keys of the US layout and their characters
 //   utf8.cpp      text as UTF-8: characters, boundaries, case folding
