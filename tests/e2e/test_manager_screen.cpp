@@ -8,9 +8,11 @@
 #include "x_screen.h"
 
 #include <chrono>
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <sstream>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <thread>
 
@@ -344,6 +346,14 @@ std::string child_states(pid_t parent) {
     return states;
 }
 
+// True while the process's main thread is blocked in its wait for the screen's input (one
+// ppoll of the X connection), with nothing left to handle.
+bool waits_for_input(pid_t pid) {
+    const std::string call = qt::read_file("/proc/" + std::to_string(pid) + "/syscall");
+    return !call.empty() && std::isdigit(static_cast<unsigned char>(call[0])) &&
+           std::strtol(call.c_str(), nullptr, 10) == SYS_ppoll;
+}
+
 // On the real screen an editor started by its button gets no descriptor of the program's
 // beyond the standard three (the screen's own pipes included), and once it has ended the
 // waiting program reaps it: no defunct editor stays behind while nothing else happens.
@@ -381,7 +391,7 @@ TEST_F(Manager, OnARealScreenAnEditorGetsNoDescriptorsAndIsReaped) {
     ASSERT_EQ(screen.xdotool({"mousemove", "--window", wid, std::to_string(bx), std::to_string(by), "click", "1"}), 0);
     // The bounds only stop a broken run.
     qt::wait_until([&] { return !qt::read_file(ws.file("fds.part")).empty(); });
-    usleep(200000);  // the program is waiting again
+    ASSERT_TRUE(qt::wait_until([&] { return waits_for_input(manager.pid); })) << "the program never waited again";
     qt::write_file(ws.file("fds.go"), "\n");
     qt::wait_until([&] { return child_states(manager.pid).empty(); });
     EXPECT_EQ(child_states(manager.pid), "") << "the editor was not reaped";
