@@ -7,14 +7,12 @@
 #include "manager_fixture.h"
 #include "x_screen.h"
 
-#include <chrono>
 #include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <sstream>
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <thread>
 
 namespace {
 
@@ -98,6 +96,13 @@ protected:
         return false;
     }
     std::string xtrace() { return qt::read_file(ws.file("xtrace")); }
+    // Pictures of the main window handed to the screen so far.
+    size_t presents() {
+        const std::string t = xtrace();
+        size_t n = 0;
+        for (size_t at = t.find("Present\tQOR\n"); at != std::string::npos; at = t.find("Present\tQOR\n", at + 1)) ++n;
+        return n;
+    }
     // Opens a menu by its Alt key and picks an item by its letter once the menu has been
     // drawn: on a busy host the letter could otherwise come before the menu is open.
     void pick(const std::string& alt_key, const std::string& item_key) {
@@ -163,9 +168,12 @@ TEST_F(OnScreen, ADragToTheWorldsEdgeLeavesTheMapWhole) {
     ASSERT_EQ(xdo({"click", "1"}), 0);
     ASSERT_EQ(move_to_map(57, 131), 0);
     ASSERT_EQ(xdo({"mousedown", "1"}), 0);
+    // Each step of the drag once the program has shown the outline of the step before.
     for (auto [mx, my] : {std::pair{40, 160}, {20, 180}, {-10, 205}, {-30, 215}}) {
+        const size_t shown = presents();
         ASSERT_EQ(move_to_map(mx, my), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ASSERT_TRUE(qt::wait_until([&] { return presents() > shown; }))
+            << "the step to " << mx << "," << my << " was never shown\n" << xtrace();
     }
     ASSERT_EQ(xdo({"mouseup", "1"}), 0);
     std::string diff;
