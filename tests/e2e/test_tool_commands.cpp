@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <thread>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -49,18 +52,23 @@ protected:
         qt::write_file(project + "qor.qpj", "Test\r\n4 4\r\ncols.qcd\r\n3090 -7\r\n");
     }
     // Clicks the World Editor and the Shape Editor buttons with this tools directory; when
-    // an editor is `missing`, its click is answered by a message that Enter closes.
+    // an editor is `missing`, its click is answered by a message that Enter closes. Returns
+    // once the program and every process it started (or a shell would have) have ended:
+    // they are this process's to wait for, as it takes the orphans of its descendants.
     int click_both(const std::string& tools, bool missing, bool shape_missing) {
         qt::write_file(ws.file("romtools.dat"), tools + "\r\n");
         const std::string close = missing ? "key Return\n" : "", close_shape = shape_missing ? "key Return\n" : "";
-        qt::write_file(ws.file("script"),
-                       "click \"QOR\" 79 55\n" + close + "click \"QOR\" 79 89\n" + close_shape + "sleep 300\n");
+        qt::write_file(ws.file("script"), "click \"QOR\" 79 55\n" + close + "click \"QOR\" 79 89\n" + close_shape);
         std::remove(ws.file("trace").c_str());
-        return qt::run_program({qt::program_path("project")},
-                               {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + ws.file("runtime"),
-                                "W16_TRACE=" + ws.file("trace"), "W16_SCRIPT=" + ws.file("script"),
-                                "TMP=" + ws.path(), "QOR_TEST_RECORD=" + ws.file("record")},
-                               ws.path());
+        EXPECT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        int status = qt::run_program({qt::program_path("project")},
+                                     {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + ws.file("runtime"),
+                                      "W16_TRACE=" + ws.file("trace"), "W16_SCRIPT=" + ws.file("script"),
+                                      "TMP=" + ws.path(), "QOR_TEST_RECORD=" + ws.file("record")},
+                                     ws.path());
+        while (wait(nullptr) > 0 || errno == EINTR) {
+        }
+        return status;
     }
 };
 
@@ -95,9 +103,7 @@ TEST_F(ToolCommands, AToolsDirectoryNamedInShellSyntaxRunsItsOwnEditors) {
     make_editor(tools + "/world");
     make_editor(tools + "/shape");
     ASSERT_EQ(click_both(tools, false, false), 0);
-    // The editors end on their own, after the program has.
     const std::string world = "world\n0\n0\n-7\n3090\n", shape = "shape\n";
-    qt::wait_until([&] { return qt::read_file(ws.file("record")).size() >= world.size() + shape.size(); });
     const std::string record = qt::read_file(ws.file("record"));
     EXPECT_TRUE(record == world + shape || record == shape + world) << record;
     EXPECT_EQ(pwned_under(ws.path()), std::vector<std::string>{tools});
@@ -148,7 +154,6 @@ TEST_F(ToolCommands, NoEditorIsStartedFromAToolsDirectoryOthersMayWrite) {
         if (c.world) {
             EXPECT_FALSE(qt::file_exists(ws.file("record")));
         } else {
-            qt::wait_until([&] { return !qt::read_file(ws.file("record")).empty(); });
             EXPECT_EQ(qt::read_file(ws.file("record")), "world\n0\n0\n-7\n3090\n");
         }
     }
