@@ -7,6 +7,7 @@
 // Wall time is the figure that counts: the X server's share of the work is in another
 // process, outside this program's CPU time.
 #include "backend/backend.h"
+#include "layout.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     setenv("W16_SCALE", "1", 1);  // one host pixel per layer pixel, whatever the density
-    screen = w16::sdl_backend(ignored);
+    screen = w16::sdl_backend(ignored, &kit_layout);
     if (!screen) return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -4,6 +4,7 @@
 #include "landeye.h"
 
 #include "win16_host.h"
+#include "layout.h"
 
 LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -42,7 +43,7 @@ Its files, keys and environment variables: the manual page landeye(1).
 )";
 
 const w16::Program viewer{"landeye", &resources, {{"WNDPROC", WNDPROC}}, nullptr,
-                          kUsage, kViewerVersion, "QOR"};
+                          kUsage, kViewerVersion, "QOR", &kit_layout};
 
 }  // namespace
 

@@ -4,13 +4,15 @@
 // is and ends.
 #include "win16.h"
 #include "win16_host.h"
+#include "layout.h"
 
 namespace {
 const w16::Resources no_resources;
 }
 
 const w16::Program& w16::program() {
-    static const Program standin{STANDIN_PROGRAM, &no_resources, {}};
+    static const Program standin{STANDIN_PROGRAM, &no_resources, {}, nullptr, nullptr, nullptr, nullptr,
+                                 &kit_layout};
     return standin;
 }
 

@@ -5,6 +5,7 @@
 #include "win16.h"
 #include "win16_host.h"
 #include "world.h"
+#include "layout.h"
 
 #include <cerrno>
 #include <chrono>
@@ -62,7 +63,7 @@ bool make_tile(const WorldArgs& args, const char* dir, int spacing, int16_t* hei
 }  // namespace
 
 const w16::Program& w16::program() {
-    static const Program world{"world", &no_resources, {}};
+    static const Program world{"world", &no_resources, {}, nullptr, nullptr, nullptr, nullptr, &kit_layout};
     return world;
 }
 

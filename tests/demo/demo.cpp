@@ -6,6 +6,7 @@
 // line the main window refuses to close.
 #include "win16.h"
 #include "win16_host.h"
+#include "layout.h"
 
 #include <cstdio>
 #include <cstring>
@@ -79,7 +80,8 @@ LRESULT main_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 
 const w16::Program& w16::program() {
     static const w16::Resources res;
-    static const w16::Program p{"demo", &res, {{"DemoProc", main_proc}, {"DemoChildProc", child_proc}}};
+    static const w16::Program p{"demo", &res, {{"DemoProc", main_proc}, {"DemoChildProc", child_proc}},
+                                nullptr, nullptr, nullptr, nullptr, &kit_layout};
     return p;
 }
 

@@ -57,6 +57,22 @@ struct Resources {
 //   --desktop   starts it in the directory `home_dir` of the user's home, made if missing,
 //               as its desktop entry does (status 1 when that cannot be done)
 // A program without `usage` gets its arguments as WINMAIN's command line.
+//
+// Its `layout` names what the layer would otherwise have to know of the program's family:
+// where its files lie under the prefix of an install, or of a build tree laid out the same,
+// and how the layer names the temporary files it makes for it. Without one the layer's
+// temporary files are named ".~w16" and 16 hex digits and the real screen is not looked for.
+struct Layout {
+    // The start of the names of the hidden temporary files and directories made beside a
+    // file or directory being replaced, which 16 hex digits follow: e.g. ".~name".
+    const char* temp_prefix;
+    // The directory, under the prefix, of the real screen's module (win16_sdl.so): e.g.
+    // "libexec/name".
+    const char* module_dir;
+    // The directories, under the prefix, that the program may lie in; the prefix is what
+    // comes before the one the program's own file lies in: e.g. "bin", "libexec/name/tools".
+    std::vector<const char*> program_dirs;
+};
 struct ExportedProc { const char* name; WindowProc proc; };
 struct Program {
     const char* name;
@@ -66,6 +82,7 @@ struct Program {
     const char* usage = nullptr;
     const char* version = nullptr;
     const char* home_dir = nullptr;   // e.g. "NAME": ~/NAME
+    const Layout* layout = nullptr;
 };
 
 // Pointers in 32-bit message parameters. A message that carries a pointer in lParam (the
@@ -223,13 +240,14 @@ int replace_file(const char* path, const void* data, size_t size, unsigned mode,
 int begin_replace(const char* path, unsigned mode, std::string* temp);
 int end_replace(int fd, const std::string& temp, const char* path, bool keep_mode, int err);
 // A directory made whole or not at all, for a writer that fills it: begin_directory makes a
-// hidden temporary directory beside `path` (".~qor" and 16 hex digits, locked while it is
-// being filled, after removing this user's unlocked ones left there by writers killed
-// outright) and returns its descriptor (-1 with errno set), its name in *temp; a hang-up,
-// interrupt or termination meanwhile removes it before the program ends. end_directory
-// takes the writer's result `err` and, when it is 0, renames the directory to `path`, never
-// over anything there; else, or when that fails, removes it with what it holds. 0, or the
-// errno of what failed. One such directory at a time.
+// hidden temporary directory beside `path` (named as a temporary file is: the layout's
+// `temp_prefix` and 16 hex digits), locked while it is being filled, after removing this
+// user's unlocked ones left there by writers killed outright, and returns its descriptor (-1
+// with errno set), its name in *temp; a hang-up, interrupt or termination meanwhile removes
+// it before the program ends. end_directory takes the writer's result `err` and, when it is
+// 0, renames the directory to `path`, never over anything there; else, or when that fails,
+// removes it with what it holds. 0, or the errno of what failed. One such directory at a
+// time.
 int begin_directory(const char* path, std::string* temp);
 int end_directory(int fd, const std::string& temp, const char* path, int err);
 // An LZ handle for a copy of the open descriptor fd (the caller keeps fd), so that LZ copies

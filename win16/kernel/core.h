@@ -169,6 +169,11 @@ struct ClipboardHost {
 // group or others.
 const std::string& runtime_dir();
 
+// The start of the names of the temporary files and directories that replace_file,
+// begin_replace and begin_directory make (start() gives the program's Layout::temp_prefix;
+// ".~w16" until then, and when it is null or empty).
+void set_temp_prefix(const char* prefix);
+
 // The instance lock: true when another process of the program holds it (the new process is a
 // later copy). The lock is held until the process ends.
 bool instance_lock(const char* program_name);

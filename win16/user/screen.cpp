@@ -135,7 +135,8 @@ std::unique_ptr<Backend> open_backend() {
     if (video && *video && std::strcmp(video, "sdl") != 0 && std::strcmp(video, "headless") != 0)
         std::fprintf(stderr, "win16: unknown W16_VIDEO=%s; using headless\n", video);
     if (want_sdl) {
-        if (auto b = sdl_backend(reports)) return b;  // else the reason is on standard error
+        const Program* prog = current_program();
+        if (auto b = sdl_backend(reports, prog ? prog->layout : nullptr)) return b;  // else the reason is on standard error
     }
     return headless_backend(w, h);
 }
