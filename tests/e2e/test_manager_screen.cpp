@@ -245,6 +245,47 @@ TEST_F(OnScreen, TheMapTakesTheKeyboardAsHeadless) {
     close();
 }
 
+// Alt used for the window manager's switch, to another program and back (each way of
+// qt::kAltRoundTrips), lights no menu: the map still takes the arrow keys, the menu bar
+// unlit, as headless. Alt pressed and released in the window still lights the menu bar.
+class ManagerAltSwitch : public OnScreen, public ::testing::WithParamInterface<qt::RoundTrip> {};
+
+TEST_P(ManagerAltSwitch, LightsNoMenu) {
+    if (std::string missing = qt::XScreen::missing_tools(true); !missing.empty()) GTEST_SKIP() << "needs " << missing;
+    std::string steps;
+    for (int i = 0; i < 6; ++i) steps += "key Tab\n";
+    ASSERT_EQ(run(steps + "key Right\n" + shoot("right.png")), 0);
+    ASSERT_TRUE(start({}, true));
+    qt::Child other;
+    other.pid = qt::spawn_quiet({"/usr/bin/xmessage", "-geometry", "200x100-0-0", "other"}, {screen.display()},
+                                ws.path());
+    const std::string other_id = screen.find_window("^xmessage$");
+    ASSERT_FALSE(other_id.empty()) << "the other program's window did not appear";
+    xdo({"windowactivate", "--sync", wid});
+    ASSERT_TRUE(screen.active(wid));
+    xdo({"key", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab"});
+    ASSERT_TRUE(screen.switch_to(other_id, GetParam().away)) << "the other program did not become active";
+    ASSERT_TRUE(screen.switch_to(wid, GetParam().back)) << "the program did not become active again";
+    xdo({"key", "Right"});
+    std::string diff;
+    EXPECT_TRUE(shows(shot("right.png"), &diff)) << "first difference at " << diff;
+
+    auto menus = [&] {
+        const std::string t = xtrace();
+        size_t n = 0;
+        for (size_t at = t.find("Paint\t#menu\n"); at != std::string::npos; at = t.find("Paint\t#menu\n", at + 1)) ++n;
+        return n;
+    };
+    const size_t before = menus();
+    xdo({"key", "Alt_L", "Return"});  // Alt alone lights "File", Return opens it
+    EXPECT_TRUE(qt::wait_until([&] { return menus() > before; })) << "Alt alone opened no menu\n" << xtrace();
+    xdo({"key", "Escape", "Escape"});
+    close();
+}
+
+INSTANTIATE_TEST_SUITE_P(RoundTrips, ManagerAltSwitch, ::testing::ValuesIn(qt::kAltRoundTrips),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Under a window manager the main window asks for moving, resizing and closing, with no
 // minimize or maximize button (its style has a sizing border and neither box); a dialog for
 // moving and closing alone, at one size. openbox draws its minimize and maximize buttons

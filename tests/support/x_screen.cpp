@@ -193,6 +193,43 @@ bool XScreen::above(const std::string& upper, const std::string& lower) {
 
 bool XScreen::wait_for(const std::function<bool()>& test) { return wait_until(test); }
 
+bool XScreen::active(const std::string& wid) {
+    return wait_until([&] { return root_windows("_NET_ACTIVE_WINDOW") == std::vector<std::string>{wid}; });
+}
+
+bool XScreen::switch_to(const std::string& to, Switch how) {
+    switch (how) {
+    case Switch::Quick:
+        xdotool({"key", "alt+Tab"});
+        break;
+    case Switch::Slow: {
+        xdotool({"keydown", "Alt_L"});
+        xdotool({"key", "Tab"});
+        // openbox's list of windows, shown while Alt is held.
+        std::string o;
+        const bool shown = wait_until([&] {
+            return xdotool({"search", "--onlyvisible", "--class", "OPENBOX_FOCUS_CYCLE_POPUP"}, &o) == 0 && !o.empty();
+        });
+        xdotool({"keyup", "Alt_L"});
+        if (!shown) return false;
+        break;
+    }
+    case Switch::WhileHeld:
+        xdotool({"keydown", "Alt_L"});
+        xdotool({"windowactivate", to});
+        if (!active(to)) {
+            xdotool({"keyup", "Alt_L"});
+            return false;
+        }
+        xdotool({"keyup", "Alt_L"});
+        break;
+    case Switch::Activate:
+        xdotool({"windowactivate", to});
+        break;
+    }
+    return active(to);
+}
+
 std::vector<std::string> XScreen::root_windows(const std::string& property) {
     std::vector<std::string> ids;
     const std::string o = xprop({"-root", property});

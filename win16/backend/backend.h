@@ -28,7 +28,6 @@ struct HostWindow {
     bool resizable = false;
     bool minimize_box = false, maximize_box = false;  // the window may be minimized, maximized
     bool modal_dialog = false;  // a dialog with an owner: modal for it, never minimized
-    bool popup = false;         // part of another window (a drop-down list), never active
     bool topmost = false;       // above every other top-level window
     HWND owner = 0;             // the host window it is modal for, 0 for none
 };
@@ -51,6 +50,7 @@ public:
     virtual void resized(HWND id, int width, int height) = 0;  // the host gave the surface this size
     virtual void exposed(HWND id) = 0;                 // the host lost what it showed: present again
     virtual void focus(HWND id) = 0;                   // the host gave the window the focus
+    virtual void unfocused(HWND id) = 0;               // the host took the focus from the window
     virtual void quit() = 0;  // a signal (SIGTERM at logout, SIGINT) asks to end
 };
 

@@ -46,7 +46,7 @@ struct Host {
     SDL_Texture* texture = nullptr;
     int tw = 0, th = 0;  // texture size
     bool shown = false;
-    bool modal_dialog = false, popup = false;  // as the window's description last said
+    bool modal_dialog = false;  // as the window's description last said
 };
 
 // At the end of the file: tells the window manager which buttons and actions a framed host
@@ -154,7 +154,6 @@ public:
         if (it == hosts_.end()) return;
         Host& host = it->second;
         host.modal_dialog = w.modal_dialog;
-        host.popup = w.popup;
         SDL_SetWindowTitle(host.window, w.title.c_str());
         int cw = w.width * scale_, ch = w.height * scale_;
         int sw, sh;
@@ -358,13 +357,14 @@ private:
             if (!vk) break;
             int mods = mods_;
             bool down = e.type == SDL_KEYDOWN;
-            // When a menu's pop-up opened by Alt+letter gains the focus, SDL reports Alt, still
-            // held, as pressed anew with the focus; that is no press of the user's, and taken
-            // as one its release would count as "Alt alone" and close the menu. It is the
-            // first key event after the focus, though on a busy host ticks after it.
-            const bool after_popup_focus = popup_focused_;
-            popup_focused_ = false;
-            if (down && vk == VK_MENU && after_popup_focus) break;
+            // An Alt held as a window gains the focus (a window manager's switch, or Alt+letter
+            // whose menu pop-up takes the focus) SDL reports as pressed anew with the focus;
+            // that is no press of the user's, and taken as one its release would count as
+            // "Alt alone". Its release is reported, as the end of a press the layer never saw.
+            if (vk == VK_MENU && alt_held_at_focus_) {
+                if (down) break;
+                alt_held_at_focus_ = false;
+            }
             if (base >= 0x20) text_key(e.key, vk, base, mods);
             else events_.key(vk, down ? key_char(base, mods) : 0, mods, down);
             break;
@@ -405,10 +405,18 @@ private:
             // whatever it asks for, and take its owner along, leaving nothing to answer.
             if (it->second.modal_dialog) SDL_RestoreWindow(it->second.window);
             break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            popup_focused_ = it->second.popup;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: {
+            // SDL has queued the keys held now (as pressed anew) right behind this event, and
+            // its key state has them.
+            const Uint8* held = SDL_GetKeyboardState(nullptr);
+            alt_held_at_focus_ = held[SDL_SCANCODE_LALT] || held[SDL_SCANCODE_RALT];
             mods_ = mods_of(SDL_GetModState());  // keys may have changed while another window had the focus
             events_.focus(h);
+            break;
+        }
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // SDL reports the keys still held as released just before this.
+            events_.unfocused(h);
             break;
         default:
             break;
@@ -443,7 +451,7 @@ private:
     HostEvents& events_;
     int scale_ = 1;
     std::map<HWND, Host> hosts_;
-    bool popup_focused_ = false;  // a pop-up gained the focus, and no key has come since
+    bool alt_held_at_focus_ = false;  // Alt was down as a window gained the focus, and is still
     SDL_Cursor* cursors_[2] = {nullptr, nullptr};
     int x_fd_ = -1;  // the X connection, known once a host window exists
     // Shift, Ctrl and Alt as of the event being handled, from the key events in their order.

@@ -62,7 +62,6 @@ HostWindow describe(HWND h, const Window* w) {
     hw.minimize_box = (w->style & WS_MINIMIZEBOX) != 0;
     hw.maximize_box = (w->style & WS_MAXIMIZEBOX) != 0;
     hw.modal_dialog = is_dialog(h) && w->owner;
-    hw.popup = w->never_active;
     hw.topmost = !top_windows().empty() && top_windows().back() == h;
     if (Window* o = window(w->owner)) hw.owner = top_level(o)->self;
     return hw;
@@ -117,9 +116,11 @@ public:
     }
     void exposed(HWND id) override { screen_present(id); }
     void focus(HWND id) override {
+        menu_focus_moved(false);
         const Window* w = window(id);
         if (w && enabled_path(w) && active_window() != id) activate(id);
     }
+    void unfocused(HWND) override { menu_focus_moved(true); }
     void quit() override { quit_program(); }
 };
 

@@ -198,6 +198,11 @@ bool menu_active();
 bool menu_mouse_move(int x, int y);
 bool menu_mouse_button(int x, int y, bool left, bool down);
 bool menu_key(WPARAM vk, char ch, int mods, bool down);
+// The host moved the keyboard focus to or from a window: an Alt down now was pressed for
+// another window (a window manager's switch) and is no "Alt alone"; when the focus left, a
+// menu bar lit by an Alt alone with no input since (its release came as the focus went) is
+// put out.
+void menu_focus_moved(bool lost);
 // For the script's menu step, screen points of items by their shown texts (without the &):
 // a bar item of the window, an item of the open pop-up. False when there is no such item.
 bool menu_bar_point(HWND w, const std::string& text, POINT* p);
