@@ -62,6 +62,11 @@ public:
     virtual const char* name() const = 0;
     virtual int screen_width() const = 0;
     virtual int screen_height() const = 0;
+    // The part of the screen that windows are placed in: without the desktop's panels and
+    // docks, where the host tells them; else the whole screen.
+    virtual RECT work_area() const {
+        return RECT{0, 0, int16_t(screen_width()), int16_t(screen_height())};
+    }
     // A host window appeared or changed (title, size, visibility, order), or went.
     virtual void window_changed(HWND id, const HostWindow& w) = 0;
     virtual void window_gone(HWND id) = 0;

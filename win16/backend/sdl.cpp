@@ -50,12 +50,14 @@ struct Host {
 };
 
 // At the end of the file: tells the window manager which buttons and actions a framed host
-// window has, from its style; makes a host window a modal dialog for the window manager; the
+// window has, from its style; makes a host window a modal dialog for the window manager; has
+// the window manager put its frame round a host window where it is asked to be; the
 // density of the X screen from its size in millimetres (0 when there is none), for displays
 // whose monitors SDL cannot measure; the descriptor of the X connection a window is on (-1
 // on other hosts), watched from then on for its loss; whether it has been lost.
 void mark_actions(SDL_Window* win, const HostWindow& w);
 void mark_modal_dialog(SDL_Window* win);
+void place_by_client(SDL_Window* win);
 float x11_screen_dpi();
 int x11_connection(SDL_Window* win);
 bool x11_connection_lost();
@@ -140,6 +142,14 @@ public:
     const char* name() const override { return "sdl"; }
     int screen_width() const override { return w_; }
     int screen_height() const override { return h_; }
+    RECT work_area() const override {
+        // Asked each time: panels come and go. Whole pixels of the layer inside the host's area.
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0) return Backend::work_area();
+        const int left = (r.x + scale_ - 1) / scale_, top = (r.y + scale_ - 1) / scale_;
+        const int right = std::max(left + 1, (r.x + r.w) / scale_), bottom = std::max(top + 1, (r.y + r.h) / scale_);
+        return RECT{int16_t(left), int16_t(top), int16_t(right), int16_t(bottom)};
+    }
 
     void window_changed(HWND h, const HostWindow& w) override {
         auto it = hosts_.find(h);
@@ -264,6 +274,7 @@ private:
             return hosts_.end();
         }
         if (x_fd_ < 0) x_fd_ = x11_connection(host.window);
+        place_by_client(host.window);
         if (auto owner = hosts_.find(w.owner); w.owner && owner != hosts_.end())
             SDL_SetWindowModalFor(host.window, owner->second.window);
         return hosts_.emplace(h, host).first;
@@ -490,6 +501,7 @@ extern "C" __attribute__((visibility("default"))) Backend* w16_sdl_screen(HostEv
 // names above.
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 namespace w16 {
 namespace {
@@ -551,6 +563,26 @@ void mark_modal_dialog(SDL_Window* win) {
     Atom modal = XInternAtom(d, "_NET_WM_STATE_MODAL", False);
     XChangeProperty(d, xw, XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&modal), 1);
+    XFlush(d);
+}
+
+// A host window's place is that of its surface (the layer lays its windows out so): the
+// window manager is asked, through the static gravity of the normal hints, to put its frame
+// round the window where it is rather than move the window by the frame's size (which would
+// put every dialog and message box a caption's height below where the layer placed it).
+// Called while the window is unmapped; SDL keeps the gravity when it changes the hints.
+void place_by_client(SDL_Window* win) {
+    Display* d;
+    ::Window xw;
+    if (!x11_window(win, &d, &xw)) return;
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints) return;
+    long given = 0;
+    if (!XGetWMNormalHints(d, xw, hints, &given)) hints->flags = 0;
+    hints->flags |= PWinGravity;
+    hints->win_gravity = StaticGravity;
+    XSetWMNormalHints(d, xw, hints);
+    XFree(hints);
     XFlush(d);
 }
 

@@ -154,6 +154,7 @@ void screen_close() {
 }
 int screen_width() { return backend().screen_width(); }
 int screen_height() { return backend().screen_height(); }
+RECT screen_work_area() { return backend().work_area(); }
 bool screen_headless() { return std::strcmp(backend().name(), "headless") == 0; }
 
 void screen_window_changed(HWND h) {
