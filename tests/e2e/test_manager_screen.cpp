@@ -358,6 +358,50 @@ TEST_F(OnScreen, AMessageBoxStandsOverItsOwnerInsideTheWorkArea) {
     close();
 }
 
+// A second copy shows why it cannot run and, once that is answered, brings the running copy
+// to the front from under another program's window and ends; with a dialog open in the
+// running copy, the dialog comes up above its window.
+TEST_F(OnScreen, ASecondCopyBringsTheRunningOneToTheFront) {
+    if (std::string missing = qt::XScreen::missing_tools(true); !missing.empty()) GTEST_SKIP() << "needs " << missing;
+    ASSERT_TRUE(start({}, true));
+    qt::Child cover;
+    cover.pid = qt::spawn_quiet({"/usr/bin/xmessage", "-geometry", "640x480+0+0", "covering"}, {screen.display()},
+                                ws.path());
+    const std::string cover_id = screen.find_window("^xmessage$");
+    ASSERT_FALSE(cover_id.empty()) << "the covering window did not appear";
+    std::string dialog;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 2) {
+            xdo({"windowactivate", "--sync", wid});
+            pick("alt+w", "s");
+            dialog = screen.find_window("^QOR World Size$");
+            ASSERT_FALSE(dialog.empty()) << "no dialog; the trace:\n" << xtrace();
+        }
+        const std::string front = dialog.empty() ? wid : dialog;
+        xdo({"windowactivate", cover_id});
+        ASSERT_TRUE(screen.wait_for([&] { return screen.above(cover_id, front); })) << "the program was not covered";
+        qt::Child second;
+        second.pid = qt::spawn_quiet({qt::program_path("project")},
+                                     {screen.display(), "W16_VIDEO=sdl", "W16_RUNTIME_DIR=" + runtime,
+                                      "TMP=" + ws.file("tmp"), "HOME=" + ws.path(), "ASAN_OPTIONS=detect_leaks=0"},
+                                     ws.path());
+        const std::string box = screen.find_window("^Cannot run program$");
+        ASSERT_FALSE(box.empty()) << "the second copy showed no box";
+        xdo({"windowactivate", "--sync", box});
+        xdo({"key", "Return"});
+        EXPECT_EQ(second.wait_exit(10000), 0);
+        EXPECT_TRUE(screen.wait_for([&] { return screen.above(front, cover_id); })) << "the running copy stayed behind";
+        if (!dialog.empty()) {
+            EXPECT_TRUE(screen.above(dialog, wid)) << "the dialog went under its window";
+        }
+    }
+    xdo({"windowactivate", "--sync", dialog});
+    xdo({"key", "Escape"});
+    ASSERT_TRUE(screen.wait_for([&] { return !screen.viewable(dialog); }));
+    close();
+}
+
 // Under a window manager the main window asks for moving, resizing and closing, with no
 // minimize or maximize button (its style has a sizing border and neither box); a dialog for
 // moving and closing alone, at one size. openbox draws its minimize and maximize buttons
