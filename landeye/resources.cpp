@@ -22,7 +22,7 @@ const w16::Resources resources{
     .icons = {},
 };
 
-const w16::Program viewer{"landeye", &resources, {{"WNDPROC", WNDPROC}}};
+const w16::Program viewer{"landeye", &resources, {{"WNDPROC", WNDPROC}}, nullptr, "qor-landeye"};
 
 }  // namespace
 

@@ -65,7 +65,8 @@ const w16::Resources resources{
 };
 
 const w16::Program manager{"project", &resources, {{"WNDPROC", WNDPROC}, {"WNDPROCE", WNDPROCE}},
-                              "../share/qor/"};  // the help page, installed by the kit
+                              "../share/qor/",  // the help page, installed by the kit
+                              "qor-project"};
 
 }  // namespace
 

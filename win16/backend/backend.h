@@ -75,6 +75,8 @@ public:
     // Shows what the window's surface holds now.
     virtual void present(HWND id, const Surface& s) = 0;
     virtual void set_cursor(HostCursor c) = 0;
+    // The class the program's host windows made from now on carry for the desktop.
+    virtual void set_program_class(const std::string&) {}
     // Hands over the input that arrived; when `wait_ms` is not 0 and none has, first waits
     // up to wait_ms milliseconds (-1: without limit) for input or for `fd` (-1: none) to
     // become readable.

@@ -51,13 +51,15 @@ struct Host {
 
 // At the end of the file: tells the window manager which buttons and actions a framed host
 // window has, from its style; makes a host window a modal dialog for the window manager; has
-// the window manager put its frame round a host window where it is asked to be; the
-// density of the X screen from its size in millimetres (0 when there is none), for displays
-// whose monitors SDL cannot measure; the descriptor of the X connection a window is on (-1
-// on other hosts), watched from then on for its loss; whether it has been lost.
+// the window manager put its frame round a host window where it is asked to be; gives a host
+// window the program's class; the density of the X screen from its size in millimetres (0
+// when there is none), for displays whose monitors SDL cannot measure; the descriptor of the
+// X connection a window is on (-1 on other hosts), watched from then on for its loss; whether
+// it has been lost.
 void mark_actions(SDL_Window* win, const HostWindow& w);
 void mark_modal_dialog(SDL_Window* win);
 void place_by_client(SDL_Window* win);
+void set_class(SDL_Window* win, const std::string& name);
 float x11_screen_dpi();
 int x11_connection(SDL_Window* win);
 bool x11_connection_lost();
@@ -219,6 +221,8 @@ public:
         SDL_RenderPresent(host.renderer);
     }
 
+    void set_program_class(const std::string& name) override { class_ = name; }
+
     void set_cursor(HostCursor c) override {
         if (c == HostCursor::Hidden) {
             SDL_ShowCursor(SDL_DISABLE);
@@ -275,6 +279,7 @@ private:
         }
         if (x_fd_ < 0) x_fd_ = x11_connection(host.window);
         place_by_client(host.window);
+        if (!class_.empty()) set_class(host.window, class_);
         if (auto owner = hosts_.find(w.owner); w.owner && owner != hosts_.end())
             SDL_SetWindowModalFor(host.window, owner->second.window);
         return hosts_.emplace(h, host).first;
@@ -465,6 +470,7 @@ private:
     bool alt_held_at_focus_ = false;  // Alt was down as a window gained the focus, and is still
     SDL_Cursor* cursors_[2] = {nullptr, nullptr};
     int x_fd_ = -1;  // the X connection, known once a host window exists
+    std::string class_;  // the program's class for the desktop; empty: SDL's (the program's file name)
     // Shift, Ctrl and Alt as of the event being handled, from the key events in their order.
     // SDL_GetModState is the state after every event already queued, which a burst of input
     // outruns (Shift pressed, three wheel notches, Shift released, all in one pump).
@@ -583,6 +589,19 @@ void place_by_client(SDL_Window* win) {
     hints->win_gravity = StaticGravity;
     XSetWMNormalHints(d, xw, hints);
     XFree(hints);
+    XFlush(d);
+}
+
+// The window's class (WM_CLASS), both its instance and class names, for the desktop to match
+// windows to the program's desktop entry. Called while the window is unmapped.
+void set_class(SDL_Window* win, const std::string& name) {
+    Display* d;
+    ::Window xw;
+    if (!x11_window(win, &d, &xw)) return;
+    XClassHint hint;
+    hint.res_name = const_cast<char*>(name.c_str());
+    hint.res_class = const_cast<char*>(name.c_str());
+    XSetClassHint(d, xw, &hint);
     XFlush(d);
 }
 

@@ -136,7 +136,10 @@ std::unique_ptr<Backend> open_backend() {
     if (video && *video && std::strcmp(video, "sdl") != 0 && std::strcmp(video, "headless") != 0)
         std::fprintf(stderr, "win16: unknown W16_VIDEO=%s; using headless\n", video);
     if (want_sdl) {
-        if (auto b = sdl_backend(reports)) return b;  // else the reason is on standard error
+        if (auto b = sdl_backend(reports)) {
+            if (const Program* p = current_program(); p && p->desktop_entry) b->set_program_class(p->desktop_entry);
+            return b;
+        }  // else the reason is on standard error
     }
     return headless_backend(w, h);
 }
