@@ -10,6 +10,21 @@
 //   - the keys of the US layout and the clipboard hook, which USER and the backends share
 //   - the KERNEL services that USER and the backends use: runtime directory, bus, instances,
 //     starting programs
+//
+// Map of the kernel's files (win16/kernel/):
+//   handles.cpp   the table of live objects behind every handle
+//   atoms.cpp     registered window messages, numbered per process
+//   bus.cpp       registered messages between processes: a datagram socket per process
+//   wake.cpp      the one descriptor the message loop waits on besides the screen
+//   runtime.cpp   the per-user runtime directory and the instance lock in it
+//   exec.cpp      WinExec, the desktop's opener, reaping started programs
+//   files.cpp     host files: names matched without regard to case, whole-file reads,
+//                 atomic rewrites, start files and who may write them
+//   dos.cpp       the DOS runtime's fnsplit on host paths
+//   pointers.cpp  32-bit keys for pointers carried in message parameters
+//   keys.cpp      the keys of the US layout and their characters
+//   utf8.cpp      text as UTF-8: characters, boundaries, case folding
+//   trace.cpp     the W16_TRACE lines
 #pragma once
 
 #include "rect.h"
@@ -177,10 +192,20 @@ std::string registered_message_text(UINT msg);
 // path (matched without regard to case), a bare one is looked for in the working directory
 // (when `search_cwd`) and along PATH; empty when nothing of that name exists.
 std::string resolve_program(const std::string& name, bool search_cwd);
+// A command line as WinExec splits it: the program (a quoted first token, or the shortest part
+// up to a blank that names an executable file, so a path may hold blanks), then its arguments.
+std::vector<std::string> split_command_line(const char* line);
 // Starts `file` with `args` as a child of ours, without a shell; 0 or the errno of the failure.
 // `failed`, when given, is called from reap_children once the child has ended without
 // success (killed, or an exit status other than 0).
 int spawn(const std::string& file, const std::vector<std::string>& args, std::function<void()> failed = {});
+// Starts the program open on `fd` (the entry `name` of the directory open on `dir`) with
+// `args`, as spawn does, through the descriptor.
+int spawn_fd(int fd, int dir, const std::string& name, const std::vector<std::string>& args);
+std::string& exec_refusal_text();
+// Whether a group holds no account but `user`: every listed member (by account number) and
+// every account with it as primary group is the user. The trust rule's test of a group.
+bool group_is_users_alone(const std::vector<uid_t>& members, const std::vector<uid_t>& primary, uid_t user);
 // Whether the screen is to be headless: W16_VIDEO says so, or, without it, there is no display.
 bool headless();
 // Reaps finished children started by WinExec and WinHelp (no zombies).

@@ -1,8 +1,8 @@
 // The installed desktop entries, started as the desktop starts them (gio launch, which reads
-// the entry's Exec line as the desktop entry rules say) on a real X screen, with a PATH that
-// does not hold the install's bin/: each starts its installed program by its absolute path,
-// in ~/QOR, and its window appears, carrying the class the entry names (StartupWMClass), as
-// docks and task bars match them. The installed Project Manager's Help names its page by its
+// the entry's Exec line as the desktop entry rules say) on a real X screen, with a PATH on
+// which there is nothing at all (no shell, no mkdir, not the install's bin/): each starts its
+// installed program by its absolute path, in ~/QOR, and its window appears, carrying the
+// class the entry names (StartupWMClass), as docks and task bars match them. The installed Project Manager's Help names its page by its
 // real path. The prefix has blanks, quotes and a $ in its name.
 #include "x_screen.h"
 
@@ -31,6 +31,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(installed_) << install_output_;
         ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(nothing.c_str(), 0700), 0);
         ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
     }
     // Starts a desktop entry as the desktop does.
@@ -40,7 +41,7 @@ protected:
         // would report as leaks of ours.
         // Its output is not taken: the program it starts would hold the pipe open.
         return qt::run_program({qt::find_tool("gio"), "launch", entry},
-                               {screen.display(), "PATH=/usr/bin:/bin", "HOME=" + home, "W16_VIDEO=sdl",
+                               {screen.display(), "PATH=" + nothing, "HOME=" + home, "W16_VIDEO=sdl",
                                 "W16_RUNTIME_DIR=" + runtime, "ASAN_OPTIONS=detect_leaks=0", "W16_TRACE", "TMP"},
                                ws.path());
     }
@@ -60,7 +61,7 @@ protected:
     static std::string prefix_, install_output_;
     static bool installed_;
     qt::TempDir ws;
-    const std::string home = ws.file("home"), runtime = ws.file("runtime");
+    const std::string home = ws.file("home"), runtime = ws.file("runtime"), nothing = ws.file("nothing");
 };
 
 std::unique_ptr<qt::TempDir> DesktopEntries::dir_;
@@ -109,12 +110,11 @@ TEST_F(DesktopEntries, HelpNamesTheInstalledPageByItsRealPath) {
     char real[PATH_MAX];
     ASSERT_NE(realpath(prefix_.c_str(), real), nullptr);
     const std::string page = std::string(real) + "/share/qor/qor.html";
-    ASSERT_EQ(mkdir(ws.file("bin").c_str(), 0755), 0);  // no programs, no xdg-open
     qt::XScreen screen;
     ASSERT_TRUE(screen.start(800, 600)) << "Xvfb did not start";
     qt::Child manager;
     manager.pid = qt::spawn_quiet({prefix_ + "/bin/project"},
-                                  {screen.display(), "PATH=" + ws.file("bin"), "HOME=" + home, "W16_VIDEO=sdl",
+                                  {screen.display(), "PATH=" + nothing, "HOME=" + home, "W16_VIDEO=sdl",
                                    "W16_RUNTIME_DIR=" + runtime, "W16_TRACE=" + ws.file("trace"),
                                    "ASAN_OPTIONS=detect_leaks=0"},
                                   home);

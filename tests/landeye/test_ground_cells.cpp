@@ -2,16 +2,43 @@
 // coast split, the height bands, and the view turned by clicks.
 #include "recording.h"
 
-#include "graph3.h"
 #include "ground.h"
 #include "landscape.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
+
+using Points = std::vector<POINT>;
+
+// Where the corners of cell (0, 0) land in the 332 x 274 window, in the cell's corner order
+// (0,0), (0,1), (1,1), (1,0), worked out apart from the program: an n x n grid centred
+// under the eye, one grid side (n * 500) in front of it and half a side above its highest
+// sample (at least 15), tilted 30 degrees down, with a focal length of 256 pixels about
+// (166, 137). For the 2 x 2 grid of zeros the eye is 515 above the grid and 1000 behind its
+// centre, so corner (0,0) (x -500, z -500) lies at (-500, -515, 500) from the eye; tilted,
+// that is height -196 and depth 690.5, on the screen (166 - 500 * 256 / 690.5,
+// 137 + 196 * 256 / 690.5) = (-19.4, 209.7). The program's fixed-point sines and its
+// divisions that round toward zero put some points a pixel from the exact value.
+const Points kFlatCell = {{-19, 209}, {53, 125}, {166, 125}, {166, 209}};
+// A 2 x 2 grid with one sample at 40, the others 0, by the corner raised (0 to 3).
+const Points kRaisedCornerCell[4] = {
+    {{-21, 205}, {54, 130}, {166, 130}, {166, 215}},
+    {{-16, 215}, {52, 122}, {166, 130}, {166, 215}},
+    {{-16, 215}, {54, 130}, {166, 122}, {166, 215}},
+    {{-16, 215}, {54, 130}, {166, 130}, {166, 205}},
+};
+const Points kTwoRaisedCornersCell = {{-16, 215}, {52, 122}, {166, 122}, {166, 215}};
+// The 3 x 3 grid 10, 20, ..., 90 (row j = 0 first): its four cells (i, j).
+const Points kRisingCells[2][2] = {
+    {{{67, 180}, {91, 129}, {166, 127}, {166, 178}}, {{166, 178}, {166, 127}, {241, 126}, {266, 177}}},
+    {{{91, 129}, {106, 97}, {166, 96}, {166, 127}}, {{166, 127}, {166, 96}, {226, 95}, {241, 126}}},
+};
 
 // A hand-over file of an n x n grid, loaded into the model.
 void load_grid(int n, const std::vector<int16_t>& heights) {
@@ -35,6 +62,7 @@ protected:
 
     void SetUp() override {
         view_angles = angles3{0, 0, 0};
+        zoom_reset(window);
         resize_client(window, 332, 274);
     }
 
@@ -48,28 +76,6 @@ protected:
         DeleteDC(dc);
         return drawn;
     }
-
-    // Where a grid sample lands on the screen, through the same placement as the view.
-    static POINT corner(int i, int j) {
-        const int32_t cx = grid_width / 2, cz = grid_depth / 2;
-        push_matrix();
-        rotx(uint16_t(-5460));
-        translate(view_offset.x, view_offset.y, view_offset.z);
-        roty(uint16_t(-view_angles.yaw));
-        rotx(uint16_t(-view_angles.pitch));
-        rotz(uint16_t(-view_angles.roll));
-        POINT p;
-        perspect(point3{(i - cx) * kGridSpacing, terrain_height(int16_t(i), int16_t(j)),
-                        (j - cz) * kGridSpacing},
-                 p);
-        pop_matrix();
-        return p;
-    }
-
-    // The four screen corners of cell (i, j), in the cell's corner order.
-    static std::vector<POINT> cell(int i, int j) {
-        return {corner(i, j), corner(i, j + 1), corner(i + 1, j + 1), corner(i + 1, j)};
-    }
 };
 HWND GroundCells::window;
 
@@ -79,17 +85,17 @@ TEST_F(GroundCells, FlatSeaIsOneWaterQuadrilateral) {
     ASSERT_EQ(d.size(), 1u);
     EXPECT_FALSE(d[0].line);
     EXPECT_EQ(d[0].colour, 0);
-    EXPECT_EQ(d[0].points, cell(0, 0));
+    EXPECT_EQ(d[0].points, kFlatCell);
 }
 
 TEST_F(GroundCells, RowsRunFromFarToNearAndLeftToRight) {
     load_grid(3, {10, 20, 30, 40, 50, 60, 70, 80, 90});
     auto d = draw();
     ASSERT_EQ(d.size(), 4u);
-    EXPECT_EQ(d[0].points, cell(0, 1));
-    EXPECT_EQ(d[1].points, cell(1, 1));
-    EXPECT_EQ(d[2].points, cell(0, 0));
-    EXPECT_EQ(d[3].points, cell(1, 0));
+    EXPECT_EQ(d[0].points, kRisingCells[1][0]);
+    EXPECT_EQ(d[1].points, kRisingCells[1][1]);
+    EXPECT_EQ(d[2].points, kRisingCells[0][0]);
+    EXPECT_EQ(d[3].points, kRisingCells[0][1]);
 }
 
 TEST_F(GroundCells, ACoastCornerSplitsTheCellIntoLandThenWater) {
@@ -101,11 +107,11 @@ TEST_F(GroundCells, ACoastCornerSplitsTheCellIntoLandThenWater) {
         h[sample_of_corner[k]] = 40;
         load_grid(2, h);
         auto d = draw();
-        auto c = cell(0, 0);
+        const Points& c = kRaisedCornerCell[k];
         ASSERT_EQ(d.size(), 2u);
-        EXPECT_EQ(d[0].points, (std::vector<POINT>{c[(k + 3) % 4], c[k], c[(k + 1) % 4]}));
-        EXPECT_EQ(d[0].colour, 1 + 16 * 10 / 40 > 15 ? 15 : 1 + 16 * 10 / 40);
-        EXPECT_EQ(d[1].points, (std::vector<POINT>{c[(k + 1) % 4], c[(k + 2) % 4], c[(k + 3) % 4]}));
+        EXPECT_EQ(d[0].points, (Points{c[(k + 3) % 4], c[k], c[(k + 1) % 4]}));
+        EXPECT_EQ(d[0].colour, 5);  // mean 10 of the range 0 .. 40: a quarter up, band 1 + 4
+        EXPECT_EQ(d[1].points, (Points{c[(k + 1) % 4], c[(k + 2) % 4], c[(k + 3) % 4]}));
         EXPECT_EQ(d[1].colour, 0);
     }
 }
@@ -114,8 +120,8 @@ TEST_F(GroundCells, TwoRaisedCornersStayOneLandQuadrilateral) {
     load_grid(2, {0, 0, 40, 40});  // corners 0, 1, 2, 3 = 0, 40, 40, 0
     auto d = draw();
     ASSERT_EQ(d.size(), 1u);
-    EXPECT_EQ(d[0].points, cell(0, 0));
-    EXPECT_EQ(d[0].colour, 1 + 16 * 20 / 40);
+    EXPECT_EQ(d[0].points, kTwoRaisedCornersCell);
+    EXPECT_EQ(d[0].colour, 9);  // mean 20, half of the range 0 .. 40: band 1 + 8
 }
 
 TEST_F(GroundCells, MeanHeightChoosesTheBand) {
@@ -184,6 +190,99 @@ TEST_F(GroundCells, ResizingRecentresAndAsksForARedraw) {
     EXPECT_EQ(ycentre, 40);
     EXPECT_EQ(screen_width, 101);
     EXPECT_EQ(redraw_needed, 1);
+}
+
+// The reach of everything drawn: the least and greatest x and y of the figures' points.
+struct Reach { int left, right, top, bottom; };
+Reach reach(const std::vector<Drawn>& d) {
+    Reach r{INT16_MAX, INT16_MIN, INT16_MAX, INT16_MIN};
+    for (const Drawn& f : d)
+        for (const POINT& p : f.points) {
+            r.left = std::min<int>(r.left, p.x);
+            r.right = std::max<int>(r.right, p.x);
+            r.top = std::min<int>(r.top, p.y);
+            r.bottom = std::max<int>(r.bottom, p.y);
+        }
+    return r;
+}
+
+std::vector<int16_t> hill(int n) {
+    std::vector<int16_t> h;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) h.push_back(int16_t(i < n / 2 ? 0 : 60 * (i - n / 2) + 30 * (j % 5)));
+    return h;
+}
+
+// Fitted, the whole picture lies inside the client area but for a margin of a twentieth of
+// its smaller side (at least 4 pixels), and comes to that margin on its nearest side: at any
+// size of the window and however the view is turned, each redraw fitting afresh, within the
+// zoom's range.
+TEST_F(GroundCells, AFittedPictureFillsTheWindowAtAnySizeAndTurn) {
+    load_grid(16, hill(16));
+    zoom_fit(window);
+    const struct { int16_t w, h; } sizes[] = {{332, 274}, {1600, 981}, {200, 500}, {900, 300}};
+    const angles3 turns[] = {{0, 0, 0}, {0, 3 * 1820, 0}, {uint16_t(-2 * 1820), uint16_t(-1820), 0}, {1820, 0, 0}};
+    for (const auto& size : sizes)
+        for (const angles3& turn : turns) {
+            SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << " pitch " << turn.pitch << " yaw " << turn.yaw);
+            resize_client(window, size.w, size.h);
+            view_angles = turn;
+            const Reach r = reach(draw());
+            const int m = std::max(4, std::min<int>(size.w, size.h) / 20);
+            const int nearest = std::min({r.left - m, size.w - 1 - m - r.right, r.top - m, size.h - 1 - m - r.bottom});
+            if (magnification == kUnitMagnification / 2) {
+                EXPECT_LT(nearest, 0);  // too big even at the least zoom, which it is held to
+                continue;
+            }
+            EXPECT_GE(r.left, m - 1);
+            EXPECT_LE(r.right, size.w - m);
+            EXPECT_GE(r.top, m - 1);
+            EXPECT_LE(r.bottom, size.h - m);
+            EXPECT_LE(nearest, 2) << r.left << " " << r.right << " " << r.top << " " << r.bottom;
+        }
+}
+
+// A reload keeps the picture fitted; a step goes on from the fitted zoom to the next step
+// beyond it and ends the fit, and so does the reset, which gives the unzoomed picture.
+TEST_F(GroundCells, AZoomStepOrTheResetEndsTheFit) {
+    load_grid(16, hill(16));
+    const std::vector<Drawn> unzoomed = draw();
+    zoom_fit(window);
+    draw();
+    const int32_t fitted = magnification;
+    EXPECT_NE(fitted, kUnitMagnification);
+    load_grid(8, hill(8));
+    draw();
+    EXPECT_NE(magnification, fitted);  // fitted to the new terrain
+    load_grid(16, hill(16));
+    draw();
+    EXPECT_EQ(magnification, fitted);
+
+    const double at = 4 * std::log2(double(fitted) / kUnitMagnification);
+    for (int steps : {1, -1, 2}) {
+        SCOPED_TRACE(steps);
+        zoom_fit(window);
+        draw();
+        zoom_by(window, int16_t(steps));
+        const int expected = steps > 0 ? int(std::floor(at)) + steps : int(std::ceil(at)) + steps;
+        EXPECT_EQ(magnification, int32_t(std::lround(std::exp2(expected / 4.0) * kUnitMagnification)));
+        const int32_t stepped = magnification;
+        resize_client(window, 800, 600);
+        draw();
+        EXPECT_EQ(magnification, stepped);  // no longer fitted
+        resize_client(window, 332, 274);
+    }
+    zoom_fit(window);
+    draw();
+    zoom_reset(window);
+    EXPECT_EQ(magnification, kUnitMagnification);
+    resize_client(window, 800, 600);
+    draw();
+    EXPECT_EQ(magnification, kUnitMagnification);
+    resize_client(window, 332, 274);
+    const std::vector<Drawn> reset = draw();
+    ASSERT_EQ(reset.size(), unzoomed.size());
+    for (size_t k = 0; k < reset.size(); ++k) EXPECT_EQ(reset[k].points, unzoomed[k].points) << k;
 }
 
 }  // namespace
