@@ -198,36 +198,44 @@ bool XScreen::active(const std::string& wid) {
 }
 
 bool XScreen::switch_to(const std::string& to, Switch how) {
+    // What was done, for the failure's note on standard error.
+    std::string done;
+    auto xdo = [&](const std::vector<std::string>& args) {
+        const int status = xdotool(args);
+        for (const std::string& a : args) done += a + " ";
+        done += "(status " + std::to_string(status) + "); ";
+    };
+    bool ok = true;
     switch (how) {
     case Switch::Quick:
-        xdotool({"key", "alt+Tab"});
+        xdo({"key", "alt+Tab"});
         break;
     case Switch::Slow: {
-        xdotool({"keydown", "Alt_L"});
-        xdotool({"key", "Tab"});
+        xdo({"keydown", "Alt_L"});
+        xdo({"key", "Tab"});
         // openbox's list of windows, shown while Alt is held.
         std::string o;
-        const bool shown = wait_until([&] {
+        ok = wait_until([&] {
             return xdotool({"search", "--onlyvisible", "--class", "OPENBOX_FOCUS_CYCLE_POPUP"}, &o) == 0 && !o.empty();
         });
-        xdotool({"keyup", "Alt_L"});
-        if (!shown) return false;
+        if (!ok) done += "openbox showed no list of windows; ";
+        xdo({"keyup", "Alt_L"});
         break;
     }
     case Switch::WhileHeld:
-        xdotool({"keydown", "Alt_L"});
-        xdotool({"windowactivate", to});
-        if (!active(to)) {
-            xdotool({"keyup", "Alt_L"});
-            return false;
-        }
-        xdotool({"keyup", "Alt_L"});
+        xdo({"keydown", "Alt_L"});
+        xdo({"windowactivate", to});
+        ok = active(to);
+        xdo({"keyup", "Alt_L"});
         break;
     case Switch::Activate:
-        xdotool({"windowactivate", to});
+        xdo({"windowactivate", to});
         break;
     }
-    return active(to);
+    if (ok && active(to)) return true;
+    std::fprintf(stderr, "switching to %s failed: %sthe active window: %s; the screen's windows:\n%s\n", to.c_str(),
+                 done.c_str(), xprop({"-root", "_NET_ACTIVE_WINDOW"}).c_str(), window_tree().c_str());
+    return false;
 }
 
 std::vector<std::string> XScreen::root_windows(const std::string& property) {
