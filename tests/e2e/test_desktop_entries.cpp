@@ -2,8 +2,9 @@
 // the entry's Exec line as the desktop entry rules say) on a real X screen, with a PATH on
 // which there is nothing at all (no shell, no mkdir, not the install's bin/): each starts its
 // installed program by its absolute path, in ~/QOR, and its window appears, carrying the
-// class the entry names (StartupWMClass), as docks and task bars match them. The installed Project Manager's Help names its page by its
-// real path. The prefix has blanks, quotes and a $ in its name.
+// class the entry names (StartupWMClass), as docks and task bars match them. The installed
+// Project Manager's Help names its page by its real path. The prefix has blanks, quotes and
+// a $ in its name.
 #include "x_screen.h"
 
 #include <gtest/gtest.h>

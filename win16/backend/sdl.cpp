@@ -421,15 +421,11 @@ private:
             // whatever it asks for, and take its owner along, leaving nothing to answer.
             if (it->second.modal_dialog) SDL_RestoreWindow(it->second.window);
             break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: {
-            // SDL has queued the keys held now (as pressed anew) right behind this event, and
-            // its key state has them.
-            const Uint8* held = SDL_GetKeyboardState(nullptr);
-            alt_held_at_focus_ = held[SDL_SCANCODE_LALT] || held[SDL_SCANCODE_RALT];
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            alt_held_at_focus_ = alt_pressed_anew();
             mods_ = mods_of(SDL_GetModState());  // keys may have changed while another window had the focus
             events_.focus(h);
             break;
-        }
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // SDL reports the keys still held as released just before this.
             events_.unfocused(h);
@@ -437,6 +433,23 @@ private:
         default:
             break;
         }
+    }
+
+    // Whether an Alt is among the modifiers SDL queues, as pressed anew, right behind a focus
+    // event for the ones held as the focus came: they come first among the queued keys (a
+    // busy host may already hold the user's later keys behind them, the Alt's release too,
+    // so SDL's key state is no guide).
+    static bool alt_pressed_anew() {
+        SDL_Event queued[8];
+        const int n = SDL_PeepEvents(queued, 8, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP);
+        for (int i = 0; i < n && queued[i].type == SDL_KEYDOWN; ++i) {
+            switch (queued[i].key.keysym.sym) {
+            case SDLK_LALT: case SDLK_RALT: return true;
+            case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LGUI: case SDLK_RGUI: continue;
+            default: return false;
+            }
+        }
+        return false;
     }
 
     // Waits up to wait_ms milliseconds (-1: without limit) for the host's input, for `fd` or

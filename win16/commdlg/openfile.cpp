@@ -19,10 +19,11 @@
 //
 // OK with a name: "~" and "~/" in front stand for the home directory; '*' or '?' make it the
 // new pattern; a directory is changed into; anything else becomes a path (a name beginning
-// with '/' is one already, others are taken from the current directory). Each component of that path is found without regard to case, as the
-// names come from a case-insensitive platform. The default extension is added to a name
-// without one that does not exist as typed; OFN_PATHMUSTEXIST and OFN_FILEMUSTEXIST refuse a
-// missing directory or file with a message box and keep the dialog open.
+// with '/' is one already, others are taken from the current directory). Each component of
+// that path is found without regard to case, as the names come from a case-insensitive
+// platform. The default extension is added to a name without one that does not exist as
+// typed; OFN_PATHMUSTEXIST and OFN_FILEMUSTEXIST refuse a missing directory or file with a
+// message box and keep the dialog open.
 //
 // On success the record gets the full path, the file title, the offsets of the name and of
 // the extension in the path, and the chosen filter's 1-based index. A path or title longer

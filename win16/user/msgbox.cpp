@@ -2,9 +2,9 @@
 // answer it, so it gives its first button at once. Otherwise it is a dialog of the layer's
 // own, centred over the owner's top-level window (on the screen when it has none) and inside
 // the screen's work area, with the caption and a modal frame, owned by that window, which is
-// disabled meanwhile and which the host keeps it above: the icon of the style at the top left, the
-// text beside it wrapped at five eighths of the screen's width, and a centred row of push
-// buttons below, the first one the default and focused. Return gives the focused button,
+// disabled meanwhile and which the host keeps it above: the icon of the style at the top
+// left, the text beside it wrapped at five eighths of the screen's width, and a centred row
+// of push buttons below, the first one the default and focused. Return gives the focused button,
 // a click the button clicked, Escape and the close box the cancelling one: Cancel, No, or OK
 // when it stands alone. The dialog manager gives Tab between the buttons.
 #include "gdi/font.h"
