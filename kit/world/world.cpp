@@ -7,12 +7,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -29,40 +25,7 @@ bool refused_by_holder(int err) {
     return err == EPERM || err == EACCES || err == EISDIR || err == ENOTEMPTY || err == EEXIST;
 }
 
-constexpr auto kReadingLimit = std::chrono::seconds(10);
-
-// Ends the editor when reading the data takes longer than kReadingLimit (a costly filter in a
-// .vrt, a file that never answers): the user is told and the old hand-over file stays.
-class ReadingWatch {
-public:
-    ReadingWatch() : thread_([this] { watch(); }) {}
-    // Called when reading is over. If the limit struck first, the editor is ending: never
-    // returns then, so that nothing is written.
-    void done() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (timed_out_) for (;;) ended_.wait(lock);
-        done_ = true;
-        lock.unlock();
-        ended_.notify_all();
-        thread_.join();
-    }
-
-private:
-    void watch() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (ended_.wait_for(lock, kReadingLimit, [this] { return done_; })) return;
-        timed_out_ = true;
-        lock.unlock();
-        report("Reading the elevation data took longer than 10 seconds; the World Editor stopped. "
-               "The terrain is unchanged. A .vrt with costly filters, or a file that does not answer, "
-               "can cause this.");
-        _exit(1);
-    }
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    bool done_ = false, timed_out_ = false;
-    std::thread thread_;
-};
+constexpr auto kReadingLimit = std::chrono::seconds(10);  // the longest reading of the data
 
 // The tile's heights from the elevation data of project directory dir (none when null), else
 // generated, samples `spacing` metres apart. False (after telling the user) when the data
@@ -74,7 +37,7 @@ bool make_tile(const WorldArgs& args, const char* dir, int spacing, int16_t* hei
     if (!files.empty()) {
         start_elevation_library();
         std::string error;
-        ReadingWatch watch;
+        ReadingWatch watch(kReadingLimit);
         int covered = elevation_tile(files, project_root(dir), args, spacing, heights, &counts, &error);
         watch.done();
         if (covered < 0) {

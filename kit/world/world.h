@@ -6,6 +6,7 @@
 //   elevation.cpp     a tile cut from the project's elevation rasters (GDAL)
 //   raster_files.cpp  which rasters a project has, and which files the library may read
 //   void_fill.cpp     voids of a raster filled from their rim
+//   reading_watch.cpp the limit on the time reading the data may take
 //   handover.cpp      where the hand-over file lies, and writing it atomically (through the
 //                     layer's file writer, the one part here that links the layer)
 //   command_line.cpp  the editor's four arguments
@@ -17,9 +18,13 @@
 // (positive north and east).
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // ---- terrain -----------------------------------------------------------------------------
@@ -129,6 +134,25 @@ struct TileCounts {
 // or -1 with *error set when a file could not be read.
 int elevation_tile(const std::vector<std::string>& files, const std::string& root, const WorldArgs& args,
                    int spacing, int16_t* out, TileCounts* counts, std::string* error);
+
+// Ends the editor when reading the data takes longer than `limit` (from when it is made to
+// done()): the user is told in a message box naming the limit, and the process ends with
+// status 1 before anything is written, so the old hand-over file stays.
+class ReadingWatch {
+public:
+    explicit ReadingWatch(std::chrono::milliseconds limit);
+    // Called when reading is over. If the limit struck first, the editor is ending: never
+    // returns then, so that nothing is written.
+    void done();
+
+private:
+    void watch();
+    std::chrono::milliseconds limit_;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false, timed_out_ = false;
+    std::thread thread_;
+};
 
 // ---- hand-over file ----------------------------------------------------------------------
 
