@@ -211,8 +211,8 @@ bool XScreen::switch_to(const std::string& to, Switch how) {
         xdo({"key", "alt+Tab"});
         break;
     case Switch::Slow: {
-        xdo({"keydown", "Alt_L"});
-        xdo({"key", "Tab"});
+        // One xdotool for both, as for the quick switch: Tab comes right behind Alt.
+        xdo({"keydown", "Alt_L", "key", "Tab"});
         // openbox's list of windows, shown while Alt is held.
         std::string o;
         ok = wait_until([&] {
