@@ -7,12 +7,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -29,61 +25,27 @@ bool refused_by_holder(int err) {
     return err == EPERM || err == EACCES || err == EISDIR || err == ENOTEMPTY || err == EEXIST;
 }
 
-constexpr auto kReadingLimit = std::chrono::seconds(10);
-
-// Ends the editor when reading the data takes longer than kReadingLimit (a costly filter in a
-// .vrt, a file that never answers): the user is told and the old hand-over file stays.
-class ReadingWatch {
-public:
-    ReadingWatch() : thread_([this] { watch(); }) {}
-    // Called when reading is over. If the limit struck first, the editor is ending: never
-    // returns then, so that nothing is written.
-    void done() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (timed_out_) for (;;) ended_.wait(lock);
-        done_ = true;
-        lock.unlock();
-        ended_.notify_all();
-        thread_.join();
-    }
-
-private:
-    void watch() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (ended_.wait_for(lock, kReadingLimit, [this] { return done_; })) return;
-        timed_out_ = true;
-        lock.unlock();
-        report("Reading the elevation data took longer than 10 seconds; the World Editor stopped. "
-               "The terrain is unchanged. A .vrt with costly filters, or a file that does not answer, "
-               "can cause this.");
-        _exit(1);
-    }
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    bool done_ = false, timed_out_ = false;
-    std::thread thread_;
-};
+constexpr auto kReadingLimit = std::chrono::seconds(10);  // the longest reading of the data
 
 // The tile's heights from the elevation data of project directory dir (none when null), else
-// generated, samples `spacing` metres apart. False (after telling the user) when the data
-// could not be read.
+// generated, samples `spacing` metres apart. The data is read by a confined reader process,
+// watched from before the project is listed. False (after telling the user) when the data
+// could not be read or the reader did not hand over a tile.
 bool make_tile(const WorldArgs& args, const char* dir, int spacing, int16_t* heights) {
-    std::vector<std::string> files;
-    if (dir) files = elevation_files(dir);
-    TileCounts counts;
-    if (!files.empty()) {
-        start_elevation_library();
-        std::string error;
-        ReadingWatch watch;
-        int covered = elevation_tile(files, project_root(dir), args, spacing, heights, &counts, &error);
-        watch.done();
-        if (covered < 0) {
-            char text[PATH_SIZE + 256];
-            std::snprintf(text, sizeof text, "Cannot read the elevation data: %s", error.c_str());
-            report(text);
-            return false;
-        }
+    ReaderResult read;
+    read.end = ReaderEnd::Read;
+    if (dir) read = read_elevation(dir, args, spacing, kReadingLimit, heights);
+    if (std::string failure = reader_failure(read, kReadingLimit); !failure.empty()) {
+        report(failure.c_str());
+        return false;
     }
+    if (read.covered < 0) {
+        char text[PATH_SIZE + 256];
+        std::snprintf(text, sizeof text, "Cannot read the elevation data: %s", read.error.c_str());
+        report(text);
+        return false;
+    }
+    const TileCounts& counts = read.counts;
     const int n = tile_samples(spacing);
     if (counts.covered == 0) {
         std::fputs("world: no elevation data covers this tile; writing generated terrain\n", stderr);

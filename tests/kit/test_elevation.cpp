@@ -246,10 +246,10 @@ TEST(ElevationTile, UnusableFilesArePassedOverWithAReason) {
     qt::write_file(dir.file("none.asc"), "ncols 0\nnrows 0\nxllcorner 10\nyllcorner 47\ncellsize 1\n");
     const struct { const char* name; const char* why; } cases[] = {
         {"bare.tif", "has no georeference"},
-        {"text.tif", "cannot be read as elevation data (not in a format read here: SRTM .hgt and .hgt.zip, GeoTIFF"},
-        {"N47E010.hgt", "cannot be read as elevation data (its 1442401 bytes are not an SRTM tile"},
+        {"text.tif", "is not a GeoTIFF; passed over"},
+        {"N47E010.hgt", "is not an SRTM tile (its 1442401 bytes are not 1201 x 1201 or 3601 x 3601 samples"},
         {"flat.vrt", "its geotransform cannot be used (a pixel of no size or not a number)"},
-        {"none.asc", "cannot be read as elevation data"},
+        {"none.asc", "is not an ASCII grid (Invalid dataset dimensions"},
     };
     std::vector<std::string> files;
     for (const auto& c : cases) files.push_back(dir.file(c.name));
