@@ -4,6 +4,8 @@
 // lists the rasters, cuts the tile and hands it back through a pipe; its standard error goes
 // through a second pipe to the editor's. The editor alone writes the hand-over file. The
 // watch runs from before the fork: a reader that has not ended within the limit is killed.
+// The reader is a fork, not a program started afresh, so that the kit's tests can run it; in
+// the editor nothing has touched the library before the fork.
 //
 // The record on the pipe, in this machine's byte order: kMagic, covered, in_voids, outside,
 // n, the length of the error text, the error text, then n x n heights (int16) when covered
@@ -15,12 +17,14 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <new>
 #include <poll.h>
 #include <sys/prctl.h>
-#include <sys/syscall.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,7 +34,6 @@ constexpr uint32_t kMagic = 0x51524452;  // "RDRQ"
 constexpr int kOutOfMemory = 3;          // the reader's status when memory ran out
 constexpr int kNotConfined = 4;          // ... when it could not confine itself
 constexpr size_t kErrorBytes = 64 * 1024;
-constexpr int kDataFd = 3, kLinesFd = 2;
 
 struct Header {
     uint32_t magic;
@@ -51,7 +54,7 @@ bool write_all(int fd, const void* data, size_t size) {
 }
 
 // The reader's side; never returns.
-[[noreturn]] void run_reader(const char* project_dir, const WorldArgs& args, int spacing) {
+[[noreturn]] void run_reader(int data, const char* project_dir, const WorldArgs& args, int spacing) {
     std::set_new_handler([] { _exit(kOutOfMemory); });
     start_elevation_library();
     const std::string root = project_root(project_dir);
@@ -74,20 +77,37 @@ bool write_all(int fd, const void* data, size_t size) {
     if (h.covered >= 0) error.clear();
     error.resize(std::min(error.size(), kErrorBytes));
     h.error_bytes = uint32_t(error.size());
-    bool ok = write_all(kDataFd, &h, sizeof h) && write_all(kDataFd, error.data(), error.size()) &&
-              (h.covered < 0 || write_all(kDataFd, heights.data(), heights.size() * sizeof(int16_t)));
+    bool ok = write_all(data, &h, sizeof h) && write_all(data, error.data(), error.size()) &&
+              (h.covered < 0 || write_all(data, heights.data(), heights.size() * sizeof(int16_t)));
     _exit(ok ? 0 : 1);
 }
 
-// Puts the pipes' ends at the reader's descriptors: lines at 2, data at 3, /dev/null at 0 and
-// 1, nothing else open. False when that cannot be done.
-bool settle_descriptors(int lines, int data) {
+// Gives the reader /dev/null for its input and output and the lines pipe for its standard
+// error, and closes every descriptor it inherited through which it could write or talk:
+// sockets (the bus), and files or pipes open for writing, but the data pipe. What is open for
+// reading alone stays: the library's own files where it ran in the editor before the fork.
+// False when that cannot be done.
+bool settle_descriptors(int lines, int data, int others[2]) {
     int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-    // Above every descriptor named here first, so that no dup2 overwrites another.
-    int l = fcntl(lines, F_DUPFD, 10), d = fcntl(data, F_DUPFD, 10), n = fcntl(null, F_DUPFD, 10);
-    if (null < 0 || l < 0 || d < 0 || n < 0) return false;
-    return dup2(n, 0) == 0 && dup2(n, 1) == 1 && dup2(l, kLinesFd) == kLinesFd && dup2(d, kDataFd) == kDataFd &&
-           syscall(SYS_close_range, kDataFd + 1, ~0U, 0) == 0;
+    if (null < 0 || dup2(null, 0) != 0 || dup2(null, 1) != 1 || dup2(lines, 2) != 2) return false;
+    close(null);
+    close(lines);
+    close(others[0]);
+    close(others[1]);
+    DIR* fds = opendir("/proc/self/fd");
+    if (!fds) return false;
+    std::vector<int> doomed;
+    while (dirent* e = readdir(fds)) {
+        int fd = std::atoi(e->d_name);
+        struct stat st;
+        if (e->d_name[0] < '0' || e->d_name[0] > '9' || fd <= 2 || fd == data || fd == dirfd(fds)) continue;
+        int flags = fcntl(fd, F_GETFL);
+        if (fstat(fd, &st) != 0 || flags < 0 || S_ISSOCK(st.st_mode) || (flags & O_ACCMODE) != O_RDONLY)
+            doomed.push_back(fd);
+    }
+    closedir(fds);
+    for (int fd : doomed) close(fd);
+    return true;
 }
 
 // The record read from the reader into r and out; false when it is not whole.
@@ -137,8 +157,9 @@ ReaderResult read_elevation(const char* project_dir, const WorldArgs& args, int 
     if (pid == 0) {
         // Ends with the editor, whatever ends it.
         if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(1);
-        if (!settle_descriptors(lines[1], data[1])) _exit(1);
-        run_reader(project_dir, args, spacing);
+        int others[2] = {lines[0], data[0]};
+        if (!settle_descriptors(lines[1], data[1], others)) _exit(1);
+        run_reader(data[1], project_dir, args, spacing);
     }
     close(lines[1]);
     close(data[1]);
@@ -198,7 +219,8 @@ ReaderResult read_elevation(const char* project_dir, const WorldArgs& args, int 
         r.error = "it could not be confined (its line above says why)";
     } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || too_long || !take_record(record, spacing, &r, out)) {
         r.end = ReaderEnd::Failed;
-        r.error = "it ended without handing over a whole tile";
+        r.error = "it ended (status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
+                  ") without handing over a whole tile (" + std::to_string(record.size()) + " bytes)";
     } else {
         r.end = ReaderEnd::Read;
     }

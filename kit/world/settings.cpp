@@ -35,7 +35,7 @@ bool read_spacing(const char* project_dir, int* spacing, std::string* error) {
     // larger than any settings file is refused whole rather than cut.
     if (!w16::read_host_file(path.c_str(), kSettingsBytes + 1, text)) return true;
     if (text.size() > kSettingsBytes) {
-        *error = path + " is larger than 64 KiB, more than settings need; " + kAllowed + ".";
+        *error = path + ", is larger than 64 KiB (settings take a few lines); " + kAllowed + ".";
         return false;
     }
     size_t start = 0;
