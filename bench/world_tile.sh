@@ -5,7 +5,9 @@
 # of 1200 x 1200 pixels under the tile, the same zipped as downloaded, and four 3-arc-second
 # tiles around a corner read as one mosaic. Prints the median, smallest and largest wall time
 # and the largest peak resident size, beside the same for a program that only starts GDAL
-# (gdal_start) and for the editor writing generated terrain without any data.
+# (gdal_start) and for the editor writing generated terrain without any data. Then the
+# reading of the 3601 x 3601 tile alone (world_read), in the editor's confined reader process
+# and, for comparison, unconfined in one process; the peak is the larger of the two processes.
 #   bench/world_tile.sh BUILD-DIR [ROUNDS]
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -92,3 +94,9 @@ for c in "${cases[@]}"; do
     fi
     measure "$dir/$name" "$what" "$build/kit/tools/world" $args
 done
+
+# The same tile read with and without the reader's sandbox.
+measure "$dir/one" "world_read, the 3601 x 3601 .hgt, sandbox" \
+    "$build/bench/world_read" sandbox "$dir/one/proj/" 0 0 430 2770 "$dir/tmp/~LANDEYE.TMP"
+measure "$dir/one" "world_read, the same, no sandbox" \
+    "$build/bench/world_read" direct "$dir/one/proj/" 0 0 430 2770 "$dir/tmp/~LANDEYE.TMP"

@@ -140,6 +140,10 @@ ReaderResult read_elevation(const char* project_dir, const WorldArgs& args, int 
                             std::chrono::milliseconds limit, int16_t* out) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     ReaderResult r;
+    if (project_root(project_dir).empty()) {  // no such directory: no data
+        r.end = ReaderEnd::Read;
+        return r;
+    }
     int lines[2], data[2];
     if (pipe2(lines, O_CLOEXEC) != 0) {
         r.error = std::string("no pipe to the reader (") + std::strerror(errno) + ")";
