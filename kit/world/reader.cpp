@@ -60,8 +60,8 @@ bool write_all(int fd, const void* data, size_t size) {
     const std::string root = project_root(project_dir);
     int abi = 0;
     std::string error;
-    if (!confine_reader(root, &abi, &error)) {
-        std::fprintf(stderr, "world: the reader of the elevation data cannot be confined: %s\n", error.c_str());
+    if (!confine_reader(root, &abi, &error)) {  // then the reason is all the data pipe gets
+        write_all(data, error.data(), std::min(error.size(), kErrorBytes));
         _exit(kNotConfined);
     }
     if (abi == 0)
@@ -220,7 +220,7 @@ ReaderResult read_elevation(const char* project_dir, const WorldArgs& args, int 
         r.end = ReaderEnd::Memory;
     } else if (WIFEXITED(status) && WEXITSTATUS(status) == kNotConfined) {
         r.end = ReaderEnd::Failed;
-        r.error = "it could not be confined (its line above says why)";
+        r.error = "it could not be confined: " + record.substr(0, kErrorBytes);
     } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || too_long || !take_record(record, spacing, &r, out)) {
         r.end = ReaderEnd::Failed;
         r.error = "it ended (status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +

@@ -156,28 +156,37 @@ TEST(Sandbox, TheReaderMayReadTheProjectAndNothingElse) {
     EXPECT_TRUE(qt::file_exists(p.d + "dem/own.tif"));
 }
 
-TEST(Sandbox, WithoutLandlockTheReaderSaysSoOnceAndStillReads) {
-    Project p;
-    ASSERT_TRUE(kt::make_raster(p.d + "dem/alps.tif", kt::alps()));
-    pid_t pid = fork();
-    if (pid == 0) {
-        // A kernel without Landlock, as this process and its reader see it.
-        scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_ALLOW);
-        if (!ctx || seccomp_rule_add(ctx, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(landlock_create_ruleset), 0) != 0 ||
-            seccomp_load(ctx) != 0)
-            _exit(2);
-        kt::Reading r = kt::read_project(p.d);
-        qt::write_file(p.o + "said", r.said);
-        _exit(r.result.end == ReaderEnd::Read && r.result.covered == kt::kTileSampleCount ? 0 : 1);
+// The reader under a kernel that lacks Landlock, or refuses it: this process forks a child
+// that sees the kernel so (a system-call filter answering for it) and reads the project.
+TEST(Sandbox, WithoutLandlockTheReaderSaysSoAndWhereItIsRefusedItReadsNothing) {
+    const struct { const char* what; int call, err; bool reads; const char* said; } cases[] = {
+        {"no Landlock", SCMP_SYS(landlock_create_ruleset), ENOSYS, true,
+         "world: this kernel offers no Landlock: the elevation data is read with the editor's checks and its "
+         "system-call filter alone\n"},
+        {"Landlock refused", SCMP_SYS(landlock_restrict_self), EPERM, false,
+         "The reader of the elevation data failed: it could not be confined: Landlock's restriction failed "
+         "(Operation not permitted); the World Editor stopped. The terrain is unchanged."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Project p;
+        ASSERT_TRUE(kt::make_raster(p.d + "dem/alps.tif", kt::alps()));
+        pid_t pid = fork();
+        if (pid == 0) {
+            scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_ALLOW);
+            if (!ctx || seccomp_rule_add(ctx, SCMP_ACT_ERRNO(c.err), c.call, 0) != 0 || seccomp_load(ctx) != 0) _exit(2);
+            kt::Reading r = kt::read_project(p.d);
+            qt::write_file(p.o + "said", r.said + reader_failure(r.result, std::chrono::seconds(10)));
+            bool read = r.result.end == ReaderEnd::Read && r.result.covered == kt::kTileSampleCount;
+            _exit(read == c.reads ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        std::string said = qt::read_file(p.o + "said");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+        EXPECT_EQ(said.find(c.said), 0u) << said;
+        EXPECT_EQ(said.find(c.said, 1), std::string::npos) << "said once: " << said;
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    std::string said = qt::read_file(p.o + "said");
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
-    const std::string line = "world: this kernel offers no Landlock: the elevation data is read with the editor's "
-                             "checks and its system-call filter alone\n";
-    EXPECT_EQ(said.find(line), 0u) << said;
-    EXPECT_EQ(said.find(line, 1), std::string::npos) << said;
 }
 
 // The reader's process: the one child of this process.
