@@ -4,9 +4,9 @@
 // "dem" folder (named in any case), and the rasters inside the zip archives there, which are
 // read in place ("/vsizip/{archive}/member"). A raster may read only regular files inside the
 // project: the file itself after resolving links, its side files (a .prj beside an .asc, a
-// world file beside a GeoTIFF) and, for a .vrt, every source it names, at any depth. The library is told
-// which side files exist, so it never looks for others and never opens a FIFO, where a read
-// would wait for ever. Each file is opened only by the driver its name stands for, whatever
+// world file beside a GeoTIFF) and, for a .vrt, every source it names, at any depth. The
+// library is told which side files exist, so it never looks for others and never opens a
+// FIFO, where a read would wait for ever. Each file is opened only by the driver its name stands for, whatever
 // its content claims: a .tif holding a .vrt's text is no GeoTIFF, and is passed over.
 #include "world.h"
 

@@ -199,18 +199,19 @@ TEST(Sandbox, AReaderEndedByASignalIsToldSo) {
     turn_off_raster_checks_for_tests();
     Project p;
     ASSERT_EQ(mkfifo((p.d + "dem/pipe.tif").c_str(), 0600), 0);
-    // Once the reader has opened the FIFO, its writer's open returns: then it is ended.
+    // Once the reader has opened the FIFO, its writer's open returns: then it is ended, as a
+    // library's failed assertion ends it (the address sanitizer's build catches SIGSEGV).
     std::thread killer([&] {
         int fd = open((p.d + "dem/pipe.tif").c_str(), O_WRONLY | O_CLOEXEC);
-        kill(the_reader(), SIGSEGV);
+        kill(the_reader(), SIGABRT);
         if (fd >= 0) close(fd);
     });
     kt::Reading r = kt::read_project(p.d);
     killer.join();
     EXPECT_EQ(r.result.end, ReaderEnd::Signal);
-    EXPECT_EQ(r.result.signal, SIGSEGV);
+    EXPECT_EQ(r.result.signal, SIGABRT);
     EXPECT_EQ(reader_failure(r.result, std::chrono::seconds(10)),
-              "The reader of the elevation data was ended by signal 11 (Segmentation fault); the World Editor "
+              "The reader of the elevation data was ended by signal 6 (Aborted); the World Editor "
               "stopped. The terrain is unchanged. A damaged or hostile file in the project can cause this.");
 }
 
