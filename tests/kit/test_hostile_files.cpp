@@ -55,7 +55,10 @@ TEST(HostileFiles, ArePassedOverUnreadWithALineEach) {
              qt::write_file(p.d + "brace.vrt",
                             kt::vrt_of("/vsizip/{" + p.d + "src/a{b.zip}/../../../../.." + p.o + "photos.zip}/x.tif"));
          },
-         [](Project& p) { return p.d + "brace.vrt: its source /vsizip/{" + p.d + "src/a{b.zip}"; }},
+         [](Project& p) {
+             return p.d + "brace.vrt: its source /vsizip/{" + p.d + "src/a{b.zip}/../../../../.." + p.o +
+                    "photos.zip}/x.tif names its archive with a brace or \"..\"";
+         }},
         {"a .tif naming a local port", [](Project& p) { qt::write_file(p.d + "net.tif", kt::vrt_of(p.port.url("b.qor-no-network"))); },
          [](Project& p) { return p.d + "net.tif: is not a GeoTIFF; passed over"; }},
         {"a .vrt over a source of 1 GiB blocks",
