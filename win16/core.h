@@ -10,6 +10,21 @@
 //   - the keys of the US layout and the clipboard hook, which USER and the backends share
 //   - the KERNEL services that USER and the backends use: runtime directory, bus, instances,
 //     starting programs
+//
+// Map of the kernel's files (win16/kernel/):
+//   handles.cpp   the table of live objects behind every handle
+//   atoms.cpp     registered window messages, numbered per process
+//   bus.cpp       registered messages between processes: a datagram socket per process
+//   wake.cpp      the one descriptor the message loop waits on besides the screen
+//   runtime.cpp   the per-user runtime directory and the instance lock in it
+//   exec.cpp      WinExec, the desktop's opener, reaping started programs
+//   files.cpp     host files: names matched without regard to case, whole-file reads,
+//                 atomic rewrites, start files and who may write them
+//   dos.cpp       the DOS runtime's fnsplit on host paths
+//   pointers.cpp  32-bit keys for pointers carried in message parameters
+//   keys.cpp      the keys of the US layout and their characters
+//   utf8.cpp      text as UTF-8: characters, boundaries, case folding
+//   trace.cpp     the W16_TRACE lines
 #pragma once
 
 #include "rect.h"

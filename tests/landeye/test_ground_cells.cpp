@@ -2,7 +2,6 @@
 // coast split, the height bands, and the view turned by clicks.
 #include "recording.h"
 
-#include "graph3.h"
 #include "ground.h"
 #include "landscape.h"
 #include "test_support.h"
@@ -12,6 +11,32 @@
 #include <cstring>
 
 namespace {
+
+using Points = std::vector<POINT>;
+
+// Where the corners of cell (0, 0) land in the 332 x 274 window, in the cell's corner order
+// (0,0), (0,1), (1,1), (1,0), worked out apart from the program: an n x n grid centred
+// under the eye, one grid side (n * 500) in front of it and half a side above its highest
+// sample (at least 15), tilted 30 degrees down, with a focal length of 256 pixels about
+// (166, 137). For the 2 x 2 grid of zeros the eye is 515 above the grid and 1000 behind its
+// centre, so corner (0,0) (x -500, z -500) lies at (-500, -515, 500) from the eye; tilted,
+// that is height -196 and depth 690.5, on the screen (166 - 500 * 256 / 690.5,
+// 137 + 196 * 256 / 690.5) = (-19.4, 209.7). The program's fixed-point sines and its
+// divisions that round toward zero put some points a pixel from the exact value.
+const Points kFlatCell = {{-19, 209}, {53, 125}, {166, 125}, {166, 209}};
+// A 2 x 2 grid with one sample at 40, the others 0, by the corner raised (0 to 3).
+const Points kRaisedCornerCell[4] = {
+    {{-21, 205}, {54, 130}, {166, 130}, {166, 215}},
+    {{-16, 215}, {52, 122}, {166, 130}, {166, 215}},
+    {{-16, 215}, {54, 130}, {166, 122}, {166, 215}},
+    {{-16, 215}, {54, 130}, {166, 130}, {166, 205}},
+};
+const Points kTwoRaisedCornersCell = {{-16, 215}, {52, 122}, {166, 122}, {166, 215}};
+// The 3 x 3 grid 10, 20, ..., 90 (row j = 0 first): its four cells (i, j).
+const Points kRisingCells[2][2] = {
+    {{{67, 180}, {91, 129}, {166, 127}, {166, 178}}, {{166, 178}, {166, 127}, {241, 126}, {266, 177}}},
+    {{{91, 129}, {106, 97}, {166, 96}, {166, 127}}, {{166, 127}, {166, 96}, {226, 95}, {241, 126}}},
+};
 
 // A hand-over file of an n x n grid, loaded into the model.
 void load_grid(int n, const std::vector<int16_t>& heights) {
@@ -48,28 +73,6 @@ protected:
         DeleteDC(dc);
         return drawn;
     }
-
-    // Where a grid sample lands on the screen, through the same placement as the view.
-    static POINT corner(int i, int j) {
-        const int32_t cx = grid_width / 2, cz = grid_depth / 2;
-        push_matrix();
-        rotx(uint16_t(-5460));
-        translate(view_offset.x, view_offset.y, view_offset.z);
-        roty(uint16_t(-view_angles.yaw));
-        rotx(uint16_t(-view_angles.pitch));
-        rotz(uint16_t(-view_angles.roll));
-        POINT p;
-        perspect(point3{(i - cx) * kGridSpacing, terrain_height(int16_t(i), int16_t(j)),
-                        (j - cz) * kGridSpacing},
-                 p);
-        pop_matrix();
-        return p;
-    }
-
-    // The four screen corners of cell (i, j), in the cell's corner order.
-    static std::vector<POINT> cell(int i, int j) {
-        return {corner(i, j), corner(i, j + 1), corner(i + 1, j + 1), corner(i + 1, j)};
-    }
 };
 HWND GroundCells::window;
 
@@ -79,17 +82,17 @@ TEST_F(GroundCells, FlatSeaIsOneWaterQuadrilateral) {
     ASSERT_EQ(d.size(), 1u);
     EXPECT_FALSE(d[0].line);
     EXPECT_EQ(d[0].colour, 0);
-    EXPECT_EQ(d[0].points, cell(0, 0));
+    EXPECT_EQ(d[0].points, kFlatCell);
 }
 
 TEST_F(GroundCells, RowsRunFromFarToNearAndLeftToRight) {
     load_grid(3, {10, 20, 30, 40, 50, 60, 70, 80, 90});
     auto d = draw();
     ASSERT_EQ(d.size(), 4u);
-    EXPECT_EQ(d[0].points, cell(0, 1));
-    EXPECT_EQ(d[1].points, cell(1, 1));
-    EXPECT_EQ(d[2].points, cell(0, 0));
-    EXPECT_EQ(d[3].points, cell(1, 0));
+    EXPECT_EQ(d[0].points, kRisingCells[1][0]);
+    EXPECT_EQ(d[1].points, kRisingCells[1][1]);
+    EXPECT_EQ(d[2].points, kRisingCells[0][0]);
+    EXPECT_EQ(d[3].points, kRisingCells[0][1]);
 }
 
 TEST_F(GroundCells, ACoastCornerSplitsTheCellIntoLandThenWater) {
@@ -101,11 +104,11 @@ TEST_F(GroundCells, ACoastCornerSplitsTheCellIntoLandThenWater) {
         h[sample_of_corner[k]] = 40;
         load_grid(2, h);
         auto d = draw();
-        auto c = cell(0, 0);
+        const Points& c = kRaisedCornerCell[k];
         ASSERT_EQ(d.size(), 2u);
-        EXPECT_EQ(d[0].points, (std::vector<POINT>{c[(k + 3) % 4], c[k], c[(k + 1) % 4]}));
-        EXPECT_EQ(d[0].colour, 1 + 16 * 10 / 40 > 15 ? 15 : 1 + 16 * 10 / 40);
-        EXPECT_EQ(d[1].points, (std::vector<POINT>{c[(k + 1) % 4], c[(k + 2) % 4], c[(k + 3) % 4]}));
+        EXPECT_EQ(d[0].points, (Points{c[(k + 3) % 4], c[k], c[(k + 1) % 4]}));
+        EXPECT_EQ(d[0].colour, 5);  // mean 10 of the range 0 .. 40: a quarter up, band 1 + 4
+        EXPECT_EQ(d[1].points, (Points{c[(k + 1) % 4], c[(k + 2) % 4], c[(k + 3) % 4]}));
         EXPECT_EQ(d[1].colour, 0);
     }
 }
@@ -114,8 +117,8 @@ TEST_F(GroundCells, TwoRaisedCornersStayOneLandQuadrilateral) {
     load_grid(2, {0, 0, 40, 40});  // corners 0, 1, 2, 3 = 0, 40, 40, 0
     auto d = draw();
     ASSERT_EQ(d.size(), 1u);
-    EXPECT_EQ(d[0].points, cell(0, 0));
-    EXPECT_EQ(d[0].colour, 1 + 16 * 20 / 40);
+    EXPECT_EQ(d[0].points, kTwoRaisedCornersCell);
+    EXPECT_EQ(d[0].colour, 9);  // mean 20, half of the range 0 .. 40: band 1 + 8
 }
 
 TEST_F(GroundCells, MeanHeightChoosesTheBand) {

@@ -10,6 +10,8 @@
 //                them too); the pixel rules
 //   draw.cpp     MoveTo, LineTo, Polygon, FillRect, BitBlt, GetPixel, SetPixel
 //   text.cpp     TextOut, GetTextExtent, GetTextMetrics over font.h
+//   font.cpp     the system font (font.h): FreeType glyphs of DejaVu Sans Bold, kept once
+//                rendered
 //
 // Entry points (dc.cpp, draw.cpp, text.cpp) check handles, keep DC state and clip; the
 // primitives of raster.cpp draw only inside the clip rectangle they are given ("callers clip",

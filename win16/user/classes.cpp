@@ -138,11 +138,31 @@ std::vector<std::string> split_tabs(const std::string& line) {
 
 // Finds a class in the shared descriptions and registers it for `inst`.
 WindowClass* take_shared(const char* name, HINSTANCE inst) {
-    constexpr size_t kMaxFile = 1 << 16;
     std::string path = shared_path();
     std::string text;
-    if (path.empty() || !read_host_file(path.c_str(), kMaxFile + 1, text) || text.size() > kMaxFile)
+    SharedClass d;
+    if (path.empty() || !read_host_file(path.c_str(), kMaxSharedClasses + 1, text) ||
+        !find_shared_class(text, name, &d))
         return nullptr;
+    WindowProc proc = export_proc(d.proc);
+    if (!proc) return nullptr;  // this copy exports no procedure of that name
+    auto c = std::make_unique<WindowClass>();
+    c->name = d.name;
+    c->style = d.style;
+    c->proc = proc;
+    c->instance = inst;
+    c->background = brush_from(d.background);
+    c->cursor = cursor_by_name(d.cursor);
+    c->icon = icon_by_name(d.icon);
+    c->menu_name = d.menu_name;
+    classes.push_back(std::move(c));
+    return classes.back().get();
+}
+
+}  // namespace
+
+bool find_shared_class(const std::string& text, const char* name, SharedClass* out) {
+    if (text.size() > kMaxSharedClasses) return false;
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -150,25 +170,12 @@ WindowClass* take_shared(const char* name, HINSTANCE inst) {
         if (f.size() != 7 || !same_name(f[0], name)) continue;
         char* end = nullptr;
         unsigned long style = std::strtoul(f[1].c_str(), &end, 16);
-        if (f[1].empty() || *end != '\0' || style > 0xFFFF) return nullptr;
-        WindowProc proc = export_proc(f[2]);
-        if (!proc) return nullptr;  // this copy exports no procedure of that name
-        auto c = std::make_unique<WindowClass>();
-        c->name = f[0];
-        c->style = UINT(style);
-        c->proc = proc;
-        c->instance = inst;
-        c->background = brush_from(f[3]);
-        c->cursor = cursor_by_name(f[4]);
-        c->icon = icon_by_name(f[5]);
-        c->menu_name = f[6];
-        classes.push_back(std::move(c));
-        return classes.back().get();
+        if (f[1].empty() || *end != '\0' || style > 0xFFFF) return false;
+        *out = SharedClass{f[0], UINT(style), f[2], f[3], f[4], f[5], f[6]};
+        return true;
     }
-    return nullptr;
+    return false;
 }
-
-}  // namespace
 
 WindowClass* find_class(const char* name, HINSTANCE inst) {
     if (!name) return nullptr;

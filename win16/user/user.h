@@ -73,6 +73,19 @@ struct WindowClass {
     int windows = 0;  // live windows of the class; a class in use is not unregistered
 };
 
+// One line of the shared class descriptions, as written: the fields are those of the file's
+// description at the head of classes.cpp, the style already read as a number.
+struct SharedClass {
+    std::string name;
+    UINT style = 0;
+    std::string proc, background, cursor, icon, menu_name;
+};
+constexpr size_t kMaxSharedClasses = 1 << 16;  // the largest description file taken, in bytes
+// The description of the class `name` (case folded) in the text of a description file; false
+// when the file is larger than kMaxSharedClasses, has no line of 7 fields for that name, or
+// the first such line's style is not a 16-bit hexadecimal number.
+bool find_shared_class(const std::string& text, const char* name, SharedClass* out);
+
 // The class of that name usable by `inst`: registered by it, or (in a later copy) found in the
 // descriptions the first copy shared and taken in. Null when there is none.
 WindowClass* find_class(const char* name, HINSTANCE inst);
