@@ -115,33 +115,6 @@ uint64_t le(const unsigned char* p, int bytes) {
     return v;
 }
 
-// The number of entries the zip archive open at fd declares at the end of its central
-// directory (the library lists no more than that), or -1 when that record cannot be found
-// (then the library finds no archive there either).
-long long zip_entries(int fd) {
-    struct stat st;
-    if (fstat(fd, &st) != 0 || st.st_size < 22) return -1;
-    // The end record is the last 22 bytes but a comment of up to 65535 bytes.
-    const off_t tail = std::min<off_t>(st.st_size, 22 + 65535);
-    std::vector<unsigned char> b(static_cast<size_t>(tail));
-    if (pread(fd, b.data(), b.size(), st.st_size - tail) != ssize_t(b.size())) return -1;
-    for (size_t at = b.size() - 22 + 1; at-- > 0;) {
-        if (le(&b[at], 4) != 0x06054b50) continue;
-        long long entries = (long long)le(&b[at + 10], 2);
-        if (entries != 0xFFFF) return entries;
-        // A zip64 archive: its locator lies just before, pointing at the zip64 end record.
-        if (at < 20 || le(&b[at - 20], 4) != 0x07064b50) return entries;
-        unsigned char rec[56];
-        off_t where = off_t(le(&b[at - 20 + 8], 8));
-        if (where < 0 || where > st.st_size - 56 || pread(fd, rec, sizeof rec, where) != ssize_t(sizeof rec) ||
-            le(rec, 4) != 0x06064b50)
-            return -1;
-        uint64_t n = le(rec + 32, 8);
-        return n > uint64_t(LLONG_MAX) ? LLONG_MAX : (long long)n;
-    }
-    return -1;
-}
-
 // The zip archive's raster members, as names the library opens; members whose names would
 // leave the archive ("..") are left out, and an archive of more than kZipEntries entries is
 // passed over unlisted (listing costs the library time that grows as their square).
@@ -327,6 +300,30 @@ std::string vrt_refusal(const std::string& path, const std::string& root, int de
 }
 
 }  // namespace
+
+long long zip_entries(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_size < 22) return -1;
+    // The end record is the last 22 bytes but a comment of up to 65535 bytes.
+    const off_t tail = std::min<off_t>(st.st_size, 22 + 65535);
+    std::vector<unsigned char> b(static_cast<size_t>(tail));
+    if (pread(fd, b.data(), b.size(), st.st_size - tail) != ssize_t(b.size())) return -1;
+    for (size_t at = b.size() - 22 + 1; at-- > 0;) {
+        if (le(&b[at], 4) != 0x06054b50) continue;
+        long long entries = (long long)le(&b[at + 10], 2);
+        if (entries != 0xFFFF) return entries;
+        // A zip64 archive: its locator lies just before, pointing at the zip64 end record.
+        if (at < 20 || le(&b[at - 20], 4) != 0x07064b50) return entries;
+        unsigned char rec[56];
+        off_t where = off_t(le(&b[at - 20 + 8], 8));
+        if (where < 0 || where > st.st_size - 56 || pread(fd, rec, sizeof rec, where) != ssize_t(sizeof rec) ||
+            le(rec, 4) != 0x06064b50)
+            return -1;
+        uint64_t n = le(rec + 32, 8);
+        return n > uint64_t(LLONG_MAX) ? LLONG_MAX : (long long)n;
+    }
+    return -1;
+}
 
 const char kFormatsRead[] =
     "SRTM .hgt and .hgt.zip, GeoTIFF .tif, ASCII grid .asc, USGS DEM .dem, DTED .dt0 to .dt2, GDAL .vrt";

@@ -91,6 +91,12 @@ bool is_raster_name(const char* name);
 // directory.
 std::vector<std::string> elevation_files(const char* project_dir);
 
+// The number of entries the zip archive open at fd declares at the end of its central
+// directory (the library lists no more than that), or -1 when that record cannot be found
+// (then the library finds no archive there either). Reads at most the last 64 KiB and 22
+// bytes, and the 56 of a zip64 end record.
+long long zip_entries(int fd);
+
 // The project directory with links resolved ("" when it does not exist): the root inside
 // which rasters may read.
 std::string project_root(const char* project_dir);

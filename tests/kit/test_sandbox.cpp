@@ -21,6 +21,14 @@
 #include <thread>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ASAN_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ASAN_BUILD 1
+#endif
+#endif
+
 namespace {
 
 // The kernel's Landlock ABI, 0 where it has none.
@@ -117,7 +125,7 @@ TEST(Sandbox, TheReaderMayReadTheProjectAndNothingElse) {
          }},
         {"look into another process", false, EPERM,
          [](const Project&) { return result_of(int(syscall(SYS_ptrace, 16 /* PTRACE_ATTACH */, getppid(), 0, 0))); }},
-#ifndef __SANITIZE_ADDRESS__
+#ifndef ASAN_BUILD  // the reader's memory is not capped there (see sandbox.cpp)
         {"map more than 512 MiB", false, ENOMEM,
          [](const Project&) {
              void* m = mmap(nullptr, size_t(600) << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
