@@ -109,19 +109,20 @@ TEST(HostileFiles, ArePassedOverUnreadWithALineEach) {
 }
 
 TEST(HostileFiles, AReaderStillWorkingWhenTheLimitStrikesIsEnded) {
-    // A .vrt filtering its source with a 301 x 301 kernel: seconds of work for one tile.
+    // A .vrt filtering its source with a 501 x 501 kernel: seconds of work for one tile on the
+    // fastest machine, fifty times the limit.
     Project p;
     kt::RasterToMake fine{"GTiff", 4326, {9.9, 1 / 1200.0, 0, 47.9, 0, -1 / 1200.0}, 1200, 1200,
                           [](double u, double v) { return u - v + 300; }};
     ASSERT_TRUE(kt::make_raster(p.d + "src/alps.tif", fine));
     std::string coefs;
-    for (int k = 0; k < 301 * 301; ++k) coefs += "1 ";
+    for (int k = 0; k < 501 * 501; ++k) coefs += "1 ";
     qt::write_file(p.d + "slow.vrt",
                    "<VRTDataset rasterXSize=\"1200\" rasterYSize=\"1200\"><SRS>EPSG:4326</SRS>"
                    "<GeoTransform>9.9, 0.000833333333333, 0, 47.9, 0, -0.000833333333333</GeoTransform>"
                    "<VRTRasterBand dataType=\"Float32\" band=\"1\"><KernelFilteredSource>"
                    "<SourceFilename relativeToVRT=\"1\">src/alps.tif</SourceFilename><SourceBand>1</SourceBand>"
-                   "<Kernel normalized=\"1\"><Size>301</Size><Coefs>" + coefs + "</Coefs></Kernel>"
+                   "<Kernel normalized=\"1\"><Size>501</Size><Coefs>" + coefs + "</Coefs></Kernel>"
                    "</KernelFilteredSource></VRTRasterBand></VRTDataset>\n");
     kt::Reading r = kt::read_project(p.d, std::chrono::milliseconds(200));
     EXPECT_EQ(r.result.end, ReaderEnd::Watch);
