@@ -22,7 +22,25 @@ const w16::Resources resources{
     .icons = {},
 };
 
-const w16::Program viewer{"landeye", &resources, {{"WNDPROC", WNDPROC}}};
+const char kViewerVersion[] = "landeye (QOR kit) " QOR_VERSION "\n"
+                              "Copyright 2026-2027 The QOR kit developers. MIT licence.\n";
+
+const char kUsage[] = R"(Usage: landeye [--desktop]
+       landeye --help | --version
+The QOR Terrain Viewer shows the terrain that the kit's world editor hands over
+($TMP/~LANDEYE.TMP, else in the current project) as a perspective picture, and
+reloads it whenever the editor announces new terrain. It reads project.dat in
+the directory it is started in, as the Project Manager writes it there.
+
+  --desktop   start in ~/QOR, made if missing, as the desktop's menu does
+  --help      show this help and end
+  --version   show the version and end
+
+Its files, keys and environment variables: the manual page landeye(1).
+)";
+
+const w16::Program viewer{"landeye", &resources, {{"WNDPROC", WNDPROC}}, nullptr,
+                          kUsage, kViewerVersion, "QOR"};
 
 }  // namespace
 

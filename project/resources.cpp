@@ -64,8 +64,26 @@ const w16::Resources resources{
     .icons = {{kAppIcon, {icon_data, icon_data + icon_data_size}}},
 };
 
+const char kManagerVersion[] = "project (QOR kit) " QOR_VERSION "\n"
+                              "Copyright 2026-2027 The QOR kit developers. MIT licence.\n";
+
+const char kUsage[] = R"(Usage: project [--desktop]
+       project --help | --version
+The QOR Project Manager keeps the current project of a simulated flight world
+(its size in tiles, colour file, origin and start tile), makes new projects from
+the kit's templates, copies item files into them and starts the kit's editors.
+It reads romtools.dat and project.dat in the directory it is started in.
+
+  --desktop   start in ~/QOR, made if missing, as the desktop's menu does
+  --help      show this help and end
+  --version   show the version and end
+
+Its files and environment variables: the manual page project(1).
+)";
+
 const w16::Program manager{"project", &resources, {{"WNDPROC", WNDPROC}, {"WNDPROCE", WNDPROCE}},
-                              "../share/qor/"};  // the help page, installed by the kit
+                              "../share/qor/",  // the help page, installed by the kit
+                              kUsage, kManagerVersion, "QOR"};
 
 }  // namespace
 

@@ -1,11 +1,9 @@
 #!/usr/bin/env python3
 """Draws the Project Manager's panel picture (BITMAP_2, 150 x 220) and its icon (ICON_1,
 32 x 32) as 4-bit BMP and ICO files beside this script, panel.bmp and icon.ico; the build
-turns them into the program's data.
-For the desktop it also writes the two programs' icons as PNG files to kit/icons/: ICON_1,
-and the Terrain Viewer's (a coast below a snowy peak).
+turns them into the program's data. (The desktop's icons are drawn as SVG in kit/icons/.)
 The letters are drawn from the glyph table below: bold capitals 13 pixels high."""
-import struct, sys, os, zlib
+import struct, sys, os
 
 PALETTE = [  # 16 colours (r, g, b)
     (0, 0, 0), (255, 255, 255), (128, 128, 128), (0, 191, 0),
@@ -100,41 +98,11 @@ def ico_file(w, h, img):
     entry = struct.pack('<BBBBHHII', w, h, 16, 0, 1, 4, len(body), 6 + 16)
     return struct.pack('<HHH', 0, 1, 1) + entry + body
 
-def viewer_icon():
-    w, h = 32, 32
-    SKY, SEA, LAND, ROCK, SNOW = 9, 12, 10, 13, 1
-    img = [[SKY] * w for _ in range(h)]
-    for x in range(w):
-        peak = 6 + abs(x - 19) * 1.1          # a mountain whose top is near x = 19
-        for y in range(h):
-            if y >= 24:
-                img[y][x] = SEA if x < 12 + (y - 24) else LAND
-            elif y >= peak:
-                img[y][x] = SNOW if y < peak + 4 and y < 12 else (ROCK if y < 20 else LAND)
-    for y in range(h):
-        for x in range(w):
-            if x in (0, w - 1) or y in (0, h - 1):
-                img[y][x] = GREY
-    return w, h, img
-
-def png_file(w, h, img):
-    raw = b''.join(b'\0' + bytes(c for p in row for c in PALETTE[p]) for row in img)
-    def chunk(kind, data):
-        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
-    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) +
-            chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
-
 def main():
     here = os.path.dirname(__file__)
     with open(os.path.join(here, 'panel.bmp'), 'wb') as f:
         f.write(bmp_file(*panel()))
     with open(os.path.join(here, 'icon.ico'), 'wb') as f:
         f.write(ico_file(*icon()))
-    icons = os.path.join(here, '..', '..', 'kit', 'icons')
-    os.makedirs(icons, exist_ok=True)
-    with open(os.path.join(icons, 'qor-project.png'), 'wb') as f:
-        f.write(png_file(*icon()))
-    with open(os.path.join(icons, 'qor-landeye.png'), 'wb') as f:
-        f.write(png_file(*viewer_icon()))
 
 main()

@@ -1,7 +1,8 @@
 // The installed desktop entries, started as the desktop starts them (gio launch, which reads
-// the entry's Exec line as the desktop entry rules say) on a real X screen, with a PATH that
-// does not hold the install's bin/: each starts its installed program by its absolute path,
-// in ~/QOR, and its window appears. The prefix has blanks, quotes and a $ in its name.
+// the entry's Exec line as the desktop entry rules say) on a real X screen, with a PATH on
+// which there is nothing at all (no shell, no mkdir, not the install's bin/): each starts its
+// installed program by its absolute path, in ~/QOR, and its window appears. The prefix has
+// blanks, quotes and a $ in its name.
 #include "x_screen.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,9 @@ TEST(DesktopEntries, StartTheInstalledProgramsWhereverThePrefixIs) {
     std::string out;
     ASSERT_EQ(qt::run_program({QOR_CMAKE, "--install", QOR_BUILD_DIR, "--prefix", prefix}, {}, ws.path(), &out), 0)
         << out;
-    const std::string home = ws.file("home"), runtime = ws.file("runtime");
+    const std::string home = ws.file("home"), runtime = ws.file("runtime"), nothing = ws.file("nothing");
     ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(nothing.c_str(), 0700), 0);
     ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
     qt::XScreen screen;
     ASSERT_TRUE(screen.start(800, 600)) << "Xvfb did not start";
@@ -32,7 +34,7 @@ TEST(DesktopEntries, StartTheInstalledProgramsWhereverThePrefixIs) {
         // would report as leaks of ours.
         // Its output is not taken: the program it starts would hold the pipe open.
         ASSERT_EQ(qt::run_program({qt::find_tool("gio"), "launch", entry},
-                                  {screen.display(), "PATH=/usr/bin:/bin", "HOME=" + home, "W16_VIDEO=sdl",
+                                  {screen.display(), "PATH=" + nothing, "HOME=" + home, "W16_VIDEO=sdl",
                                    "W16_RUNTIME_DIR=" + runtime, "ASAN_OPTIONS=detect_leaks=0", "W16_TRACE", "TMP"},
                                   ws.path()),
                   0);

@@ -3,9 +3,10 @@
 // the world editor) never load SDL, X and the libraries they bring.
 //
 // The module is looked for only where this program's own files lie, never on a search path
-// nor beside a program that was copied elsewhere: a program running from the build tree
-// opens the one the build made; an installed one (in the install layout's bin directory or
-// the kit's tools directory) opens the one under the same prefix's libexec/qor.
+// nor beside a program that was copied elsewhere: a program in the install layout's bin
+// directory or the kit's tools directory opens the one under the same prefix's libexec/qor.
+// The build tree has the same layout (its tools directory is kit/tools), so that nothing of
+// the build's own path is compiled in.
 #include "backend.h"
 
 #include <dlfcn.h>
@@ -25,10 +26,6 @@ std::string own_file() {
     ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
     if (n <= 0 || size_t(n) >= sizeof path) return {};
     return std::string(path, size_t(n));
-}
-
-bool starts_with(const std::string& s, const std::string& prefix) {
-    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
 bool ends_with(const std::string& s, const std::string& suffix) {
@@ -52,9 +49,8 @@ bool trusted(const std::string& path, size_t top) {
 }  // namespace
 
 std::string sdl_module_path(const std::string& program) {
-    if (starts_with(program, W16_BUILD_DIR "/")) return W16_SDL_MODULE_BUILT;
     std::string dir = program.substr(0, program.rfind('/') + 1);
-    for (const char* installed : {"/" W16_INSTALL_BINDIR "/", "/" W16_INSTALL_TOOLSDIR "/"}) {
+    for (const char* installed : {"/" W16_INSTALL_BINDIR "/", "/" W16_INSTALL_TOOLSDIR "/", "/kit/tools/"}) {
         if (ends_with(dir, installed))
             return dir.substr(0, dir.size() - std::string(installed).size()) + "/" W16_SDL_MODULE_INSTALLED;
     }
@@ -69,9 +65,8 @@ std::unique_ptr<Backend> sdl_backend(HostEvents& events) {
                      "screen's module is not known; running headless\n", program.c_str());
         return nullptr;
     }
-    // Trusted from the program's own tree down: its build tree, or the prefix it lies in.
-    size_t top = starts_with(program, W16_BUILD_DIR "/") ? std::strlen(W16_BUILD_DIR)
-                                                         : path.size() - std::strlen(W16_SDL_MODULE_INSTALLED) - 1;
+    // Trusted from the program's own tree down: the prefix (or build tree) it lies in.
+    size_t top = path.size() - std::strlen(W16_SDL_MODULE_INSTALLED) - 1;
     if (!trusted(path, top)) {
         std::fprintf(stderr, "win16: %s or a directory above it is another user's or open to everyone's "
                      "writing, so it is not loaded; running headless\n", path.c_str());

@@ -496,12 +496,23 @@ struct Resources {
 // descriptions are kept under it), its resources, the window procedures it exports by name
 // so that a later copy can use a class that the first copy registered, and where its
 // installed documents lie relative to its own directory (WinHelp looks there; none when null).
+//
+// A program with a command line of its own (`usage` set) is started by main() only with the
+// options below; any other argument is refused with a line on standard error (status 2):
+//   --help      prints `usage` on standard output and ends
+//   --version   prints `version` on standard output and ends
+//   --desktop   starts it in the directory `home_dir` of the user's home, made if missing,
+//               as its desktop entry does (status 1 when that cannot be done)
+// A program without `usage` gets its arguments as WINMAIN's command line.
 struct ExportedProc { const char* name; WindowProc proc; };
 struct Program {
     const char* name;
     const Resources* resources;
     std::vector<ExportedProc> exports;
     const char* documents = nullptr;  // e.g. "../share/name/"
+    const char* usage = nullptr;
+    const char* version = nullptr;
+    const char* home_dir = nullptr;   // e.g. "NAME": ~/NAME
 };
 
 // Pointers in 32-bit message parameters. A message that carries a pointer in lParam (the

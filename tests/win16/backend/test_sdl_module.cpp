@@ -15,7 +15,8 @@
 namespace {
 
 // Only the program's own build tree or install layout is searched, never a directory a
-// copied program happens to lie in.
+// copied program happens to lie in. The build tree is laid out as an install, so that no
+// path of the build is compiled in.
 TEST(SdlModule, IsLookedForOnlyInTheProgramsOwnLayout) {
     char built[PATH_MAX];
     ASSERT_NE(realpath(QOR_BUILD_DIR, built), nullptr);
@@ -29,6 +30,7 @@ TEST(SdlModule, IsLookedForOnlyInTheProgramsOwnLayout) {
         {"/opt/my kit/bin/project", "/opt/my kit/libexec/qor/win16_sdl.so"},
         {"/usr/libexec/qor/tools/world", "/usr/libexec/qor/win16_sdl.so"},
         {"/home/ann/.local/libexec/qor/tools/shape", "/home/ann/.local/libexec/qor/win16_sdl.so"},
+        {"/home/ann/qor/build/kit/tools/world", "/home/ann/qor/build/libexec/qor/win16_sdl.so"},  // a build tree
         {"/tmp/landeye", ""},                 // a shared directory: nothing is looked for there
         {"/home/ann/copies/landeye", ""},
         {"/usr/bin/qor/landeye", ""},
