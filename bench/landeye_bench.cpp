@@ -123,6 +123,16 @@ void BM_RedrawZoomed(benchmark::State& state) {
 }
 BENCHMARK(BM_RedrawZoomed)->ArgsProduct({{101, 181}, {1920}, {1080}})->Unit(benchmark::kMicrosecond);
 
+// The same with the zoom fitted to the window: the samples are placed once more, to measure
+// the picture, on every redraw.
+void BM_RedrawFitted(benchmark::State& state) {
+    HWND w = sized_window(int(state.range(1)), int(state.range(2)));
+    zoom_fit(w);
+    BM_Redraw(state);
+    zoom_reset(w);
+}
+BENCHMARK(BM_RedrawFitted)->ArgsProduct({{101, 181}, {1920}, {1080}})->Unit(benchmark::kMicrosecond);
+
 void BM_LoadTerrain(benchmark::State& state) {
     const std::string path = terrain_path(int(state.range(0)));
     load(int(state.range(0)));  // reads it once into the page cache

@@ -57,11 +57,14 @@ extern HDC graph_hdc;                        // the DC the drawing goes to
 int32_t perspect(const point3& src, POINT& dst);  // a point onto the screen; its depth >> 10
 void setup_graphics2();                      // colour numbers stand for themselves
 void setup_graphics3();                      // base transform, centre in the middle
-// The picture's magnification about (xcentre, ycentre): every projected point's offset from
-// the centre is multiplied by magnification / kUnitMagnification before it is stored as a
-// pixel. At kUnitMagnification the projection is exactly the unmagnified one.
+// The picture's magnification about (xcentre, ycentre), in 1/kUnitMagnification:
+// perspect_magnified places a point as perspect does (its 16-bit wrapping included), then
+// multiplies its offset from the centre by magnification / kUnitMagnification, keeping the
+// fraction of the division; the result is in 32 bits and may lie far outside the 16-bit
+// range. At kUnitMagnification it is perspect's point. Returns what perspect returns.
 constexpr int32_t kUnitMagnification = 4096;
 extern int32_t magnification;
+int32_t perspect_magnified(const point3& src, int32_t& x, int32_t& y);
 // -- not called by the viewer
 extern int16_t pshift;               // the focal length is 2 to the pshift pixels (8 to 10)
 extern int16_t clip_region[4];       // left, right, top, bottom, inclusive

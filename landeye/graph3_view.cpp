@@ -8,7 +8,6 @@
 
 #include "wrap.h"
 
-#include <algorithm>
 
 int16_t screen_width = 320, screen_height = 200;
 int16_t xcentre = 160, ycentre = 100;
@@ -31,34 +30,29 @@ inline point3 eye(int32_t x, int32_t y, int32_t z, bool with_translation) {
     return e;
 }
 
-// A magnified offset from the centre, X * magnification / (d * kUnitMagnification) rounded
-// toward zero as the unmagnified division is, in 64 bits. The pixel is held to the 16-bit
-// range instead of keeping its low bits: magnified, a point far outside the window would
-// otherwise wrap round into it.
-int16_t magnified(int32_t centre, int64_t v, int32_t d) {
-    const int64_t num = v * magnification;
-    const int64_t den = int64_t(d > 0 ? d : 1) * kUnitMagnification;
-    return int16_t(std::clamp<int64_t>(centre + num / den, INT16_MIN, INT16_MAX));
-}
-
-// Kept out of line: the unmagnified projection, the common case, stays as small as it was.
-[[gnu::noinline]] void project_magnified(const point3& e, int32_t d, POINT& dst) {
-    dst.x = magnified(xcentre, e.x, d);
-    dst.y = magnified(ycentre, -int64_t(e.y), d);
-}
+inline int16_t lo16_64(int64_t v) { return int16_t(uint16_t(uint64_t(v))); }
 
 // Divides by the depth d = Z >> pshift when it is positive; a point behind, on or very near
 // the eye plane is placed without division at the low 16 bits of X and Y.
 void project(const point3& e, POINT& dst) {
     int32_t d = sar32(e.z, pshift);
-    if (magnification != kUnitMagnification) [[unlikely]] {
-        project_magnified(e, d, dst);
-        return;
-    }
     int32_t px = d > 0 ? e.x / d : e.x;
     int32_t py = d > 0 ? e.y / d : e.y;
     dst.x = lo16(xcentre + lo16(px));
     dst.y = lo16(ycentre - lo16(py));
+}
+
+// One coordinate of a magnified point: v / d placed about `centre` as project places it,
+// 16-bit wrapping and all, then its offset from the centre multiplied by the magnification.
+// The quotient is magnified before it is rounded toward zero, so a magnified picture is no
+// coarser than its pixels, and the wrapping moves it by the magnified multiple of 65536 that
+// it moved the unmagnified point by; the unit magnification gives project's point exactly.
+int32_t magnified(int32_t centre, int64_t v, int32_t d) {
+    const int64_t depth = d > 0 ? d : 1;
+    const int64_t whole = v / depth;
+    const int64_t wrap = int64_t(lo16_64(centre + lo16_64(whole))) - centre - whole;
+    return int32_t(centre + v * magnification / (depth * kUnitMagnification) +
+                   wrap * magnification / kUnitMagnification);
 }
 
 }  // namespace
@@ -70,6 +64,14 @@ void trans_sub(const spoint3& src, point3& dst) { dst = eye(src.x, src.y, src.z,
 int32_t perspect(const point3& src, POINT& dst) {
     point3 e = eye(src.x, src.y, src.z, true);
     project(e, dst);
+    return sar32(e.z, 10);
+}
+
+int32_t perspect_magnified(const point3& src, int32_t& x, int32_t& y) {
+    point3 e = eye(src.x, src.y, src.z, true);
+    const int32_t d = sar32(e.z, pshift);
+    x = magnified(xcentre, e.x, d);
+    y = magnified(ycentre, -int64_t(e.y), d);
     return sar32(e.z, 10);
 }
 

@@ -50,5 +50,9 @@ void tidyup_ground();
 constexpr int16_t kZoomStepsPerDoubling = 4, kZoomOutSteps = -4, kZoomInSteps = 12;
 void zoom_by(HWND w, int16_t steps);
 void zoom_reset(HWND w);
+// Fits the picture to the window: the zoom at which the whole terrain, as it is turned now,
+// fills the client area but for a margin, within the zoom's range. It stays fitted through
+// resizes, turns and reloads, until a step or the reset.
+void zoom_fit(HWND w);
 void draw_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour);
 void draw_polygon(int16_t count, const POINT* points, int16_t colour);

@@ -14,8 +14,10 @@ colour_entry colour_table[256];
 constexpr size_t kTextLimit = 64 * 1024;  // far beyond any text file of this kit
 
 // Reads a colour file into colour_table: 1 when it was read, 0 when it cannot be opened or
-// does not start with a count (the table is then untouched). At most 256 records are taken;
-// a record that cannot be read ends the reading, the entries after it keep their colours.
+// does not start with a count (the table is then untouched). The table is made from this
+// file alone: every entry its records do not give is black, whatever an earlier file gave
+// (the viewer reads the colour file again on every reload). At most 256 records are taken; a
+// record that cannot be read ends the reading.
 // A record's index between 0 and 255 is entered in cols, the colour translation, as itself.
 int16_t read_colour_file(const char* path) {
     std::string text;
@@ -24,6 +26,7 @@ int16_t read_colour_file(const char* path) {
     int32_t count;
     if (!scan_int(s, count)) return 0;
     if (count > 256) count = 256;
+    for (colour_entry& e : colour_table) e = colour_entry{0, 0, 0, 0};
     for (int32_t r = 0; r < count; r++) {
         int32_t index;
         uint32_t red, green, blue;

@@ -29,8 +29,8 @@ constexpr size_t kHeaderSize = 128;
 constexpr int16_t kMaxSide = 181;
 
 // n from the header: the decimal number after the first "SIZE=" of the text, which ends at
-// its zero byte or at the end of the header. 0 when there is no such number or it lies
-// outside 1 .. kMaxSide.
+// its zero byte or at the end of the header, read as a 32-bit integer of which n is the low
+// 16 bits (65553 is 17). 0 when there is no such number or n lies outside 1 .. kMaxSide.
 static int16_t header_size(const unsigned char* header) {
     size_t len = 0;
     while (len < kHeaderSize && header[len]) len++;
@@ -43,13 +43,11 @@ static int16_t header_size(const unsigned char* header) {
     while (p < len && (header[p] == ' ' || (header[p] >= '\t' && header[p] <= '\r'))) p++;
     bool negative = false;
     if (p < len && (header[p] == '+' || header[p] == '-')) negative = header[p++] == '-';
-    int32_t n = 0;
+    uint16_t n = 0;  // the number modulo 65536, however many digits it has
     size_t digits = 0;
-    for (; p < len && header[p] >= '0' && header[p] <= '9'; p++, digits++) {
-        n = n * 10 + (header[p] - '0');
-        if (n > kMaxSide) return 0;  // stops before any overflow
-    }
-    if (!digits || negative || n < 1) return 0;
+    for (; p < len && header[p] >= '0' && header[p] <= '9'; p++, digits++) n = uint16_t(n * 10u + (header[p] - '0'));
+    if (negative) n = uint16_t(0u - n);
+    if (!digits || n < 1 || n > kMaxSide) return 0;
     return int16_t(n);
 }
 

@@ -106,12 +106,14 @@ void about(HWND window) {
 bool reload_pending = false;
 
 // '+' and '-' (the keypad's types the same characters) zoom in and out by a step, '0'
-// back to the unzoomed picture. False for any other character.
+// back to the unzoomed picture, 'F' (or the keypad's '*') fits the picture to the window.
+// False for any other character.
 bool zoom_by_char(HWND window, WPARAM ch) {
     switch (ch) {
     case '+': zoom_by(window, 1); return true;
     case '-': zoom_by(window, -1); return true;
     case '0': zoom_reset(window); return true;
+    case 'f': case 'F': case '*': zoom_fit(window); return true;
     default: return false;
     }
 }

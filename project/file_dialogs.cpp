@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,14 +71,19 @@ LONG copy_replacing(int16_t source, const char* destination) {
     return copied;
 }
 
-// Copies one template into the new project. A template that is missing (or no regular file)
-// gives an empty file of its name; false when the copy failed.
-bool copy_template(const char* name) {
-    const std::string destination = new_filename(name);
-    if (destination.empty()) return false;
-    OFSTRUCT info;
-    int16_t source = LZOpenFile(template_filename(name), &info, OF_READ);
-    if (source == -1) return w16::replace_host_file(destination.c_str(), "");
+// Copies one template from the TEMPLATE directory open on `templates` (-1: none) into the
+// directory being made, `made`. A template that is missing, unreadable or no regular file
+// gives an empty file of its name; one that is a link or not the user's fails the copy, with
+// `why` saying so; false when the copy failed.
+bool copy_template(int templates, const std::string& made, const char* name, std::string* why) {
+    const std::string destination = made + name;
+    int fd = templates < 0 ? -1 : open_template(templates, name, why);
+    if (fd < 0 && (errno == ELOOP || errno == EPERM)) return false;
+    why->clear();
+    if (fd < 0) return w16::replace_host_file(destination.c_str(), "");
+    int16_t source = w16::lz_handle(fd);
+    close(fd);
+    if (source == -1) return false;
     const LONG copied = copy_replacing(source, destination.c_str());
     LZClose(source);
     return copied >= 0;
@@ -144,27 +150,55 @@ BOOL FileCopyDlg(HWND owner, char* file, char* title) {
     return GetOpenFileName(&ofn);
 }
 
-// A template that cannot be copied (a full disk, a damaged compressed file) fails the whole
-// project: what was made of it is removed again, and the current project stays.
+// The project is made whole or not at all: in a hidden directory beside it, renamed into place
+// once every template is in. A template that cannot be copied (a full disk, a damaged
+// compressed file, a link) fails the whole project, and so does a TEMPLATE directory that is
+// not the user's by the trust rule: then nothing is made and the current project stays. A
+// signal that ends the program meanwhile takes the hidden directory with it; one left by a
+// program killed outright goes with the next Create Project beside it.
 int16_t create_new() {
-    read_index();
+    // "dir/" names the directory "dir": the hidden one is made beside it, not inside.
+    for (size_t n = std::strlen(new_dir); n > 1 && new_dir[n - 1] == '/'; --n) new_dir[n - 1] = '\0';
     std::snprintf(create_failure, sizeof create_failure, "%s", new_dir);
     // Callers refuse a directory too long for its description (unstorable_dir); a path that
     // would still be cut is never made.
     char path[PATH_SIZE];
     if (std::snprintf(path, sizeof path, "%s/QOR.QPJ", new_dir) >= int(sizeof path)) return 0;
-    if (mkdir(new_dir, 0777) != 0) return 0;
+    std::string why;
+    int templates = open_templates(&why);
+    if (templates < 0 && errno != ENOENT) {
+        std::snprintf(create_failure, sizeof create_failure,
+                      "%s\n\nTemplates are taken only from a tools directory that is yours alone: %s.", new_dir,
+                      why.c_str());
+        return 0;
+    }
+    read_index();
+    // As the system's mkdir would, an existing name is refused before anything is made.
+    struct stat st;
+    if (lstat(new_dir, &st) == 0 || errno != ENOENT) {
+        if (templates >= 0) close(templates);
+        return 0;
+    }
+    std::string temp;
+    int made = w16::begin_directory(new_dir, &temp);
+    if (made < 0) {
+        if (templates >= 0) close(templates);
+        return 0;
+    }
+    // Files go in through the directory's descriptor, whatever happens to its name meanwhile.
+    const std::string inside = "/proc/self/fd/" + std::to_string(made) + "/";
     LZStart();
     int16_t done = 0;
-    while (done < template_count && (!plain_name(template_names[done]) || copy_template(template_names[done])))
+    while (done < template_count &&
+           (!plain_name(template_names[done]) || copy_template(templates, inside, template_names[done], &why)))
         done++;
     LZDone();
-    if (done < template_count) {
-        std::snprintf(create_failure, sizeof create_failure, "%s\n\nCannot copy %s", new_dir,
-                      template_filename(template_names[done]));
-        for (int16_t i = 0; i <= done; ++i)
-            if (plain_name(template_names[i])) unlink(new_filename(template_names[i]));
-        rmdir(new_dir);
+    if (templates >= 0) close(templates);
+    const bool whole = done == template_count;
+    if (w16::end_directory(made, temp, new_dir, whole ? 0 : EIO) != 0) {
+        if (!whole)
+            std::snprintf(create_failure, sizeof create_failure, "%s\n\nCannot copy %s%s%s", new_dir,
+                          template_filename(template_names[done]), why.empty() ? "" : ": ", why.c_str());
         return 0;
     }
     std::snprintf(proj_path, sizeof proj_path, "%s", path);

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -38,40 +39,52 @@ const char* exec_failure(UINT result) {
     }
 }
 
-// Starts tool `id` with its command line, of length n as formatted. When it cannot start,
-// the user is told which program and why; a command line that does not fit is not cut
-// into another one, and nothing is run from a directory where others could have put it.
-void start_tool(int id, const char* command, int n) {
+// The program's part of a command line: the tools directory, '/', the tool's name; in double
+// quotes when the path holds a blank, so that WinExec takes all of it as the program and
+// never a part before a blank, which in a directory others may write could name a stranger's
+// program. Empty when no command line can hold it (a blank and a double quote both).
+std::string program_part(int id) {
+    std::string path = std::string(tools_dir) + "/" + tool_programs[id];
+    if (!std::strpbrk(tools_dir, " \t")) return path;
+    if (std::strchr(tools_dir, '"')) return {};
+    return '"' + path + '"';
+}
+
+// Starts tool `id` with its program part and its arguments. When it cannot start, the user is
+// told which program and why; a command line that does not fit is not cut into another one.
+// WinExec starts nothing that is not the user's by the trust rule, since anyone who could
+// write there could have put any program under the tool's name.
+void start_tool(int id, const std::string& arguments) {
+    const std::string program = program_part(id);
+    const std::string command = program + arguments;
     const char* why = "its command line is too long";
-    char shared[PATH_SIZE + 96];
-    const char* dir = *tools_dir ? tools_dir : "/";
-    if (access(dir, F_OK) == 0 && w16::others_may_write(dir)) {
-        // Another user could have put any program there under the tool's name.
-        std::snprintf(shared, sizeof shared, "other users may write to the directory %s, so the program there "
-                      "may not be the kit's", dir);
-        why = shared;
-    } else if (n > 0 && size_t(n) < kCommandSize) {
-        const UINT result = WinExec(command, SW_SHOW);
+    char refused[PATH_SIZE + 160];
+    if (program.empty()) {
+        why = "its path holds both a blank and a double quote, which a command line cannot keep apart";
+    } else if (command.size() < kCommandSize) {
+        const UINT result = WinExec(command.c_str(), SW_SHOW);
         if (result >= 32) return;
         why = exec_failure(result);
+        if (result == 5) {
+            std::snprintf(refused, sizeof refused, "%s, so the program there may not be the kit's", w16::exec_refusal());
+            why = refused;
+        }
     }
-    char text[kCommandSize + sizeof shared + 80];
+    char text[kCommandSize + sizeof refused + 80];
     std::snprintf(text, sizeof text, "Cannot start %s/%s: %s.", tools_dir, tool_programs[id], why);
     MessageBox(main_window, text, tool_captions[id], MB_ICONEXCLAMATION);
 }
 
 // A program of the tools table, without arguments.
-void exec_tool(int id) {
-    char command[kCommandSize];
-    start_tool(id, command, std::snprintf(command, sizeof command, "%s/%s", tools_dir, tool_programs[id]));
-}
+void exec_tool(int id) { start_tool(id, ""); }
 
 // The world editor gets the start tile's west and south edges in metres and the origin's
 // longitude and latitude in minutes, longitude first.
 void exec_world() {
-    char command[kCommandSize];
-    start_tool(0, command, std::snprintf(command, sizeof command, "%s/%s %ld %ld %d %d", tools_dir, tool_programs[0],
-                                         long(x_sel), long(z_sel), int(longitude), int(latitude)));
+    char arguments[64];
+    std::snprintf(arguments, sizeof arguments, " %ld %ld %d %d", long(x_sel), long(z_sel), int(longitude),
+                  int(latitude));
+    start_tool(0, arguments);
 }
 
 void force_top_redraw() {

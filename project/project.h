@@ -47,6 +47,11 @@ const char* proj_filename(const char* name);
 const char* template_filename(const char* name);
 const char* new_filename(const char* name);
 void read_index();
+// The tools directory's TEMPLATE directory, opened by the trust rule (-1 with errno ENOENT
+// when it is missing, EPERM when it is not the user's, and `why` naming what and why), and
+// one template in it by name (open_users_at's results; the name matched without regard to case).
+int open_templates(std::string* why);
+int open_template(int templates, const char* name, std::string* why);
 void set_title();
 void restore_dir();
 // project.dat and qor.qpj keep white-space-free tokens (and names of at most 31 characters):

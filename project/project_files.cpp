@@ -15,10 +15,12 @@
 
 #include "tile.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,19 +77,16 @@ static bool scan_path(scanner& s, char* out, size_t size) {
     return false;
 }
 
-// "%d" into a 16-bit int; a number beyond its range is taken as the nearest end of it.
+// "%d" into a 16-bit int, which keeps the low 16 bits of the number read (40000 is -25536).
 static bool scan_int(scanner& s, int16_t& out) {
     skip_space(s);
     const char* p = s.p;
     bool negative = p < s.end && *p == '-';
     if (p < s.end && (*p == '+' || *p == '-')) p++;
     if (p == s.end || !is_digit(*p)) return false;
-    int32_t v = 0;
-    for (; p < s.end && is_digit(*p); p++) {
-        if (v <= INT16_MAX + 1) v = v * 10 + (*p - '0');
-    }
-    v = negative ? -v : v;
-    out = int16_t(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
+    uint16_t v = 0;  // the number modulo 65536, however many digits it has
+    for (; p < s.end && is_digit(*p); p++) v = uint16_t(v * 10u + unsigned(*p - '0'));
+    out = int16_t(negative ? uint16_t(0u - v) : v);
     s.p = p;
     return true;
 }
@@ -166,22 +165,67 @@ static void save(const char* path, const std::string& text) {
         MessageBox(main_window, *path ? path : "(a path too long)", "Failed to Save", MB_ICONEXCLAMATION);
 }
 
-// Without romtools.dat a program uses the kit's tools that came with it, found from its own
-// directory: installed, ../libexec/qor/tools; run from the build tree (bin/ beside kit/),
+// Without romtools.dat a program may use the kit's tools that came with it, found from its
+// own directory: installed, ../libexec/qor/tools; run from the build tree (bin/ beside kit/),
 // ../kit/tools. The first of them that is a directory is taken.
-static bool own_kit_tools() {
+static bool own_kit_tools(char (&out)[PATH_SIZE]) {
     const std::string dir = w16::program_dir();
     if (dir.empty()) return false;
     for (const char* relative : {"../libexec/qor/tools", "../kit/tools"}) {
         char real[PATH_MAX];
         struct stat st;
-        if (!realpath((dir + relative).c_str(), real) || strlen(real) >= sizeof tools_dir ||
-            stat(real, &st) != 0 || !S_ISDIR(st.st_mode))
+        if (!realpath((dir + relative).c_str(), real) || strlen(real) >= sizeof out || stat(real, &st) != 0 ||
+            !S_ISDIR(st.st_mode))
             continue;
-        snprintf(tools_dir, sizeof tools_dir, "%s", real);
+        snprintf(out, sizeof out, "%s", real);
         return true;
     }
     return false;
+}
+
+// What of a tools directory the start directory holds: the names of the editors it has
+// (found as the tools are started, without regard to case) and whether it has a TEMPLATE
+// folder, blank-separated; empty when it holds none of them.
+static std::string tools_in_start_dir() {
+    std::string found;
+    for (const char* editor : {"world", "shape", "colours", "cockpit", "model"}) {
+        struct stat st;
+        if (stat(w16::match_case(start_filename(editor)).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            found += std::string(found.empty() ? "" : " ") + editor;
+    }
+    struct stat st;
+    if (stat(start_filename("TEMPLATE"), &st) == 0 && S_ISDIR(st.st_mode))
+        found += std::string(found.empty() ? "" : " ") + "TEMPLATE";
+    return found;
+}
+
+// Without romtools.dat the start directory is the tools directory, unless it holds nothing
+// of one: then the kit beside the program is taken, when there is one. What a start
+// directory that is not the user's by the trust rule holds may be a stranger's, so there the
+// kit is taken too.
+// One line on standard error says which directory is used and why.
+static void choose_tools_without_romtools() {
+    const std::string held = tools_in_start_dir();
+    std::string why;
+    const int judged = held.empty() ? -1 : w16::open_users(start_dir, O_PATH | O_DIRECTORY, &why);
+    const bool shared = !held.empty() && judged < 0;
+    if (judged >= 0) close(judged);
+    char kit[PATH_SIZE];
+    std::string because;
+    if (!held.empty() && !shared) {
+        snprintf(tools_dir, sizeof tools_dir, "%s", start_dir);
+        because = "the start directory, which holds " + held;
+    } else if (own_kit_tools(kit)) {
+        snprintf(tools_dir, sizeof tools_dir, "%s", kit);
+        because = held.empty() ? "the kit beside the program; the start directory holds no editor and no TEMPLATE"
+                               : "the kit beside the program; the start directory holds " + held +
+                                     ", but it is not yours alone: " + why;
+    } else {
+        snprintf(tools_dir, sizeof tools_dir, "%s", start_dir);
+        because = held.empty() ? "the start directory; there is no kit beside the program"
+                               : "the start directory, which holds " + held;
+    }
+    fprintf(stderr, "project: no romtools.dat, tools directory %s: %s\n", tools_dir, because.c_str());
 }
 
 static int16_t clamp_tiles(int16_t n) { return n < 1 ? 1 : n > kMaxTiles ? kMaxTiles : n; }
@@ -212,8 +256,8 @@ int16_t setup_start() {
             snprintf(relative, sizeof relative, "%s", tools_dir);
             path_format(tools_dir, "%s/%s", start_dir, relative);
         }
-    } else if (!own_kit_tools()) {
-        snprintf(tools_dir, sizeof tools_dir, "%s", start_dir);
+    } else {
+        choose_tools_without_romtools();
     }
     return read_qor_qpj();
 }
@@ -278,14 +322,34 @@ void write_qor_qpj() {
     set_title();
 }
 
+int open_templates(std::string* why) {
+    const char* dir = template_filename("");
+    if (!*dir) {
+        if (why) why->clear();
+        errno = ENOENT;
+        return -1;
+    }
+    return w16::open_users(w16::match_case(std::string(dir, strlen(dir) - 1)), O_PATH | O_DIRECTORY, why);
+}
+
+int open_template(int templates, const char* name, std::string* why) {
+    // The name as index.dat gives it, else its entry in another case.
+    const std::string found = w16::match_case("/proc/self/fd/" + std::to_string(templates) + "/" + name);
+    return w16::open_users_at(templates, found.substr(found.rfind('/') + 1).c_str(), O_RDONLY | O_NONBLOCK, why);
+}
+
 // The template list is read once per run; while index.dat cannot be opened or names nothing,
 // the next call tries again. Names beyond the 128 of the table are ignored, and the count
-// is that of the names actually read.
+// is that of the names actually read. It is read only from a TEMPLATE directory that is the
+// user's by the trust rule, and only when it is itself.
 void read_index() {
     if (template_count > 0) return;
     std::string text;
-    scanner s;
-    if (!open_text(template_filename("index.dat"), text, s)) return;
+    int templates = open_templates(nullptr);
+    int fd = templates < 0 ? -1 : open_template(templates, "index.dat", nullptr);
+    if (templates >= 0) close(templates);
+    if (fd < 0 || !w16::read_open_host_file(fd, kTextLimit, text)) return;
+    scanner s = {text.data(), text.data() + text.size()};
     int16_t count;
     if (!scan_int(s, count)) return;
     const int16_t slots = int16_t(sizeof template_names / sizeof *template_names);

@@ -137,29 +137,29 @@ BOOL origin_dlg_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         SetDlgItemText(dialog, kNorthSouth, origin_north ? "N" : "S");
         return TRUE;
     case IDOK: {
-        // Degrees and minutes of a place on the globe, in the fields' tab order. A number
-        // out of range keeps the dialog open; a field with no number leaves the origin as it
-        // was and the dialog ends as accepted.
+        // Degrees and minutes of a place on the globe, latitude first, each field in turn
+        // until one holds no number: that one leaves the origin as it was and the dialog
+        // ends as accepted. A number out of range met before it keeps the dialog open.
         UINT lon_deg, lon_min, lat_deg, lat_min;
-        Field f = read_field(dialog, kLonDegrees, 0, 180, "The longitude's degrees", kOriginCaption, lon_deg);
-        if (f == Field::Taken)
-            f = read_field(dialog, kLonMinutes, 0, 59, "The longitude's minutes", kOriginCaption, lon_min);
-        if (f == Field::Taken)
-            f = read_field(dialog, kLatDegrees, 0, 90, "The latitude's degrees", kOriginCaption, lat_deg);
+        Field f = read_field(dialog, kLatDegrees, 0, 90, "The latitude's degrees", kOriginCaption, lat_deg);
         if (f == Field::Taken)
             f = read_field(dialog, kLatMinutes, 0, 59, "The latitude's minutes", kOriginCaption, lat_min);
+        if (f == Field::Taken)
+            f = read_field(dialog, kLonDegrees, 0, 180, "The longitude's degrees", kOriginCaption, lon_deg);
+        if (f == Field::Taken)
+            f = read_field(dialog, kLonMinutes, 0, 59, "The longitude's minutes", kOriginCaption, lon_min);
         if (f == Field::Refused) return TRUE;
         if (f == Field::NotANumber) {
             EndDialog(dialog, 1);
             return TRUE;
         }
         const int lon = int(lon_deg * 60 + lon_min), lat = int(lat_deg * 60 + lat_min);
-        if (lon > 180 * 60) {
-            refuse(dialog, kLonMinutes, kOriginCaption, "The longitude must be at most 180 degrees 0 minutes.");
-            return TRUE;
-        }
         if (lat > 90 * 60) {
             refuse(dialog, kLatMinutes, kOriginCaption, "The latitude must be at most 90 degrees 0 minutes.");
+            return TRUE;
+        }
+        if (lon > 180 * 60) {
+            refuse(dialog, kLonMinutes, kOriginCaption, "The longitude must be at most 180 degrees 0 minutes.");
             return TRUE;
         }
         latitude = int16_t(origin_north ? lat : -lat);

@@ -192,10 +192,20 @@ std::string registered_message_text(UINT msg);
 // path (matched without regard to case), a bare one is looked for in the working directory
 // (when `search_cwd`) and along PATH; empty when nothing of that name exists.
 std::string resolve_program(const std::string& name, bool search_cwd);
+// A command line as WinExec splits it: the program (a quoted first token, or the shortest part
+// up to a blank that names an executable file, so a path may hold blanks), then its arguments.
+std::vector<std::string> split_command_line(const char* line);
 // Starts `file` with `args` as a child of ours, without a shell; 0 or the errno of the failure.
 // `failed`, when given, is called from reap_children once the child has ended without
 // success (killed, or an exit status other than 0).
 int spawn(const std::string& file, const std::vector<std::string>& args, std::function<void()> failed = {});
+// Starts the program open on `fd` (the entry `name` of the directory open on `dir`) with
+// `args`, as spawn does, through the descriptor.
+int spawn_fd(int fd, int dir, const std::string& name, const std::vector<std::string>& args);
+std::string& exec_refusal_text();
+// Whether a group holds no account but `user`: every listed member (by account number) and
+// every account with it as primary group is the user. The trust rule's test of a group.
+bool group_is_users_alone(const std::vector<uid_t>& members, const std::vector<uid_t>& primary, uid_t user);
 // Whether the screen is to be headless: W16_VIDEO says so, or, without it, there is no display.
 bool headless();
 // Reaps finished children started by WinExec and WinHelp (no zombies).

@@ -16,6 +16,13 @@
 
 namespace {
 
+// A script is run through its own directory's descriptor, 3, which it keeps: the one
+// descriptor beyond the standard three it may hold.
+bool own_directory(const std::string& fd, const std::string& line, size_t arrow, const std::string& dir) {
+    return fd == "3" && line.substr(arrow + 4) == dir;
+}
+
+
 using namespace manager;
 
 // The host window holds the menu bar and the client area; the host draws title and frame.
@@ -392,7 +399,7 @@ TEST_F(Manager, OnARealScreenAnEditorGetsNoDescriptorsAndIsReaped) {
         if (arrow == std::string::npos) continue;
         size_t start = line.rfind(' ', arrow - 1) + 1;
         std::string fd = line.substr(start, arrow - start);
-        if (fd != "0" && fd != "1" && fd != "2" && line.find("/fd", arrow) == std::string::npos) extra += line + "\n";
+        if (fd != "0" && fd != "1" && fd != "2" && !own_directory(fd, line, arrow, kit) && line.find("/fd", arrow) == std::string::npos) extra += line + "\n";
     }
     EXPECT_FALSE(qt::read_file(ws.file("fds.part")).empty());
     EXPECT_EQ(extra, "");

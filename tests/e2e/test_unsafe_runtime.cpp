@@ -11,8 +11,8 @@
 
 TEST(UnsafeRuntime, TheProgramsRefuseItAndRunWithoutTheBus) {
     const struct { const char* what; mode_t mode; bool other_user; const char* why; } cases[] = {
-        {"open to everyone", 0777, false, "it is open to group or others"},
-        {"another user's", 0700, true, "it belongs to another user"},
+        {"open to everyone", 0777, false, "it is writable by everyone"},
+        {"another user's", 0700, true, "it is owned by nobody"},
     };
     const struct { const char* program; const char* title; } programs[] = {
         {"project", "QOR"}, {"landeye", "QOR Terrain Viewer"}};

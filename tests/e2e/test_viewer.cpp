@@ -213,6 +213,105 @@ TEST_F(Viewer, TheWheelAndPlusAndMinusZoomAboutTheCentre) {
     EXPECT_TRUE(same_client(shot("eight.png"), shot("most.png")));
 }
 
+// How near the picture comes to the client area's edges on its nearest side: the margin
+// left there, in pixels (negative when it reaches beyond).
+int nearest_margin(const qt::Image& img) {
+    const Extent e = extent(img);
+    constexpr int cx = kClientW / 2, cy = kClientH / 2;
+    return std::min({cx - e.left, kClientW - 1 - cx - e.right, cy - e.up, kClientH - 1 - cy - e.down});
+}
+
+// F, or the keypad's '*', fits the picture to the window: it comes to a margin of a
+// twentieth of the window's smaller side (13 pixels here) on its nearest side, and stays so
+// when the view turns and the terrain reloads; a step goes on from there, Home and '0' give
+// the unzoomed picture back.
+TEST_F(Viewer, FFitsThePictureToTheWindowUntilAStepOrHome) {
+    hand_over(32, 900);
+    const std::string t = "\"QOR Terrain Viewer\" ";
+    ASSERT_EQ(run("shot " + t + "one.png\ntype \"f\"\nshot " + t + "fit.png\nkey Home\nshot " + t + "home.png\n"
+                  "type \"*\"\nshot " + t + "star.png\nclick " + t + "5 137\nclick " + t + "166 5\nshot " + t + "turned.png\n"
+                  "post QOR_LANDEYELOAD\nshot " + t + "reloaded.png\ntype \"+\"\nshot " + t + "plus.png\n"
+                  "type \"F\"\nkey Right\nkey Down\nkey 0\nshot " + t + "zero.png\n"),
+              0);
+    const qt::Image one = shot("one.png"), fit = shot("fit.png"), turned = shot("turned.png");
+    EXPECT_FALSE(same_client(one, fit));
+    EXPECT_NEAR(nearest_margin(fit), 13, 2);
+    EXPECT_TRUE(same_client(fit, shot("star.png")));
+    EXPECT_TRUE(same_client(one, shot("home.png")));
+    EXPECT_TRUE(same_client(one, shot("zero.png")));
+    EXPECT_FALSE(same_client(fit, turned));
+    EXPECT_NEAR(nearest_margin(turned), 13, 2);
+    EXPECT_TRUE(same_client(turned, shot("reloaded.png")));
+    EXPECT_LT(nearest_margin(shot("plus.png")), nearest_margin(turned));
+}
+
+// How a zoomed picture compares with the unzoomed one scaled by f about the centre of the
+// client area: each zoomed pixel whose source in the unzoomed picture lies inside it, amid
+// pixels of one colour (so away from outlines and edges), is compared with that source.
+struct Scaled { int compared, differing; };
+Scaled compare_scaled(const qt::Image& one, const qt::Image& zoomed, double f) {
+    constexpr double cx = kClientW / 2, cy = kClientH / 2;
+    Scaled r{0, 0};
+    for (int y = 0; y < kClientH; ++y)
+        for (int x = 0; x < kClientW; ++x) {
+            const int sx = int(std::floor(cx + (x + 0.5 - cx) / f)), sy = int(std::floor(cy + (y + 0.5 - cy) / f));
+            if (sx < 1 || sy < 1 || sx >= kClientW - 1 || sy >= kClientH - 1) continue;
+            const uint32_t c = one.at(kClientX + sx, kClientY + sy);
+            bool uniform = true;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    uniform = uniform && one.at(kClientX + sx + dx, kClientY + sy + dy) == c;
+            if (!uniform) continue;
+            ++r.compared;
+            if (zoomed.at(kClientX + x, kClientY + y) != c) ++r.differing;
+        }
+    return r;
+}
+
+// A zoomed picture is the unzoomed picture's geometry scaled about the centre of the client
+// area, also where cell corners lie behind the eye and wrap at 16 bits: no cell the unzoomed
+// picture draws vanishes when zoomed in or out.
+TEST_F(Viewer, AZoomedPictureIsTheUnzoomedOneScaled) {
+    std::vector<int16_t> hill;
+    for (int j = 0; j < 32; ++j)
+        for (int i = 0; i < 32; ++i) hill.push_back(int16_t(i < 16 ? 0 : 40 * (i - 16) + 20 * (j % 7)));
+    const std::string t = "\"QOR Terrain Viewer\" ";
+    const struct {
+        const char* what;
+        int n;
+        std::vector<int16_t> heights;
+        std::string turns;
+    } cases[] = {
+        {"corners behind the eye", 2, {32767, 32767, 0, 0}, "click " + t + "166 264\n"},
+        {"a hill", 32, hill, ""},
+        {"a hill turned", 32, hill, "click " + t + "5 137\nclick " + t + "166 5\nclick " + t + "5 5\n"},
+    };
+    const struct { const char* name; std::string steps; double f; } zooms[] = {
+        {"in.png", "wheel " + t + "166 137 1\n", std::exp2(0.25)},
+        {"twice.png", "wheel " + t + "166 137 4\n", 2},
+        {"out.png", "wheel " + t + "166 137 -1\n", std::exp2(-0.25)},
+        {"half.png", "type \"----\"\n", 0.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qt::write_file(tmp + "/~LANDEYE.TMP", qt::handover_file(c.n, c.heights));
+        std::string steps = c.turns + "shot " + t + "one.png\n";
+        for (const auto& z : zooms) steps += z.steps + "shot " + t + z.name + "\nkey Home\n";
+        ASSERT_EQ(run(steps), 0);
+        const qt::Image one = shot("one.png");
+        ASSERT_GT(client_colours(one).size(), 2u);  // something is drawn unzoomed
+        for (const auto& z : zooms) {
+            SCOPED_TRACE(z.name);
+            const qt::Image zoomed = shot(z.name);
+            EXPECT_GT(client_colours(zoomed).size(), 1u);
+            const Scaled r = compare_scaled(one, zoomed, z.f);
+            EXPECT_GT(r.compared, kClientW * kClientH / 20);
+            // Far cells thinner than a pixel unzoomed show when zoomed in: a few per cent.
+            EXPECT_LE(r.differing, r.compared * 3 / 100) << r.differing << " of " << r.compared;
+        }
+    }
+}
+
 // The menu has no underlined letters: Alt with its first letter opens File, and the first
 // letter of Exit chooses it.
 TEST_F(Viewer, AltFAndEExit) {
@@ -257,10 +356,10 @@ TEST_F(Viewer, PassesOverHandOverFilesThatAreNotSafelyTheUsers) {
          [&](const std::string& p) { ASSERT_EQ(symlink(secret.c_str(), p.c_str()), 0); }, "symbolic link", false},
         {"FIFO", "~LANDEYE.TMP", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); },
          "not a regular file", false},
-        {"another user's file", "~LANDEYE.TMP", [&](const std::string&) { theirs("~LANDEYE.TMP"); }, "another user",
+        {"another user's file", "~LANDEYE.TMP", [&](const std::string&) { theirs("~LANDEYE.TMP"); }, "is owned by nobody",
          true},
         {"another user's file in other case", "~landeye.tmp", [&](const std::string&) { theirs("~landeye.tmp"); },
-         "another user", true},
+         "is owned by nobody", true},
     };
     chmod(tmp.c_str(), 01777);  // like /tmp
     qt::write_file(ws.file("script"), "shot \"QOR Terrain Viewer\" w.png\n");
@@ -385,6 +484,30 @@ TEST_F(Viewer, AnotherColourFileOfTheProjectShowsOnTheNextNotice) {
     const auto after = client_colours(shot("after.png"));
     EXPECT_TRUE(after.count(0x30C040));
     EXPECT_FALSE(after.count(kSea));
+}
+
+// A reload after the colour file was replaced by a shorter one shows what a fresh start
+// with the same files shows: the bands the shorter file has no records for are black, not
+// the old file's colours.
+TEST_F(Viewer, AReloadWithAShorterColourFileLooksAsAFreshStart) {
+    hand_over(64, 900);
+    std::string shorter = "60\r\n";  // records 0 .. 59: water and bands 1 .. 3
+    for (int r = 0; r < 60; ++r) shorter += std::to_string(r) + (r == 32 ? " 10,20,f0\r\n" : " 80,40,20\r\n");
+    int viewer = start("script", "shot \"QOR Terrain Viewer\" before.png\nwait QOR_LANDEYELOAD\n"
+                                 "shot \"QOR Terrain Viewer\" after.png\n");
+    ASSERT_TRUE(qt::wait_for_text(ws.file("before.png"), "IEND", viewer));
+    qt::write_file(project + "shades.qcd", shorter);
+    mkdir(ws.file("elsewhere").c_str(), 0755);  // the editor's own terrain goes there
+    ASSERT_EQ(qt::run_program({std::string(QOR_BUILD_DIR) + "/kit/tools/world", "0", "0", "0", "0"},
+                              {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + runtime, "TMP=" + ws.file("elsewhere")},
+                              ws.path()),
+              0);
+    ASSERT_EQ(qt::wait_program(viewer), 0);
+    ASSERT_EQ(run("shot \"QOR Terrain Viewer\" fresh.png\n"), 0);
+    const qt::Image after = shot("after.png"), fresh = shot("fresh.png");
+    EXPECT_FALSE(same_client(shot("before.png"), after));
+    EXPECT_TRUE(same_client(fresh, after));
+    EXPECT_TRUE(client_colours(after).count(0x000000));
 }
 
 // A later copy that finds no description of the first copy's window class (the first has

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <sys/stat.h>
 
@@ -129,6 +131,52 @@ TEST_F(ViewerScreen, TheWheelAndKeysZoomAsHeadless) {
     EXPECT_EQ(first_difference(screen, wid, zoomed), "");
     screen.xdotool({"key", "Home"});
     EXPECT_EQ(first_difference(screen, wid, unzoomed), "");
+}
+
+// How near the picture comes to the edges of the client area on its nearest side, in a
+// capture of the screen: the margin left there, in pixels; a large number for an empty one.
+int nearest_margin(const qt::Image& img, int x, int y, int w, int h) {
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            if (img.at(x + i, y + j) != 0xFFFFFF) {
+                left = std::min(left, i);
+                right = std::max(right, i);
+                top = std::min(top, j);
+                bottom = std::max(bottom, j);
+            }
+    if (right < 0) return 1 << 20;
+    return std::min({left, w - 1 - right, top, h - 1 - bottom});
+}
+
+// F fits the picture to the window on the real screen as headless, and the picture stays
+// fitted when the window manager resizes the window, to a margin of a twentieth of the client
+// area's smaller side; Home ends the fit.
+TEST_F(ViewerScreen, FFitsThePictureAndKeepsItFittedWhenTheWindowIsResized) {
+    const qt::Image unzoomed = headless(""), fitted = headless("type \"f\"\n");
+    const std::string wid = show_viewer();
+    ASSERT_FALSE(wid.empty());
+    ASSERT_EQ(first_difference(screen, wid, unzoomed), "");
+    screen.xdotool({"windowactivate", "--sync", wid});
+    screen.xdotool({"key", "f"});
+    EXPECT_EQ(first_difference(screen, wid, fitted), "");
+    // The menu bar is 18 pixels high; the client area lies below it.
+    const int new_w = 600, new_h = 18 + 440, margin = 440 / 20;
+    screen.xdotool({"windowsize", "--sync", wid, std::to_string(new_w), std::to_string(new_h)});
+    int x = 0, y = 0, w = 0, h = 0, seen = -1;
+    EXPECT_TRUE(screen.wait_for([&] {
+        qt::Image img;
+        if (!screen.geometry(wid, &x, &y, &w, &h) || w != new_w || h != new_h || !screen.capture(&img)) return false;
+        seen = nearest_margin(img, x, y + 18, w, h - 18);
+        return std::abs(seen - margin) <= 2;
+    })) << "nearest margin " << seen << " in " << w << "x" << h << "\n" << screen.window_tree();
+    screen.xdotool({"key", "Home"});
+    EXPECT_TRUE(screen.wait_for([&] {
+        qt::Image img;
+        if (!screen.capture(&img)) return false;
+        seen = nearest_margin(img, x, y + 18, w, h - 18);
+        return seen > margin + 20;
+    })) << "nearest margin " << seen;
 }
 
 // The viewer's window (an overlapped window) asks for every action and button; its About

@@ -238,6 +238,39 @@ TEST_F(Manager, WorldOriginWithoutANumberChangesNothingAndCloses) {
     }
 }
 
+// OK reads the fields latitude first (degrees, minutes), then longitude, whatever their tab
+// order: the first without a number ends the dialog as accepted with nothing changed, and a
+// number out of range met before it is refused, its field focused with its text selected.
+TEST_F(Manager, WorldOriginReadsLatitudeThenLongitude) {
+    const std::string lat_deg = "The latitude's degrees must be a whole number from 0 to 90.";
+    const std::string lon_min = "The longitude's minutes must be a whole number from 0 to 59.";
+    // The dialog opens on the longitude's degrees; two tabs lead to the latitude's.
+    const struct {
+        const char* name;
+        std::string steps, message;  // the message shown, or none
+    } cases[] = {
+        {"longitude out of range, latitude minutes not a number",
+         "type \"181\"\nkey Tab\nkey Tab\nkey Tab\ntype \"x\"\nkey Return\n", ""},
+        {"longitude minutes out of range, latitude degrees not a number",
+         "key Tab\ntype \"75\"\nkey Tab\ntype \"x\"\nkey Return\n", ""},
+        {"latitude out of range, longitude not a number",
+         "type \"x\"\nkey Tab\nkey Tab\ntype \"91\"\nkey Return\nkey Return\ntype \"89\"\nkey Return\n", lat_deg},
+        {"longitude minutes out of range, latitude in range",
+         "key Tab\ntype \"75\"\nkey Tab\ntype \"45\"\nkey Return\nkey Return\ntype \"15\"\nkey Return\n", lon_min},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world(4, 4);
+        ASSERT_EQ(run(menu("World", "Origin") + c.steps), 0);
+        if (c.message.empty())
+            EXPECT_EQ(trace().find("MessageBox"), std::string::npos) << trace();
+        else
+            EXPECT_TRUE(traced("MessageBox\tQOR World Origin\t" + c.message + "\t0030")) << trace();
+        const char* stored = c.message == lon_min ? "2730 -15" : "3090 -7";
+        EXPECT_EQ(qpj(), "Test\r\n4 4\r\ncols.qcd\r\n" + std::string(stored) + "\r\n");
+    }
+}
+
 TEST_F(Manager, WorldOriginCancelledWritesNothing) {
     ASSERT_EQ(run(menu("World", "Origin") + "shot \"QOR World Origin\" " + ws.file("origin.png") +
                   "\nkey Escape\n"),

@@ -60,7 +60,7 @@ TEST(HandoverPath, AnotherUsersProjectFileInASharedDirectoryIsPassedOver) {
         const std::string said = testing::internal::GetCapturedStderr();
         const bool shared = mode & S_IWOTH;
         EXPECT_EQ(path, shared ? "~LANDEYE.TMP" : "/home/stranger/QOR/ALPS/~LANDEYE.TMP");
-        EXPECT_EQ(said.find("world: project.dat: it belongs to another user (nobody)") == 0, shared) << said;
+        EXPECT_EQ(said.find("world: project.dat: it is owned by nobody, and the working directory is writable by everyone") == 0, shared) << said;
     }
 }
 

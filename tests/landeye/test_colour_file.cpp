@@ -1,5 +1,6 @@
 // The colour file: records by position, hexadecimal colours cut to 8 bits, the index entered
-// into the colour translation, and files that end early or are no colour file at all.
+// into the colour translation, entries without a record black, and files that end early or
+// are no colour file at all.
 #include "ground.h"
 #include "test_support.h"
 
@@ -56,7 +57,7 @@ TEST(ColourFile, Records) {
         const char* what;
         std::string text;
         std::vector<std::pair<int, colour_entry>> entries;  // entries that must hold these
-        int untouched_from;                                  // first entry left as it was
+        int black_from;  // first entry no record gave: black, whatever the table held before
     };
     std::string forty_eight;
     for (int r = 0; r < 48; r++) forty_eight += "0 0,0,0\n";
@@ -88,8 +89,8 @@ TEST(ColourFile, Records) {
         for (const auto& [index, want] : c.entries)
             EXPECT_TRUE(same(colour_table[index], want)) << c.what << ": entry " << index << " is "
                                                          << show(colour_table[index]);
-        for (int r = c.untouched_from; r < 256; r++)
-            EXPECT_TRUE(same(colour_table[r], kUntouched)) << c.what << ": entry " << r;
+        for (int r = c.black_from; r < 256; r++)
+            EXPECT_TRUE(same(colour_table[r], colour_entry{0, 0, 0, 0})) << c.what << ": entry " << r;
     }
 }
 

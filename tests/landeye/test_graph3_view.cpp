@@ -130,24 +130,40 @@ TEST_F(ViewTest, ZoomSetsTheFocalLength) {
     EXPECT_EQ(s.y, 88);
 }
 
-// Magnified, the offset from the centre is multiplied before it is rounded toward zero, and
-// a pixel beyond the 16-bit range is held at its end instead of wrapping into the window.
-TEST_F(ViewTest, MagnificationMultipliesTheOffsetFromTheCentre) {
-    struct Case { point3 p; int32_t magnification; POINT screen; const char* what; };
+// Magnified, a point is the unmagnified one scaled about the centre: its offset is multiplied
+// before it is rounded toward zero, a point that wraps at 16 bits unmagnified is the wrapped
+// one scaled, and the result is in 32 bits. perspect itself stays unmagnified.
+TEST_F(ViewTest, MagnificationScalesTheUnmagnifiedPointAboutTheCentre) {
+    struct Case { point3 p; int32_t magnification; int32_t x, y; const char* what; };
     const Case cases[] = {
-        {{100, 50, 1000}, 8192, {211, 75}, "twice: 51.2 and 25.6 truncate"},
-        {{-100, -50, 1000}, 8192, {109, 125}, "toward zero on the other side"},
-        {{100, 50, 1000}, 2048, {172, 94}, "a half"},
-        {{100, 50, 1000}, 5793, {196, 82}, "the square root of two: 36.2 and 18.1"},
-        {{10, 20, -5}, 8192, {160 + 20480, INT16_MIN}, "behind: no division, held at the end"},
-        {{200, -200, 1}, 8192, {INT16_MAX, INT16_MAX}, "far off the window: held, not wrapped"},
+        {{100, 50, 1000}, 4096, 185, 88, "unit: perspect's point"},
+        {{100, 50, 1000}, 8192, 211, 75, "twice: 51.2 and 25.6 truncate"},
+        {{-100, -50, 1000}, 8192, 109, 125, "toward zero on the other side"},
+        {{100, 50, 1000}, 2048, 172, 94, "a half"},
+        {{100, 50, 1000}, 5793, 196, 82, "the square root of two: 36.2 and 18.1"},
+        {{10, 20, -5}, 4096, 160 + 10240, 100 - 20480, "behind, unit: no division"},
+        {{10, 20, -5}, 8192, 160 + 20480, 100 - 40960, "behind, twice: scaled beyond 16 bits"},
+        {{200, -200, 1}, 4096, 160 - 14336, 100 - 14336, "wrapped at 16 bits, unit"},
+        {{200, -200, 1}, 8192, 160 - 28672, 100 - 28672, "wrapped, twice: the wrapped point scaled"},
+        {{200, -200, 1}, 2048, 160 - 7168, 100 - 7168, "wrapped, a half"},
     };
     for (const Case& c : cases) {
         magnification = c.magnification;
+        int32_t x = -1, y = -1;
+        EXPECT_EQ(perspect_magnified(c.p, x, y), c.p.z) << c.what;  // the depth, as perspect gives
+        EXPECT_EQ(x, c.x) << c.what;
+        EXPECT_EQ(y, c.y) << c.what;
         POINT s = {-1, -1};
         perspect(c.p, s);
-        EXPECT_EQ(s.x, c.screen.x) << c.what;
-        EXPECT_EQ(s.y, c.screen.y) << c.what;
+        magnification = kUnitMagnification;
+        POINT unit = {-1, -1};
+        perspect(c.p, unit);
+        EXPECT_EQ(s.x, unit.x) << c.what;
+        EXPECT_EQ(s.y, unit.y) << c.what;
+        if (c.magnification == kUnitMagnification) {
+            EXPECT_EQ(x, unit.x) << c.what;
+            EXPECT_EQ(y, unit.y) << c.what;
+        }
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -60,6 +62,7 @@ protected:
 
     void SetUp() override {
         view_angles = angles3{0, 0, 0};
+        zoom_reset(window);
         resize_client(window, 332, 274);
     }
 
@@ -187,6 +190,99 @@ TEST_F(GroundCells, ResizingRecentresAndAsksForARedraw) {
     EXPECT_EQ(ycentre, 40);
     EXPECT_EQ(screen_width, 101);
     EXPECT_EQ(redraw_needed, 1);
+}
+
+// The reach of everything drawn: the least and greatest x and y of the figures' points.
+struct Reach { int left, right, top, bottom; };
+Reach reach(const std::vector<Drawn>& d) {
+    Reach r{INT16_MAX, INT16_MIN, INT16_MAX, INT16_MIN};
+    for (const Drawn& f : d)
+        for (const POINT& p : f.points) {
+            r.left = std::min<int>(r.left, p.x);
+            r.right = std::max<int>(r.right, p.x);
+            r.top = std::min<int>(r.top, p.y);
+            r.bottom = std::max<int>(r.bottom, p.y);
+        }
+    return r;
+}
+
+std::vector<int16_t> hill(int n) {
+    std::vector<int16_t> h;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) h.push_back(int16_t(i < n / 2 ? 0 : 60 * (i - n / 2) + 30 * (j % 5)));
+    return h;
+}
+
+// Fitted, the whole picture lies inside the client area but for a margin of a twentieth of
+// its smaller side (at least 4 pixels), and comes to that margin on its nearest side: at any
+// size of the window and however the view is turned, each redraw fitting afresh, within the
+// zoom's range.
+TEST_F(GroundCells, AFittedPictureFillsTheWindowAtAnySizeAndTurn) {
+    load_grid(16, hill(16));
+    zoom_fit(window);
+    const struct { int16_t w, h; } sizes[] = {{332, 274}, {1600, 981}, {200, 500}, {900, 300}};
+    const angles3 turns[] = {{0, 0, 0}, {0, 3 * 1820, 0}, {uint16_t(-2 * 1820), uint16_t(-1820), 0}, {1820, 0, 0}};
+    for (const auto& size : sizes)
+        for (const angles3& turn : turns) {
+            SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << " pitch " << turn.pitch << " yaw " << turn.yaw);
+            resize_client(window, size.w, size.h);
+            view_angles = turn;
+            const Reach r = reach(draw());
+            const int m = std::max(4, std::min<int>(size.w, size.h) / 20);
+            const int nearest = std::min({r.left - m, size.w - 1 - m - r.right, r.top - m, size.h - 1 - m - r.bottom});
+            if (magnification == kUnitMagnification / 2) {
+                EXPECT_LT(nearest, 0);  // too big even at the least zoom, which it is held to
+                continue;
+            }
+            EXPECT_GE(r.left, m - 1);
+            EXPECT_LE(r.right, size.w - m);
+            EXPECT_GE(r.top, m - 1);
+            EXPECT_LE(r.bottom, size.h - m);
+            EXPECT_LE(nearest, 2) << r.left << " " << r.right << " " << r.top << " " << r.bottom;
+        }
+}
+
+// A reload keeps the picture fitted; a step goes on from the fitted zoom to the next step
+// beyond it and ends the fit, and so does the reset, which gives the unzoomed picture.
+TEST_F(GroundCells, AZoomStepOrTheResetEndsTheFit) {
+    load_grid(16, hill(16));
+    const std::vector<Drawn> unzoomed = draw();
+    zoom_fit(window);
+    draw();
+    const int32_t fitted = magnification;
+    EXPECT_NE(fitted, kUnitMagnification);
+    load_grid(8, hill(8));
+    draw();
+    EXPECT_NE(magnification, fitted);  // fitted to the new terrain
+    load_grid(16, hill(16));
+    draw();
+    EXPECT_EQ(magnification, fitted);
+
+    const double at = 4 * std::log2(double(fitted) / kUnitMagnification);
+    for (int steps : {1, -1, 2}) {
+        SCOPED_TRACE(steps);
+        zoom_fit(window);
+        draw();
+        zoom_by(window, int16_t(steps));
+        const int expected = steps > 0 ? int(std::floor(at)) + steps : int(std::ceil(at)) + steps;
+        EXPECT_EQ(magnification, int32_t(std::lround(std::exp2(expected / 4.0) * kUnitMagnification)));
+        const int32_t stepped = magnification;
+        resize_client(window, 800, 600);
+        draw();
+        EXPECT_EQ(magnification, stepped);  // no longer fitted
+        resize_client(window, 332, 274);
+    }
+    zoom_fit(window);
+    draw();
+    zoom_reset(window);
+    EXPECT_EQ(magnification, kUnitMagnification);
+    resize_client(window, 800, 600);
+    draw();
+    EXPECT_EQ(magnification, kUnitMagnification);
+    resize_client(window, 332, 274);
+    const std::vector<Drawn> reset = draw();
+    ASSERT_EQ(reset.size(), unzoomed.size());
+    for (size_t k = 0; k < reset.size(); ++k) EXPECT_EQ(reset[k].points, unzoomed[k].points) << k;
 }
 
 }  // namespace

@@ -75,6 +75,21 @@ TEST_F(Palette, MissingRecordsAreBlack) {
     for (int k = 4; k < 16; ++k) expect_rgb(e[size_t(k)], 0, 0, 0);
 }
 
+// A shorter colour file read after a longer one (a reload after World Colors) keeps
+// nothing of the longer one: the bands it has no records for are black.
+TEST_F(Palette, AShorterFileAfterALongerOneLeavesTheMissingBandsBlack) {
+    qt::write_file(dir.file("qor.qpj"), "Alps\r\n4 4\r\ncols.qcd\r\n0 0\r\n");
+    colours("cols.qcd", 256);
+    load_colours(project.c_str());
+    expect_rgb(entries()[15], 104, 255 - 104, 104 ^ 0x55);
+    DeleteObject(ground_palette);
+    colours("cols.qcd", 60);
+    load_colours(project.c_str());
+    auto e = entries();
+    expect_rgb(e[3], 56, 255 - 56, 56 ^ 0x55);
+    for (int k = 4; k < 16; ++k) expect_rgb(e[size_t(k)], 0, 0, 0);
+}
+
 TEST_F(Palette, AnUnusableDescriptionMeansColsQcd) {
     colours("cols.qcd", 105);
     for (const char* text : {"Alps 4 4", "Alps four 4 other.qcd",

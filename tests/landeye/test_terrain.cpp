@@ -130,12 +130,41 @@ TEST(Terrain, HeaderTextAroundTheSize) {
     }
 }
 
+// The size is read as a 32-bit number whose low 16 bits are n; an n still outside 1 .. 181
+// is refused.
+TEST(Terrain, ASizeKeepsItsLow16Bits) {
+    const struct {
+        const char* header;
+        int16_t n;  // 0: refused
+    } cases[] = {
+        {"SIZE=65553", 17},       {"SIZE=65539", 3},   {"SIZE=-65519", 17}, {"SIZE=4294967298", 2},
+        {"SIZE=18446744073709551617", 1},              {"SIZE=65536", 0},   {"SIZE=65717", 181},
+        {"SIZE=65718", 0},        {"SIZE=-65536", 0},  {"SIZE=131071", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        qt::TempDir dir;
+        ASSERT_EQ(load(dir, qt::handover_file("SIZE=1", {5})), 1);
+        const int16_t side = c.n ? c.n : 1;
+        std::vector<int16_t> samples(size_t(side) * size_t(side), 1);
+        samples.back() = 99;
+        EXPECT_EQ(load(dir, qt::handover_file(c.header, samples)), c.n ? 1 : 0);
+        EXPECT_EQ(grid_width, side);
+        EXPECT_EQ(grid_depth, side);
+        EXPECT_EQ(terrain_height(int16_t(side - 1), int16_t(side - 1)), c.n ? 99 : 5);
+    }
+    // The fixture of a size that wraps: 65539 is a 3 x 3 grid.
+    const std::string path = std::string(QOR_TEST_DATA) + "/terrain/size_wraps_16_bits.tmp";
+    EXPECT_EQ(load_terrain(path.c_str()), 1);
+    EXPECT_EQ(grid_width, 3);
+}
+
 // A refused file leaves everything as the last good load made it.
 TEST(Terrain, RefusedFilesChangeNothing) {
     const char* fixtures[] = {
         "short_header.tmp",   "no_size.tmp",            "size_zero.tmp",
         "size_182.tmp",       "size_negative.tmp",      "size_not_number.tmp",
-        "size_after_nul.tmp", "size_wraps_16_bits.tmp", "size_split_by_end.tmp",
+        "size_after_nul.tmp", "size_split_by_end.tmp",
     };
     qt::TempDir dir;
     const std::vector<int16_t> good = {3, -4, 500, 6};

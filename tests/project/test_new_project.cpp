@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <grp.h>
 #include <poll.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -283,3 +285,181 @@ TEST_F(CopyItem, TheLongestProjectDirectoryKeptTakesACopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tools directory of the test's own: TEMPLATE with index.dat listing `names`, each file
+// holding its name unless `files` says otherwise.
+std::string make_tools(const qt::TempDir& where, const std::vector<std::string>& names) {
+    const std::string tools = where.file("tools");
+    fs::create_directories(tools + "/TEMPLATE");
+    std::string index = std::to_string(names.size()) + "\r\n";
+    for (const std::string& n : names) {
+        index += n + "\r\n";
+        qt::write_file(tools + "/TEMPLATE/" + n, n + "\r\n");
+    }
+    qt::write_file(tools + "/TEMPLATE/index.dat", index);
+    return tools;
+}
+
+std::vector<std::string> hidden_in(const std::string& dir) {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind(".~qor", 0) == 0) found.push_back(e.path().filename().string());
+    return found;
+}
+
+}  // namespace
+
+// Templates come only from a tools directory that is the user's by the trust rule; else
+// Create Project fails, makes nothing, and says which directory and why.
+TEST_F(ProjectFiles, TemplatesComeOnlyFromAToolsDirectoryThatIsTheUsers) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give the directory away";
+    const struct { mode_t mode; uid_t owner; gid_t group; const char* why; } cases[] = {
+        {0777, 0, 0, "is writable by everyone"},
+        {0775, 0, 65534, "is writable by the group nogroup"},
+        {0755, 65534, 65534, "is owned by nobody"},
+        {0775, 0, 0, nullptr},  // root's own group holds root alone: taken
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(&c - cases));
+        qt::TempDir kit;
+        const std::string tools = make_tools(kit, {"qor.qpj", "cols.qcd"});
+        ASSERT_EQ(chmod(tools.c_str(), c.mode), 0);
+        ASSERT_EQ(chown(tools.c_str(), c.owner, c.group), 0);
+        qt::write_file(start.file("romtools.dat"), tools + "\r\n");
+        qt::write_file(start.file("project.dat"), "/somewhere/else/\r\n");
+        setup_start();
+        const std::string dir = start.file("New" + std::to_string(&c - cases));
+        std::snprintf(new_dir, sizeof new_dir, "%s", dir.c_str());
+        EXPECT_EQ(create_new(), c.why ? 0 : 1);
+        if (c.why) {
+            EXPECT_FALSE(fs::exists(dir));
+            EXPECT_STREQ(proj_dir, "/somewhere/else/");
+            EXPECT_EQ(std::string(create_failure), dir + "\n\nTemplates are taken only from a tools directory that is "
+                                                          "yours alone: " + tools + " " + c.why + ".");
+        } else {
+            EXPECT_EQ(names_in(dir), (std::vector<std::string>{"cols.qcd", "qor.qpj"}));
+            // A name given with a final '/' names the same directory.
+            std::snprintf(new_dir, sizeof new_dir, "%s/", (dir + "b").c_str());
+            EXPECT_EQ(create_new(), 1);
+            EXPECT_EQ(names_in(dir + "b"), (std::vector<std::string>{"cols.qcd", "qor.qpj"}));
+        }
+        EXPECT_EQ(hidden_in(start.path()), std::vector<std::string>{});
+    }
+}
+
+// A template that is a link (say, the neighbour's, to the user's private key) is never
+// followed: the project is not made, and nothing of the linked file is copied anywhere.
+TEST_F(ProjectFiles, ATemplateThatIsALinkFailsTheProjectAndIsNotFollowed) {
+    qt::TempDir kit, home;
+    const std::string tools = make_tools(kit, {"qor.qpj", "cols.qcd"});
+    qt::write_file(home.file("id_private"), "PRIVATE KEY");
+    ASSERT_EQ(chmod(home.file("id_private").c_str(), 0600), 0);
+    qt::write_file(tools + "/TEMPLATE/index.dat", "3\r\nqor.qpj\r\nreadme.txt\r\ncols.qcd\r\n");
+    ASSERT_EQ(symlink(home.file("id_private").c_str(), (tools + "/TEMPLATE/readme.txt").c_str()), 0);
+    qt::write_file(start.file("romtools.dat"), tools + "\r\n");
+    setup_start();
+    const std::string dir = start.file("Keyed");
+    std::snprintf(new_dir, sizeof new_dir, "%s", dir.c_str());
+    EXPECT_EQ(create_new(), 0);
+    EXPECT_FALSE(fs::exists(dir));
+    EXPECT_EQ(hidden_in(start.path()), std::vector<std::string>{});
+    EXPECT_NE(std::string(create_failure).find("Cannot copy " + tools + "/TEMPLATE/readme.txt: readme.txt is a symbolic link"),
+              std::string::npos)
+        << create_failure;
+}
+
+// Create Project is whole or nothing: a hang-up, interrupt or termination while a large
+// template is being copied leaves no half-made project and no hidden directory.
+TEST_F(ProjectFiles, ASignalDuringCreateProjectLeavesNoHalfMadeProject) {
+    qt::TempDir kit;
+    const std::string tools = make_tools(kit, {"cols.qcd", "qor.qpj", "terrain.qtd"});
+    const off_t big = 200 << 20;
+    ASSERT_EQ(truncate((tools + "/TEMPLATE/terrain.qtd").c_str(), big), 0);
+    qt::write_file(start.file("romtools.dat"), tools + "\r\n");
+    setup_start();
+    int interrupted = 0;
+    for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGHUP, SIGINT, SIGTERM}) {
+        const std::string dir = start.file("Big" + std::to_string(sig) + "-" + std::to_string(interrupted));
+        std::snprintf(new_dir, sizeof new_dir, "%s", dir.c_str());
+        int watch = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, start.path().c_str(), IN_CREATE), 0);
+        pid_t child = fork();
+        if (child == 0) _exit(create_new() == 1 ? 0 : 1);
+        // The hidden directory appears: the copy is under way.
+        bool seen = false;
+        while (!seen) {
+            alignas(inotify_event) char buf[4096];
+            ssize_t n = read(watch, buf, sizeof buf);
+            ASSERT_GT(n, 0);
+            for (char* p = buf; p < buf + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+                if (std::string(reinterpret_cast<inotify_event*>(p)->name).rfind(".~qor", 0) == 0) seen = true;
+        }
+        close(watch);
+        kill(child, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (WIFSIGNALED(status)) {
+            ++interrupted;
+            EXPECT_EQ(WTERMSIG(status), sig);
+            EXPECT_FALSE(fs::exists(dir)) << "a half-made project";
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(fs::file_size(dir + "/terrain.qtd"), uintmax_t(big));
+        }
+        EXPECT_EQ(hidden_in(start.path()), std::vector<std::string>{});
+    }
+    EXPECT_GT(interrupted, 0) << "no signal came during a copy";
+}
+
+// One left by a maker killed outright goes with the next Create Project beside it; one whose
+// maker still runs stays.
+TEST_F(ProjectFiles, AHiddenProjectOfAKilledMakerGoesWithTheNextCreateProject) {
+    qt::TempDir kit;
+    const std::string tools = make_tools(kit, {"cols.qcd", "qor.qpj", "terrain.qtd"});
+    ASSERT_EQ(truncate((tools + "/TEMPLATE/terrain.qtd").c_str(), 200 << 20), 0);
+    qt::write_file(start.file("romtools.dat"), tools + "\r\n");
+    setup_start();
+    // A maker killed outright in the middle of the big copy.
+    std::snprintf(new_dir, sizeof new_dir, "%s", start.file("Killed").c_str());
+    int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(inotify_add_watch(watch, start.path().c_str(), IN_CREATE), 0);
+    pid_t child = fork();
+    if (child == 0) _exit(create_new() == 1 ? 0 : 1);
+    alignas(inotify_event) char buf[4096];
+    ASSERT_GT(read(watch, buf, sizeof buf), 0);
+    close(watch);
+    kill(child, SIGKILL);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    // And one of a maker that still runs: a hidden directory it holds locked.
+    const std::string held = start.file(".~qor0123456789abcdef");
+    ASSERT_EQ(mkdir(held.c_str(), 0755), 0);
+    qt::write_file(held + "/qor.qpj", "half");
+    int locked[2];
+    ASSERT_EQ(pipe(locked), 0);
+    pid_t maker = fork();
+    if (maker == 0) {
+        int fd = open(held.c_str(), O_RDONLY | O_DIRECTORY);
+        flock(fd, LOCK_EX);
+        [[maybe_unused]] ssize_t n = write(locked[1], "x", 1);
+        pause();  // until the test ends it
+        _exit(0);
+    }
+    close(locked[1]);
+    char c;
+    ASSERT_EQ(read(locked[0], &c, 1), 1);
+    close(locked[0]);
+    const bool killed_midway = !fs::exists(start.file("Killed"));
+    if (killed_midway) {
+        EXPECT_EQ(hidden_in(start.path()).size(), 2u);
+    }
+    std::snprintf(new_dir, sizeof new_dir, "%s", start.file("Next").c_str());
+    EXPECT_EQ(create_new(), 1);
+    EXPECT_EQ(hidden_in(start.path()), std::vector<std::string>{".~qor0123456789abcdef"});
+    EXPECT_TRUE(qt::file_exists(held + "/qor.qpj"));
+    kill(maker, SIGKILL);
+    waitpid(maker, nullptr, 0);
+    EXPECT_TRUE(killed_midway) << "the copy ended before the kill";
+}

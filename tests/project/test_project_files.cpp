@@ -175,8 +175,13 @@ TEST_F(ProjectFiles, DescriptionReading) {
         {"sign without digits", "Alps\n4 -\nc.qcd\n", {"Alps", "-", 4, 9, 11, 12}},
         {"empty file", "", kPrevious},
         {"sizes out of range", "Alps\n0 150\nc.qcd\n1 2\n", {"Alps", "c.qcd", 1, 99, 1, 2}},
-        {"sizes far out of range", "Alps\n-5 100000\nc.qcd\n-99999 99999\n",
-         {"Alps", "c.qcd", 1, 99, -32768, 32767}},
+        // A number stored into 16 bits keeps its low 16 bits; sizes are then held to 1 .. 99.
+        {"numbers beyond 16 bits", "Alps\n65539 100000\nc.qcd\n40000 -40000\n",
+         {"Alps", "c.qcd", 3, 1, -25536, 25536}},
+        {"more numbers beyond 16 bits", "Alps\n-65534 65636\nc.qcd\n-99999 99999\n",
+         {"Alps", "c.qcd", 2, 99, 31073, -31073}},
+        {"numbers beyond 32 bits", "Alps\n4294967301 1\nc.qcd\n-4294967296 99999999999999999999\n",
+         {"Alps", "c.qcd", 5, 1, 0, -1}},
         {"names cut at their buffers", long_name + "\n3 4\n" + long_name + "\n1 2\n",
          {cut_name, cut_name, 3, 4, 1, 2}},
         {"names cut where a character ends", accents + "\n3 4\n" + accents + "\n1 2\n",
@@ -211,6 +216,14 @@ TEST_F(ProjectFiles, WriteThenReadGivesTheSameState) {
     set_world(kPrevious);
     EXPECT_EQ(read_qor_qpj(), 1);
     EXPECT_EQ(world(), alps);
+}
+
+TEST_F(ProjectFiles, AnOriginBeyond16BitsIsSavedWithItsLow16Bits) {
+    use_project_dir(start.path());
+    qt::write_file(start.file("qor.qpj"), "Alps\r\n4 4\r\ncols.qcd\r\n40000 -40000\r\n");
+    ASSERT_EQ(read_qor_qpj(), 1);
+    write_qor_qpj();
+    EXPECT_EQ(qt::read_file(start.file("qor.qpj")), "Alps\r\n4 4\r\ncols.qcd\r\n-25536 25536\r\n");
 }
 
 // A name longer than the Project Manager keeps is cut in memory only: while the user leaves
@@ -248,9 +261,57 @@ TEST_F(ProjectFiles, AnotherUsersStartFilesInASharedStartDirectoryCountAsMissing
     EXPECT_STREQ(proj_dir, "");
     EXPECT_EQ(std::string(tools_dir), fs::canonical(std::string(QOR_BUILD_DIR) + "/kit/tools").string());
     for (const char* name : {"project.dat", "romtools.dat"})
-        EXPECT_NE(said.find("project: " + std::string(start_dir) + "/" + name + ": it belongs to another user (nobody)"),
+        EXPECT_NE(said.find("project: " + std::string(start_dir) + "/" + name + ": it is owned by nobody, and "),
                   std::string::npos) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+    EXPECT_NE(said.find("project: no romtools.dat, tools directory " + std::string(tools_dir) +
+                        ": the kit beside the program; the start directory holds no editor and no TEMPLATE\n"),
+              std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 3) << said;
+}
+
+// Without romtools.dat the start directory is the tools directory when it holds any of the
+// five editors or a TEMPLATE folder; only a start directory that holds none of them (or one
+// others may write, where a stranger may have put them) leaves the tools to the kit beside
+// the program (this test runs beside the kit built here). One line says which and why.
+TEST_F(ProjectFiles, WithoutRomtoolsAStartDirectoryHoldingToolsIsTheToolsDirectory) {
+    const std::string kit = fs::canonical(std::string(QOR_BUILD_DIR) + "/kit/tools").string();
+    const struct {
+        const char* what;
+        std::vector<std::string> files, dirs;
+        mode_t mode;
+        bool start_is_tools;
+        const char* why;
+    } cases[] = {
+        {"nothing of a kit", {"notes.txt"}, {"tools"}, 0700, false,
+         "the kit beside the program; the start directory holds no editor and no TEMPLATE"},
+        {"one editor", {"shape"}, {}, 0700, true, "the start directory, which holds shape"},
+        {"editors and templates", {"world", "shape", "TEMPLATE/index.dat"}, {"TEMPLATE"}, 0755, true,
+         "the start directory, which holds world shape TEMPLATE"},
+        {"an editor named in other case", {"Colours"}, {}, 0700, true, "the start directory, which holds colours"},
+        {"templates alone", {}, {"TEMPLATE"}, 0700, true, "the start directory, which holds TEMPLATE"},
+        {"folders and files of the wrong kind", {"TEMPLATE"}, {"world", "model"}, 0700, false,
+         "the kit beside the program; the start directory holds no editor and no TEMPLATE"},
+        {"editors where others may write", {"world", "cockpit"}, {}, 01777, false,
+         "the kit beside the program; the start directory holds world cockpit, but it is not yours alone: "
+         "DIR is writable by everyone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qt::TempDir dir;
+        for (const auto& d : c.dirs) fs::create_directory(dir.file(d));
+        for (const auto& f : c.files) qt::write_file(dir.file(f), "#!/bin/sh\n");
+        ASSERT_EQ(chmod(dir.path().c_str(), c.mode), 0);
+        qt::ChangeDir cd(dir.path());
+        tools_dir[0] = '\0';
+        testing::internal::CaptureStderr();
+        setup_start();
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string want = c.start_is_tools ? std::string(start_dir) : kit;
+        EXPECT_EQ(std::string(tools_dir), want);
+        std::string why = c.why;
+        if (why.find("DIR") != std::string::npos) why.replace(why.find("DIR"), 3, start_dir);
+        EXPECT_EQ(said, "project: no romtools.dat, tools directory " + want + ": " + why + "\n");
+    }
 }
 
 TEST_F(ProjectFiles, NamesDifferingOnlyInCase) {

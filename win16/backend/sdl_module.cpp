@@ -10,10 +10,12 @@
 #include "backend.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -30,20 +32,6 @@ std::string own_file() {
 
 bool ends_with(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-// Whether the module at `path` and every directory above it down from `top` belong to the
-// system or to this user and are not open to everyone's writing: else another user of the
-// machine could put code of theirs there (a prefix under /tmp, say), which would run as ours.
-bool trusted(const std::string& path, size_t top) {
-    for (size_t end = path.size(); end >= top && end != std::string::npos; end = path.rfind('/', end - 1)) {
-        struct stat st;
-        const std::string p = end == 0 ? "/" : path.substr(0, end);
-        if (::stat(p.c_str(), &st) != 0) return true;  // missing: dlopen names that
-        if ((st.st_uid != 0 && st.st_uid != ::geteuid()) || (st.st_mode & S_IWOTH)) return false;
-        if (end == 0) break;
-    }
-    return true;
 }
 
 }  // namespace
@@ -65,16 +53,29 @@ std::unique_ptr<Backend> sdl_backend(HostEvents& events) {
                      "screen's module is not known; running headless\n", program.c_str());
         return nullptr;
     }
-    // Trusted from the program's own tree down: the prefix (or build tree) it lies in.
-    size_t top = path.size() - std::strlen(W16_SDL_MODULE_INSTALLED) - 1;
-    if (!trusted(path, top)) {
-        std::fprintf(stderr, "win16: %s or a directory above it is another user's or open to everyone's "
-                     "writing, so it is not loaded; running headless\n", path.c_str());
+    // The module and every directory above it are judged by the trust rule, through the
+    // descriptors they are opened by, and the module is loaded through its own descriptor:
+    // a name swapped after the look cannot bring in another file.
+    std::string why;
+    int fd = open_users(path, O_RDONLY, &why);
+    if (fd < 0 && errno == EPERM) {
+        std::fprintf(stderr, "win16: the SDL screen's module %s is not loaded, since %s; running headless\n",
+                     path.c_str(), why.c_str());
         return nullptr;
     }
-    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* module = nullptr;
+    if (fd >= 0) {
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+            module = ::dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_NOW | RTLD_LOCAL);
+        else
+            why = path + " is not a regular file";
+        ::close(fd);
+    }
     if (!module) {
-        std::fprintf(stderr, "win16: the SDL screen's module cannot be loaded (%s); running headless\n", ::dlerror());
+        const char* err = fd >= 0 && why.empty() ? ::dlerror() : nullptr;
+        std::fprintf(stderr, "win16: the SDL screen's module cannot be loaded (%s); running headless\n",
+                     err ? err : why.c_str());
         return nullptr;
     }
     auto open = reinterpret_cast<decltype(&w16_sdl_screen)>(::dlsym(module, "w16_sdl_screen"));

@@ -13,7 +13,8 @@
 //              report to the HostEvents USER hands them               use kernel
 //   lzexpand/  the LZ calls over libmspack                            uses kernel
 //   kernel/    program entry and instances, WinExec, registered messages and the
-//              cross-process bus, fnsplit, files, the handle table, UTF-8, the trace
+//              cross-process bus, fnsplit, files, trust (trust.cpp: the one rule of
+//              what is the user's), the handle table, UTF-8, the trace
 //
 // Handles are 16-bit indices into a table of live objects; 0 is the null handle. A stale,
 // foreign or null handle makes a call fail the way the API reports failure.
@@ -23,6 +24,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct stat;
 
 // ---- basic types -------------------------------------------------------------------------
 
@@ -397,7 +400,9 @@ BOOL WinHelp(HWND w, const char* file, UINT command, DWORD data);
 
 // ---- KERNEL ------------------------------------------------------------------------------
 
-// WinExec: 33 or more on success; 2 when the file is missing; 0 when out of resources.
+// WinExec: 33 or more on success; 2 when the file is missing; 5 when the program or a
+// directory above it is not the user's by the trust rule (w16::exec_refusal says why); 0 when
+// out of resources.
 UINT WinExec(const char* cmdline, UINT show);
 
 // The DOS runtime's path splitting, on host paths (separator '/'). fnsplit fills the parts it
@@ -590,10 +595,36 @@ bool read_placed_file(const char* path, size_t limit, std::string& bytes, std::s
 // that a link is followed where only the user may write; a file passed over counts as missing,
 // with one line on standard error, headed by `program`, naming it and saying why.
 bool read_start_file(const char* path, size_t limit, std::string& bytes, const char* program);
-// True when users other than this one (or root) may create or replace files in `dir`: it is
-// writable by group or others, sticky or not, or belongs to another user; also when it cannot
-// be looked at.
-bool others_may_write(const char* dir);
+// The one rule of trust: a file or directory is the user's when it is owned by the user or by
+// root and no one else may write it: not writable by everyone, and writable by its group only
+// where the group has no member but the user (in the group database: no other account listed
+// in it, none with it as primary group). Empty when `st` is the user's, else why not: "is
+// owned by NAME", "is writable by the group NAME", "is writable by everyone".
+std::string not_users(const struct stat& st);
+// Opens `path` (absolute from "/", relative from the working directory) with `flags` for its
+// last component, walking it one directory at a time through descriptors, each opened without
+// following a link and judged by the rule; a symbolic link on the way (or at the end, unless
+// `flags` hold O_NOFOLLOW) is read and its target walked the same way, the link itself being
+// the user's or root's. In a sticky directory others may write, an entry of the user's or
+// root's is taken (no one else may rename or replace it); anything else that fails the rule, or is missing, refuses the path.
+// The descriptor of what the path names, the user's by the rule (its kind is the caller's to
+// check); -1 with errno set (ENOENT for a missing component, EPERM for one that is not the
+// user's) and `why` (when given) naming the component and the reason.
+// With `parent`, a path that ends in an entry of a directory also gives that directory's
+// descriptor (O_PATH; the caller closes it) and the entry's name in `entry`.
+int open_users(const std::string& path, int flags, std::string* why, int* parent = nullptr,
+               std::string* entry = nullptr);
+// Opens the entry `name` of the open directory `dir` with `flags` (never a link, never
+// anything but a regular file unless `flags` hold O_DIRECTORY) and judges it by the rule; -1
+// when it is not taken, with `why` naming it and saying why (left empty when it is missing)
+// and errno: ENOENT missing, ELOOP a link, ENXIO not a regular file, EPERM not the user's,
+// else the system's reason.
+int open_users_at(int dir, const char* name, int flags, std::string* why);
+// Why the last WinExec that answered 5 did not start its program: names the program or the
+// directory above it that is not the user's by the trust rule, and the reason.
+const char* exec_refusal();
+// Reads at most `limit` bytes of an open regular file as read_host_file does (and closes fd).
+bool read_open_host_file(int fd, size_t limit, std::string& bytes);
 // Replaces the file at `path` (as given) with `size` bytes atomically: they go to a temporary
 // file beside it, made afresh under a short random name (never a name somebody else planted,
 // file or link) with `mode` less the umask, written only through the descriptor that made it
@@ -614,6 +645,16 @@ int replace_file(const char* path, const void* data, size_t size, unsigned mode,
 // temporary file removed.
 int begin_replace(const char* path, unsigned mode, std::string* temp);
 int end_replace(int fd, const std::string& temp, const char* path, bool keep_mode, int err);
+// A directory made whole or not at all, for a writer that fills it: begin_directory makes a
+// hidden temporary directory beside `path` (".~qor" and 16 hex digits, locked while it is
+// being filled, after removing this user's unlocked ones left there by writers killed
+// outright) and returns its descriptor (-1 with errno set), its name in *temp; a hang-up,
+// interrupt or termination meanwhile removes it before the program ends. end_directory
+// takes the writer's result `err` and, when it is 0, renames the directory to `path`, never
+// over anything there; else, or when that fails, removes it with what it holds. 0, or the
+// errno of what failed. One such directory at a time.
+int begin_directory(const char* path, std::string* temp);
+int end_directory(int fd, const std::string& temp, const char* path, int err);
 // An LZ handle for a copy of the open descriptor fd (the caller keeps fd), so that LZ copies
 // can write into a temporary file without opening it again by name; -1 when every handle is
 // in use or fd cannot be copied. LZClose closes the copy only.

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace w16 {
@@ -112,41 +112,39 @@ static std::string dir_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool others_may_write(const char* dir) {
-    struct stat st;
-    return stat(dir, &st) != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
-           (st.st_uid != geteuid() && st.st_uid != 0);
-}
+bool read_open_host_file(int fd, size_t limit, std::string& bytes) { return read_open_file(fd, limit, bytes); }
 
-// Why a file of another user in a directory others may write to is passed over, by owner.
-static std::string strangers_file(uid_t uid) {
-    passwd pw, *found = nullptr;
-    char buf[1024];
-    std::string owner = getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found
-                            ? std::string(found->pw_name)
-                            : "user " + std::to_string(uid);
-    return "it belongs to another user (" + owner + ") and lies where others may write";
-}
-
-// Reads a file that someone else may have put in place of the user's own: in a directory
-// others may write to, only a regular file of this user is taken; `follow` says whether a
-// final symbolic link is followed where only the user may write.
+// Reads a file that someone else may have put in place of the user's own. Its directory is
+// opened by the trust rule: where it is the user's, the file is taken (a final symbolic link
+// followed when `follow` says so); where it is not, only a file that is itself the user's by
+// the rule is taken, never a link.
 static bool read_guarded(const char* path, size_t limit, std::string& bytes, std::string* why, bool follow) {
     if (why) why->clear();
     const std::string found = match_case(path);
-    const bool shared = others_may_write(dir_of(found).c_str());
+    const size_t slash = found.rfind('/');
+    const std::string dir = dir_of(found), name = slash == std::string::npos ? found : found.substr(slash + 1);
+    std::string dir_why;
+    int at = open_users(dir, O_PATH | O_DIRECTORY, &dir_why);
+    const bool shared = at < 0;
+    if (shared && (errno == ENOENT || (at = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) < 0)) return false;
+    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (shared || !follow ? O_NOFOLLOW : 0);
+    int fd = name.empty() ? -1 : ::openat(at, name.c_str(), flags);
+    const int err = errno;
+    ::close(at);
+    std::string reason;
     struct stat st;
-    const char* reason = nullptr;
-    std::string strangers;
-    int fd = open_regular(found, shared || !follow, st, reason);
-    if (fd >= 0 && shared && st.st_uid != geteuid()) {
-        strangers = strangers_file(st.st_uid);
-        reason = strangers.c_str();
-        close(fd);
-        fd = -1;
-    }
     if (fd < 0) {
-        if (why && reason) *why = found + ": " + reason;
+        if (err == ENOENT || name.empty()) return false;
+        reason = err == ELOOP ? "it is a symbolic link" : std::strerror(err);
+    } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        reason = "it is not a regular file";
+    } else if (shared) {
+        const std::string refused = not_users(st);
+        if (!refused.empty()) reason = "it " + refused + ", and " + dir_why;
+    }
+    if (!reason.empty()) {
+        if (fd >= 0) close(fd);
+        if (why) *why = found + ": " + reason;
         return false;
     }
     return read_open_file(fd, limit, bytes);
@@ -197,21 +195,42 @@ static bool is_temp_name(const char* name) {
     return true;
 }
 
-// Removes the temporary files of this user in `dir` whose writers no longer run: no lock
-// held on them. Only a regular file that is still the one opened goes.
+// Removes what a directory open on `fd` holds, with system calls only (a signal handler
+// calls it): its files go, and directories in it when they are empty. Nothing is followed.
+static void remove_contents(int fd) {
+    alignas(8) char buf[4096];
+    for (int rounds = 0; rounds < 64; ++rounds) {
+        ::lseek(fd, 0, SEEK_SET);
+        long n = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
+        if (n <= 0) return;
+        bool removed = false;
+        for (long at = 0; at < n;) {
+            struct entry { uint64_t ino; int64_t off; unsigned short len; unsigned char type; char name[1]; };
+            const entry* e = reinterpret_cast<const entry*>(buf + at);
+            at += e->len;
+            if (e->name[0] == '.' && (!e->name[1] || (e->name[1] == '.' && !e->name[2]))) continue;
+            if (::unlinkat(fd, e->name, 0) == 0 || ::unlinkat(fd, e->name, AT_REMOVEDIR) == 0) removed = true;
+        }
+        if (!removed) return;
+    }
+}
+
+// Removes the temporary files and directories of this user in `dir` whose writers no longer
+// run: no lock held on them. Only what is still the one opened goes.
 static void remove_abandoned(const std::string& dir) {
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return;
     while (const dirent* e = ::readdir(d)) {
         if (!is_temp_name(e->d_name)) continue;
-        const std::string name = dir + e->d_name;
-        int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        int fd = ::openat(dirfd(d), e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) continue;
         struct stat held, now;
-        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
-            flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(name.c_str(), &now) == 0 &&
-            now.st_dev == held.st_dev && now.st_ino == held.st_ino)
-            ::unlink(name.c_str());
+        if (fstat(fd, &held) == 0 && (S_ISREG(held.st_mode) || S_ISDIR(held.st_mode)) && held.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(dirfd(d), e->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            now.st_dev == held.st_dev && now.st_ino == held.st_ino) {
+            if (S_ISDIR(held.st_mode)) remove_contents(fd);
+            ::unlinkat(dirfd(d), e->d_name, S_ISDIR(held.st_mode) ? AT_REMOVEDIR : 0);
+        }
         close(fd);
     }
     ::closedir(d);
@@ -223,6 +242,9 @@ constexpr int kTempSlots = 4;
 static char temp_names[kTempSlots][PATH_MAX];
 static volatile sig_atomic_t temp_used[kTempSlots];
 static int temps_open = 0;
+// The temporary directory being filled (one at a time): its name and descriptor, -1 for none.
+static char temp_dir_name[PATH_MAX];
+static volatile sig_atomic_t temp_dir_fd = -1;
 
 constexpr int kEndSignals[] = {SIGHUP, SIGINT, SIGTERM};
 static struct sigaction saved_end[3], saved_xfsz;
@@ -232,6 +254,10 @@ static struct sigaction saved_end[3], saved_xfsz;
 static void remove_temps_and_end(int sig) {
     for (int i = 0; i < kTempSlots; ++i)
         if (temp_used[i]) ::unlink(temp_names[i]);
+    if (temp_dir_fd >= 0) {
+        remove_contents(temp_dir_fd);
+        ::rmdir(temp_dir_name);
+    }
     ::raise(sig);
 }
 
@@ -365,6 +391,94 @@ int replace_file(const char* path, const void* data, size_t size, unsigned mode,
     int fd = begin_replace(path, mode, &temp);
     if (fd < 0) return errno;
     return end_replace(fd, temp, path, keep_mode, write_all(fd, static_cast<const char*>(data), size));
+}
+
+// The signals that end the program, held back while a temporary directory changes hands:
+// between its making and its noting, and between its rename and its forgetting, the handler
+// would otherwise leave it behind, or empty the finished directory through its descriptor.
+static void hold_end_signals(bool hold, sigset_t* saved) {
+    if (hold) {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : kEndSignals) sigaddset(&set, sig);
+        pthread_sigmask(SIG_BLOCK, &set, saved);
+    } else {
+        pthread_sigmask(SIG_SETMASK, saved, nullptr);
+    }
+}
+
+int begin_directory(const char* path, std::string* temp) {
+    const char* slash = std::strrchr(path, '/');
+    const std::string dir(path, slash ? size_t(slash - path + 1) : 0);
+    if (!*path || (slash && !slash[1])) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (temp_dir_fd >= 0) {
+        errno = EBUSY;
+        return -1;
+    }
+    remove_abandoned(dir);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        uint64_t r = 0;
+        if (getrandom(&r, sizeof r, 0) != ssize_t(sizeof r)) {
+            if (!errno) errno = EIO;
+            return -1;
+        }
+        char hex[kTempHex + 1];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(r));
+        *temp = dir + kTempPrefix + hex;
+        if (temp->size() >= sizeof temp_dir_name) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        sigset_t saved;
+        hold_end_signals(true, &saved);
+        if (::mkdir(temp->c_str(), 0777) != 0) {
+            const int err = errno;
+            hold_end_signals(false, &saved);
+            if (err == EEXIST) continue;
+            errno = err;
+            return -1;
+        }
+        int fd = ::open(temp->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        // Another Create Project may have taken it for an abandoned one before the lock.
+        if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 && still_ours(fd, *temp)) {
+            std::memcpy(temp_dir_name, temp->c_str(), temp->size() + 1);
+            temp_dir_fd = fd;
+            if (temps_open++ == 0) guard_signals(true);
+            hold_end_signals(false, &saved);
+            return fd;
+        }
+        if (fd >= 0) close(fd);
+        hold_end_signals(false, &saved);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+int end_directory(int fd, const std::string& temp, const char* path, int err) {
+    if (!err && fsync(fd) != 0) err = errno;
+    const bool ours = still_ours(fd, temp);
+    if (!err && !ours) err = EEXIST;
+    bool renamed = false;
+    sigset_t saved;
+    hold_end_signals(true, &saved);
+    if (!err) {
+        // Never over anything already there, an empty directory included.
+        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path, RENAME_NOREPLACE) == 0) renamed = true;
+        else err = errno;
+    }
+    if (renamed && !still_ours(fd, path)) err = EEXIST;
+    if (!renamed && ours) {
+        remove_contents(fd);
+        ::rmdir(temp.c_str());
+    }
+    temp_dir_fd = -1;
+    if (--temps_open == 0) guard_signals(false);
+    hold_end_signals(false, &saved);
+    close(fd);
+    return err;
 }
 
 bool replace_host_file(const char* path, const std::string& bytes) {

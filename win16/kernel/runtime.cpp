@@ -38,6 +38,14 @@ const char* check_dir(const std::string& path) {
     if (::lstat(path.c_str(), &st) != 0) return std::strerror(errno);
     if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
     if (!S_ISDIR(st.st_mode)) return "it is not a directory";
+    // Who may write it, by the trust rule; then, since the lock files and sockets are made
+    // here, it must be the user's own and closed to everyone else's eyes too.
+    static std::string refused;
+    refused = not_users(st);
+    if (!refused.empty()) {
+        refused = "it " + refused;
+        return refused.c_str();
+    }
     if (st.st_uid != geteuid()) return "it belongs to another user";
     if ((st.st_mode & 077) != 0) return "it is open to group or others";
     // A directory we made ourselves may have come out narrower than 0700 under the umask.

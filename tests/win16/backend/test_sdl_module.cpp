@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <climits>
+#include <thread>
 #include <cstdlib>
 #include <string>
 
@@ -47,15 +50,18 @@ TEST(SdlModule, IsLookedForOnlyInTheProgramsOwnLayout) {
 TEST(SdlModule, MissingOrWrongModuleFallsBackToHeadlessWithOneLine) {
     Dl_info libc{};
     ASSERT_NE(dladdr(reinterpret_cast<void*>(&std::abort), &libc), 0);
-    const struct { const char* layout; const char* module; mode_t dir_mode; const char* says; } cases[] = {
-        {"copies", nullptr, 0755, "lies neither in its build tree nor in an install layout"},
-        {"bin", nullptr, 0755, "module cannot be loaded"},
-        {"bin", "", 0755, "module cannot be loaded"},  // an empty file
-        {"bin", "not a library\n", 0755, "module cannot be loaded"},
-        {"bin", libc.dli_fname, 0755, "is not the SDL screen's module"},  // a library without the entry
+    const struct { const char* layout; const char* module; mode_t dir_mode; uid_t owner; const char* says; } cases[] = {
+        {"copies", nullptr, 0755, 0, "lies neither in its build tree nor in an install layout"},
+        {"bin", nullptr, 0755, 0, "module cannot be loaded"},
+        {"bin", "", 0755, 0, "module cannot be loaded"},  // an empty file
+        {"bin", "not a library\n", 0755, 0, "module cannot be loaded"},
+        {"bin", libc.dli_fname, 0755, 0, "is not the SDL screen's module"},  // a library without the entry
         // Anyone may put a file of theirs in the module's directory: nothing there is opened.
-        {"bin", libc.dli_fname, 0777, "open to everyone's writing, so it is not loaded"},
-        {"bin", libc.dli_fname, 01777, "open to everyone's writing, so it is not loaded"},
+        {"bin", libc.dli_fname, 0777, 0, "is not loaded, since DIR/libexec is writable by everyone"},
+        // In a sticky one no one else may replace root's qor/: the module there is opened.
+        {"bin", libc.dli_fname, 01777, 0, "is not the SDL screen's module"},
+        // Another account's libexec: refused, named with its owner.
+        {"bin", libc.dli_fname, 0755, 65534, "is not loaded, since DIR/libexec is owned by nobody"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.layout) + " " + (c.module ? c.module : "(none)"));
@@ -70,6 +76,8 @@ TEST(SdlModule, MissingOrWrongModuleFallsBackToHeadlessWithOneLine) {
             const bool is_file = c.module[0] == '/';
             qt::write_file(dir.file("libexec/qor/win16_sdl.so"), is_file ? qt::read_file(c.module) : c.module);
             ASSERT_EQ(chmod(dir.file("libexec").c_str(), c.dir_mode), 0);
+            if (c.owner && geteuid() != 0) continue;  // only root can give it away
+            ASSERT_EQ(chown(dir.file("libexec").c_str(), c.owner, c.owner), 0);
         }
         qt::write_file(dir.file("script.txt"), "shot " + dir.file("shot.png") + "\n");
         ASSERT_EQ(mkdir(dir.file("runtime").c_str(), 0700), 0);
@@ -78,11 +86,59 @@ TEST(SdlModule, MissingOrWrongModuleFallsBackToHeadlessWithOneLine) {
                                   dir.path(), &out),
                   0)
             << out;
-        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        std::string says = c.says;
+        if (says.find("DIR") != std::string::npos) says.replace(says.find("DIR"), 3, dir.path());
+        EXPECT_NE(out.find(says), std::string::npos) << out;
         EXPECT_NE(out.find("; running headless\n"), std::string::npos) << out;
         EXPECT_EQ(out.find('\n'), out.size() - 1) << "more than one line: " << out;
         EXPECT_TRUE(qt::file_exists(dir.file("shot.png")));
     }
+}
+
+// A neighbour who shares a group with the user swaps her library in and out of the module's
+// place (RENAME_EXCHANGE, as fast as she can) in a directory the group may write, while the
+// program starts again and again: her code is never loaded.
+TEST(SdlModule, AModuleSwappedInAndOutIsNeverLoaded) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to share a group with another account";
+    qt::TempDir dir;
+    const std::string bin = dir.file("bin"), qor = dir.file("libexec/qor"), demo = bin + "/demo";
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.file("libexec").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(qor.c_str(), 0775), 0);
+    ASSERT_EQ(chown(qor.c_str(), 0, 65534), 0);  // nogroup: nobody, sync and _apt are in it
+    ASSERT_EQ(chmod(qor.c_str(), 0775), 0);
+    qt::write_file(demo, qt::read_file(qt::program_path("demo")));
+    ASSERT_EQ(chmod(demo.c_str(), 0755), 0);
+    const std::string module = qor + "/win16_sdl.so", hers = qor + "/hers.so";
+    qt::write_file(module, qt::read_file(w16::sdl_module_path(qt::program_path("demo"))));
+    qt::write_file(hers, qt::read_file(QOR_NEIGHBOUR_MODULE));
+    for (const std::string& f : {module, hers}) {
+        ASSERT_EQ(chmod(f.c_str(), 0664), 0);
+        ASSERT_EQ(chown(f.c_str(), 0, 65534), 0);
+    }
+    ASSERT_EQ(chown(hers.c_str(), 65534, 65534), 0);
+    qt::write_file(dir.file("script.txt"), "shot " + dir.file("shot.png") + "\n");
+    ASSERT_EQ(mkdir(dir.file("runtime").c_str(), 0700), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> swaps{0};
+    std::thread neighbour([&] {
+        while (!stop)
+            if (renameat2(AT_FDCWD, module.c_str(), AT_FDCWD, hers.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+    });
+    std::string out;
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_EQ(qt::run_program({demo}, {"W16_VIDEO=sdl", "W16_SCRIPT=script.txt", "W16_RUNTIME_DIR=" + dir.file("runtime"),
+                                           "QOR_NEIGHBOUR_MARK=" + dir.file("mark")},
+                                  dir.path(), &out),
+                  0)
+            << out;
+        if (qt::file_exists(dir.file("mark"))) break;
+    }
+    while (swaps < 300) std::this_thread::yield();
+    stop = true;
+    neighbour.join();
+    EXPECT_FALSE(qt::file_exists(dir.file("mark"))) << "her library was loaded";
+    EXPECT_NE(out.find("is not loaded, since " + qor + " is writable by the group nogroup"), std::string::npos) << out;
 }
 
 }  // namespace

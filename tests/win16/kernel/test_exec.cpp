@@ -14,6 +14,13 @@
 
 namespace {
 
+// A script is run through its own directory's descriptor, 3, which it keeps: the one
+// descriptor beyond the standard three it may hold.
+bool own_directory(const std::string& fd, const std::string& line, size_t arrow, const std::string& dir) {
+    return fd == "3" && line.substr(arrow + 4) == dir;
+}
+
+
 // A runtime directory and a trace of this process's own, named before the layer reads them.
 void own_env() {
     qt::own_runtime();
@@ -74,6 +81,53 @@ TEST(WinExec, ReportsWhyAProgramCannotStart) {
     EXPECT_TRUE(child_states().empty());
 }
 
+// A program whose path holds blanks: a quoted first token is the program; an unquoted line
+// is cut at each blank from the left until the part before it names an executable file.
+TEST(WinExec, SplitsTheProgramFromItsArgumentsAtTheFirstBlankThatNamesOne) {
+    qt::TempDir tmp;
+    const std::string dir = tmp.file("my start");
+    mkdir(dir.c_str(), 0755);
+    mkdir((dir + "/tools").c_str(), 0755);
+    write_script(dir + "/tools/world", "");
+    mkdir(tmp.file("b").c_str(), 0755);
+    write_script(tmp.file("b/my"), "");  // beside a "my start" of its own
+    qt::write_file(dir + "/tools/notes", "not a program");
+    const std::string world = dir + "/tools/world", my = tmp.file("b/my");
+    using Words = std::vector<std::string>;
+    const struct { std::string line; Words words; } cases[] = {
+        {world, {world}},
+        {world + " 50000 -100000 -7 3090", {world, "50000", "-100000", "-7", "3090"}},
+        {"  " + world + "\t1  2 ", {world, "1", "2"}},
+        {"\"" + world + "\" 1 2", {world, "1", "2"}},
+        {"\"" + world + "\"", {world}},
+        {my + " start/tools/world 1", {my, "start/tools/world", "1"}},  // the shortest wins
+        {"\"" + dir + "/tools/world\"", {world}},
+        {dir + "/tools/notes 1", {dir + "/tools/notes", "1"}},  // a file, to say it is no program
+        {dir + "/tools 1", {dir + "/tools", "1"}},               // a directory, likewise
+        {dir + "/tools/shape 1 2", {dir + "/tools/shape 1 2"}},  // nothing: the whole line
+        {"/usr/bin/env a b", {"/usr/bin/env", "a", "b"}},
+        {"", {}},
+        {"   ", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(w16::split_command_line(c.line.c_str()), c.words) << c.line;
+}
+
+TEST(WinExec, StartsAProgramWhosePathHoldsBlanks) {
+    qt::TempDir tmp;
+    const std::string dir = tmp.file("my start") + "/tools dir";
+    ASSERT_EQ(system(("mkdir -p '" + dir + "'").c_str()), 0);
+    // A script is run through its directory's descriptor: $0 is /dev/fd/3/world.
+    write_script(dir + "/world", "printf '%s\\n' \"$0\" \"$@\" >> \"$(dirname \"$0\")/args.txt\"\n");
+    EXPECT_EQ(WinExec((dir + "/world 0 -50000 -7 3090").c_str(), SW_SHOW), 33);
+    ASSERT_TRUE(children_ended());
+    EXPECT_EQ(WinExec(("\"" + dir + "/world\" x").c_str(), SW_SHOW), 33);
+    ASSERT_TRUE(children_ended());
+    w16::reap_children();
+    EXPECT_EQ(qt::read_file(dir + "/args.txt"), "/dev/fd/3/world\n0\n-50000\n-7\n3090\n/dev/fd/3/world\nx\n");
+    EXPECT_EQ(WinExec((dir + "/shape").c_str(), SW_SHOW), 2u);
+    EXPECT_EQ(WinExec((dir + "/gone/shape 1").c_str(), SW_SHOW), 3u);
+}
+
 TEST(WinExec, StartsAProgramWithoutAShellAndReapsIt) {
     own_env();
     qt::TempDir tmp;
@@ -118,7 +172,7 @@ TEST(WinExec, PassesOnNoDescriptorBeyondTheStandardThree) {
         size_t arrow = line.find(" -> ");
         if (arrow == std::string::npos) continue;
         std::string fd = line.substr(line.rfind(' ', arrow - 1) + 1, arrow - line.rfind(' ', arrow - 1) - 1);
-        if (fd != "0" && fd != "1" && fd != "2" && line.find("/fd", arrow) == std::string::npos)
+        if (fd != "0" && fd != "1" && fd != "2" && !own_directory(fd, line, arrow, tmp.path()) && line.find("/fd", arrow) == std::string::npos)
             extra.push_back(line);
     }
     EXPECT_TRUE(extra.empty()) << extra.front();

@@ -51,20 +51,28 @@ TEST(HostFiles, OnlyRegularFilesAreRead) {
     }
 }
 
-// Another user's file is taken from a directory only its owner may write to, and passed over
-// where others may have put it.
+// Another user's file is taken from a directory only the user may write to (a group of the
+// user's own counts as the user), and passed over where others may have put it.
 TEST(HostFiles, AnotherUsersFileIsTakenOnlyFromAPrivateDirectory) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file away";
-    for (mode_t mode : {mode_t(0700), mode_t(01777), mode_t(0770)}) {
-        SCOPED_TRACE(mode);
+    const struct { mode_t mode; gid_t group; const char* why; } cases[] = {
+        {0700, 0, ""},
+        {0770, 0, ""},  // root's group holds root alone
+        {01777, 0, "is owned by nobody, and " },
+        {0770, 65534, "is writable by the group nogroup"},  // the primary group of several accounts
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.group));
         qt::TempDir dir;
-        chmod(dir.path().c_str(), mode);
+        chmod(dir.path().c_str(), c.mode);
+        ASSERT_EQ(chown(dir.path().c_str(), 0, c.group), 0);
         qt::write_file(dir.file("theirs"), "bytes");
         ASSERT_EQ(chown(dir.file("theirs").c_str(), 65534, 65534), 0);
         std::string bytes, why;
-        const bool shared = (mode & 022) != 0;
+        const bool shared = *c.why;
         EXPECT_EQ(w16::read_placed_file(dir.file("theirs").c_str(), 64, bytes, &why), !shared);
-        EXPECT_EQ(why.find("another user") != std::string::npos, shared) << why;
+        if (shared) EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        else EXPECT_EQ(why, "");
         EXPECT_TRUE(w16::read_host_file(dir.file("theirs").c_str(), 64, bytes));
     }
 }
@@ -268,26 +276,32 @@ TEST(HostFiles, AKilledWritersTemporaryFileGoesWithTheNextRewrite) {
 }
 
 // Start files in a directory others may write to are taken only when they are the user's;
-// one passed over is named with its owner on standard error.
+// one passed over is named with its reason on standard error.
 TEST(HostFiles, AStartFileIsTakenOnlyWhenItIsSafelyTheUsers) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file away";
     const struct {
         const char* what;
         mode_t dir_mode;
+        gid_t dir_group;
         uid_t owner;
         bool link, taken;
+        const char* why;
     } cases[] = {
-        {"own file in a shared sticky directory", 01777, 0, false, true},
-        {"another's file in a shared sticky directory", 01777, 65534, false, false},
-        {"another's file in a group-writable directory", 0770, 65534, false, false},
-        {"another's file in a private directory", 0755, 65534, false, true},
-        {"link in a private directory", 0755, 0, true, true},
-        {"link in a shared directory", 01777, 0, true, false},
+        {"own file in a shared sticky directory", 01777, 0, 0, false, true, ""},
+        {"another's file in a shared sticky directory", 01777, 0, 65534, false, false,
+         "it is owned by nobody, and DIR is writable by everyone"},
+        {"another's file in a group-writable directory", 0770, 65534, 65534, false, false,
+         "it is owned by nobody, and DIR is writable by the group nogroup"},
+        {"another's file in a directory of the user's own group", 0770, 0, 65534, false, true, ""},
+        {"another's file in a private directory", 0755, 0, 65534, false, true, ""},
+        {"link in a private directory", 0755, 0, 0, true, true, ""},
+        {"link in a shared directory", 01777, 0, 0, true, false, "it is a symbolic link"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         qt::TempDir dir, other;
         ASSERT_EQ(chmod(dir.path().c_str(), c.dir_mode), 0);
+        ASSERT_EQ(chown(dir.path().c_str(), 0, c.dir_group), 0);
         const std::string file = c.link ? other.file("romtools.dat") : dir.file("romtools.dat");
         qt::write_file(file, "/their/tools\r\n");
         ASSERT_EQ(chown(file.c_str(), c.owner, c.owner), 0);
@@ -303,11 +317,9 @@ TEST(HostFiles, AStartFileIsTakenOnlyWhenItIsSafelyTheUsers) {
         if (c.taken) {
             EXPECT_EQ(said, "");
         } else {
-            EXPECT_EQ(said.find("project: " + dir.file("romtools.dat") + ": "), 0u) << said;
-            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-            if (!c.link) {
-                EXPECT_NE(said.find("(nobody)"), std::string::npos) << said;
-            }
+            std::string why = c.why;
+            if (why.find("DIR") != std::string::npos) why.replace(why.find("DIR"), 3, dir.path());
+            EXPECT_EQ(said, "project: " + dir.file("romtools.dat") + ": " + why + ": taken as missing\n");
         }
     }
 }

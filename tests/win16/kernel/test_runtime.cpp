@@ -170,7 +170,7 @@ TEST(RuntimeDir, RefusesAnotherUsersDirectory) {
     ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
     Outcome o = runtime_in_child(tmp, [&] { setenv("W16_RUNTIME_DIR", p.c_str(), 1); });
     EXPECT_EQ(o.dir, "");
-    EXPECT_NE(o.errors.find("another user"), std::string::npos) << o.errors;
+    EXPECT_NE(o.errors.find("it is owned by nobody"), std::string::npos) << o.errors;
 }
 
 // ---- instance lock -------------------------------------------------------------------------
