@@ -3,7 +3,10 @@
 // reader process, "sandbox") or within one unconfined process as the editor did before it had
 // a reader ("direct"), each ending with the hand-over file written; world_tile.sh times both.
 //   world_read sandbox|direct PROJECT-DIR X Z LONGITUDE LATITUDE HANDOVER-PATH
+// On standard output: the peak resident size of this process and of its reader, in KiB.
 #include "world.h"
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,5 +36,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "world_read: %d of %d samples covered\n", covered, n * n);
         return 1;
     }
-    return write_handover(argv[7], heights, n) == 0 ? 0 : 1;
+    if (write_handover(argv[7], heights, n) != 0) return 1;
+    rusage self{}, reader{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &reader);
+    std::printf("%ld %ld\n", self.ru_maxrss, reader.ru_maxrss);
+    return 0;
 }

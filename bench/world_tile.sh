@@ -7,7 +7,8 @@
 # and the largest peak resident size, beside the same for a program that only starts GDAL
 # (gdal_start) and for the editor writing generated terrain without any data. Then the
 # reading of the 3601 x 3601 tile alone (world_read), in the editor's confined reader process
-# and, for comparison, unconfined in one process; the peak is the larger of the two processes.
+# and, for comparison, unconfined in one process; the peak is the larger of the two processes,
+# then each apart (pages the two share count in both).
 #   bench/world_tile.sh BUILD-DIR [ROUNDS]
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -62,7 +63,7 @@ measure() {
     for ((i = 0; i < rounds; i++)); do
         t0=$(date +%s%N)
         (cd "$cwd" && env -i PATH="$PATH" HOME="$dir" W16_VIDEO=headless W16_RUNTIME_DIR="$dir/runtime" \
-            TMP="$dir/tmp" /usr/bin/time -f %M -o "$dir/mem" "$@" 2>/dev/null)
+            TMP="$dir/tmp" /usr/bin/time -f %M -o "$dir/mem" "$@" 2>/dev/null >"$dir/said")
         t1=$(date +%s%N)
         times+=($(( (t1 - t0) / 1000 )))
         kib=$(cat "$dir/mem")
@@ -100,3 +101,6 @@ measure "$dir/one" "world_read, the 3601 x 3601 .hgt, sandbox" \
     "$build/bench/world_read" sandbox "$dir/one/proj/" 0 0 430 2770 "$dir/tmp/~LANDEYE.TMP"
 measure "$dir/one" "world_read, the same, no sandbox" \
     "$build/bench/world_read" direct "$dir/one/proj/" 0 0 430 2770 "$dir/tmp/~LANDEYE.TMP"
+read -r own reader < <("$build/bench/world_read" sandbox "$dir/one/proj/" 0 0 430 2770 "$dir/tmp/~LANDEYE.TMP" 2>/dev/null)
+printf '%-48s editor %d.%d MiB, its reader %d.%d MiB\n' "world_read with the sandbox, peaks apart:" \
+    $(( own / 1024 )) $(( own % 1024 * 10 / 1024 )) $(( reader / 1024 )) $(( reader % 1024 * 10 / 1024 ))
