@@ -7,8 +7,9 @@
 # and the largest peak resident size, beside the same for a program that only starts GDAL
 # (gdal_start) and for the editor writing generated terrain without any data. Then the
 # reading of the 3601 x 3601 tile alone (world_read), in the editor's confined reader process
-# and, for comparison, unconfined in one process; the peak is the larger of the two processes,
-# then each apart (pages the two share count in both).
+# and, for comparison, unconfined in one process (the peak as /usr/bin/time reports it for
+# the process and the reader it waited for), then the two peaks apart, as each process
+# measures its own (pages the two share count in both).
 #   bench/world_tile.sh BUILD-DIR [ROUNDS]
 set -euo pipefail
 build=$(cd "$1" && pwd)
