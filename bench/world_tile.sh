@@ -5,7 +5,11 @@
 # of 1200 x 1200 pixels under the tile, the same zipped as downloaded, and four 3-arc-second
 # tiles around a corner read as one mosaic. Prints the median, smallest and largest wall time
 # and the largest peak resident size, beside the same for a program that only starts GDAL
-# (gdal_start) and for the editor writing generated terrain without any data.
+# (gdal_start) and for the editor writing generated terrain without any data. Then the
+# reading of the 3601 x 3601 tile alone (world_read), in the editor's confined reader process
+# and, for comparison, unconfined in one process (the peak as /usr/bin/time reports it for
+# the process and the reader it waited for), then the two peaks apart, as each process
+# measures its own (pages the two share count in both).
 #   bench/world_tile.sh BUILD-DIR [ROUNDS]
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -60,7 +64,7 @@ measure() {
     for ((i = 0; i < rounds; i++)); do
         t0=$(date +%s%N)
         (cd "$cwd" && env -i PATH="$PATH" HOME="$dir" W16_VIDEO=headless W16_RUNTIME_DIR="$dir/runtime" \
-            TMP="$dir/tmp" /usr/bin/time -f %M -o "$dir/mem" "$@" 2>/dev/null)
+            TMP="$dir/tmp" /usr/bin/time -f %M -o "$dir/mem" "$@" 2>/dev/null >"$dir/said")
         t1=$(date +%s%N)
         times+=($(( (t1 - t0) / 1000 )))
         kib=$(cat "$dir/mem")
@@ -92,3 +96,12 @@ for c in "${cases[@]}"; do
     fi
     measure "$dir/$name" "$what" "$build/kit/tools/world" $args
 done
+
+# The same tile read with and without the reader's sandbox.
+measure "$dir/one" "world_read, the 3601 x 3601 .hgt, sandbox" \
+    "$build/bench/world_read" sandbox "$dir/one/proj/" 0 0 430 2770 "$dir/tmp/~LANDEYE.TMP"
+measure "$dir/one" "world_read, the same, no sandbox" \
+    "$build/bench/world_read" direct "$dir/one/proj/" 0 0 430 2770 "$dir/tmp/~LANDEYE.TMP"
+read -r own reader < <("$build/bench/world_read" sandbox "$dir/one/proj/" 0 0 430 2770 "$dir/tmp/~LANDEYE.TMP" 2>/dev/null)
+printf '%-48s editor %d.%d MiB, its reader %d.%d MiB\n' "world_read with the sandbox, peaks apart:" \
+    $(( own / 1024 )) $(( own % 1024 * 10 / 1024 )) $(( reader / 1024 )) $(( reader % 1024 * 10 / 1024 ))

@@ -43,7 +43,7 @@ Its files, keys and environment variables: the manual page landeye(1).
 )";
 
 const w16::Program viewer{"landeye", &resources, {{"WNDPROC", WNDPROC}}, nullptr,
-                          kUsage, kViewerVersion, "QOR", &kit_layout};
+                          kUsage, kViewerVersion, "QOR", "qor-landeye", &kit_layout};
 
 }  // namespace
 

@@ -86,7 +86,7 @@ Its files and environment variables: the manual page project(1).
 
 const w16::Program manager{"project", &resources, {{"WNDPROC", WNDPROC}, {"WNDPROCE", WNDPROCE}},
                               "../share/qor/",  // the help page, installed by the kit
-                              kUsage, kManagerVersion, "QOR", &kit_layout};
+                              kUsage, kManagerVersion, "QOR", "qor-project", &kit_layout};
 
 }  // namespace
 

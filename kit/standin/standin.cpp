@@ -11,8 +11,7 @@ const w16::Resources no_resources;
 }
 
 const w16::Program& w16::program() {
-    static const Program standin{STANDIN_PROGRAM, &no_resources, {}, nullptr, nullptr, nullptr, nullptr,
-                                 &kit_layout};
+    static const Program standin{.name = STANDIN_PROGRAM, .resources = &no_resources, .layout = &kit_layout};
     return standin;
 }
 

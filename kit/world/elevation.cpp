@@ -32,7 +32,6 @@ namespace {
 
 constexpr double kPi = 3.1415926;             // the Project Manager's model uses this value
 constexpr long long kWindowPixels = 1 << 20;  // the largest window read at once (4 MB)
-constexpr double kBlockBytes = 64.0 * 1024 * 1024;  // a raster whose block needs more is passed over
 constexpr double kLowest = -12000, kHighest = 9000;  // metres: no place on earth lies beyond
 constexpr int kMissingNamed = 8;              // SRTM tiles named at most when data is missing
 const double kNotCovered = std::numeric_limits<double>::quiet_NaN();
@@ -152,25 +151,6 @@ std::string pixel_size(OGRSpatialReferenceH srs, const double* gt) {
     return text;
 }
 
-// Why the raster cannot be opened, told apart from a file of the wrong format: a file left
-// out because a resource ran short (too many open files) says so.
-std::string open_failure(const std::string& path) {
-    std::string file = path;
-    if (file.compare(0, 9, "/vsizip/{") == 0) file = file.substr(9, file.find('}') - 9);
-    int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    int err = errno;
-    if (fd >= 0) close(fd);
-    if (fd < 0 && (err == EMFILE || err == ENFILE || err == ENOMEM))
-        return resource_refusal(err);
-    const char* said = CPLGetLastErrorMsg();
-    if (said && *said) return std::string("cannot be read as elevation data (") + said + ")";
-    VSIStatBufL st;
-    if (path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".hgt") == 0 && VSIStatL(path.c_str(), &st) == 0)
-        return "cannot be read as elevation data (its " + std::to_string(static_cast<long long>(st.st_size)) +
-               " bytes are not an SRTM tile of 1201 x 1201 or 3601 x 3601 samples: cut short?)";
-    return std::string("cannot be read as elevation data (not in a format read here: ") + kFormatsRead + ")";
-}
-
 // Finds where the samples lie in r (its dataset, band, georeference and size known). Returns
 // how many it covers; 0 also when its coordinate system cannot be reached.
 int place_samples(const Samples& s, Raster* r) {
@@ -237,29 +217,25 @@ bool open_raster(const std::string& path, const std::string& root, const Samples
     }
     CPLStringList sibling_list;
     for (const std::string& name : siblings) sibling_list.AddString(name.c_str());
-    CPLErrorReset();
-    r->ds = GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, sibling_list.List());
+    std::string why;
+    r->ds = open_as_named(path, sibling_list.List(), &why);
     if (!r->ds) {
-        pass_over(path, open_failure(path));
+        pass_over(path, why);
         return false;
     }
-    std::string why;
     double* gt = r->gt;
     double inv[6];
     r->srs = GDALGetSpatialRef(r->ds);
     r->width = GDALGetRasterXSize(r->ds);
     r->height = GDALGetRasterYSize(r->ds);
     r->band = GDALGetRasterCount(r->ds) >= 1 ? GDALGetRasterBand(r->ds, 1) : nullptr;
-    int block_w = 0, block_h = 0;
-    if (r->band) GDALGetBlockSize(r->band, &block_w, &block_h);
     r->unit = r->band ? GDALGetRasterUnitType(r->band) : "";
     if (r->width <= 0 || r->height <= 0 || !r->band) {
         why = "holds no samples";
     } else if (is_image(r->ds, r->band)) {
         why = "is an image, not heights";
-    } else if (double(block_w) * block_h * GDALGetDataTypeSizeBytes(GDALGetRasterDataType(r->band)) > kBlockBytes) {
-        why = "stores its pixels in blocks of " + std::to_string(block_w) + " x " + std::to_string(block_h) +
-              ", more than 64 MiB each";
+    } else if (std::string blocks = block_refusal(r->ds); !blocks.empty()) {
+        why = blocks;
     } else if (GDALGetGeoTransform(r->ds, gt) != CE_None || !r->srs) {
         why = "has no georeference";
         if (!r->srs && GDALGetGeoTransform(r->ds, gt) == CE_None && strcasecmp(CPLGetExtension(path.c_str()), "asc") == 0)

@@ -4,11 +4,16 @@
 // "dem" folder (named in any case), and the rasters inside the zip archives there, which are
 // read in place ("/vsizip/{archive}/member"). A raster may read only regular files inside the
 // project: the file itself after resolving links, its side files (a .prj beside an .asc, a
-// world file beside a GeoTIFF) and, for a .vrt, every source it names. The library is told
-// which side files exist, so it never looks for others and never opens a FIFO, where a read
-// would wait for ever.
+// world file beside a GeoTIFF) and, for a .vrt, every source it names, at any depth. The
+// library is told which side files exist, so it never looks for others and never opens a
+// FIFO, where a read would wait for ever. Each file is opened only by the driver its name stands for, whatever
+// its content claims: a .tif holding a .vrt's text is no GeoTIFF, and is passed over.
 #include "world.h"
 
+#include "win16.h"
+#include "win16_host.h"
+
+#include <cpl_error.h>
 #include <cpl_minixml.h>
 #include <cpl_string.h>
 #include <cpl_vsi.h>
@@ -31,8 +36,23 @@ constexpr int kFolderDepth = 8;   // folders below dem/ searched
 constexpr int kVrtDepth = 8;      // .vrt files within .vrt files
 constexpr off_t kVrtBytes = 16 << 20;  // a .vrt is read whole, by the editor and the library
 
-const char* const kRasterEndings[] = {".hgt", ".tif", ".tiff", ".asc", ".dem",
-                                      ".dt0", ".dt1", ".dt2", ".vrt"};
+constexpr long kZipEntries = 10000;     // an archive with more is not listed
+constexpr double kBlockBytes = 64.0 * 1024 * 1024;  // a raster whose block needs more is passed over
+
+// The formats read, by the ending of a file's name: the library's driver for it, and what a
+// file of that name that the driver cannot open is not.
+struct Format {
+    const char* ending;
+    const char* driver;
+    const char* what;
+};
+const Format kFormats[] = {
+    {".hgt", "SRTMHGT", "an SRTM tile"}, {".tif", "GTiff", "a GeoTIFF"},     {".tiff", "GTiff", "a GeoTIFF"},
+    {".asc", "AAIGrid", "an ASCII grid"}, {".dem", "USGSDEM", "a USGS DEM"}, {".dt0", "DTED", "a DTED file"},
+    {".dt1", "DTED", "a DTED file"},      {".dt2", "DTED", "a DTED file"},   {".vrt", "VRT", "a GDAL .vrt"},
+};
+
+bool checks_off = false;  // turn_off_raster_checks_for_tests
 
 // Files that go with rasters (side files) or with downloads (notes, checksums): no line.
 const char* const kCompanionEndings[] = {".prj", ".aux.xml", ".tfw", ".tifw", ".wld", ".ovr", ".msk", ".xml",
@@ -67,6 +87,13 @@ std::string resolved(const std::string& path) {
     return buf;
 }
 
+// True when the resolved path real is root or lies below it.
+bool inside(const std::string& real, const std::string& root) {
+    if (real.empty() || root.empty()) return false;
+    const std::string prefix = root == "/" ? root : root + "/";
+    return real == root || real.compare(0, prefix.size(), prefix) == 0;
+}
+
 // Why the library may not read path (empty when it may): it must be a regular file whose
 // resolved path lies inside the resolved project directory root.
 std::string file_refusal(const std::string& path, const std::string& root) {
@@ -74,7 +101,7 @@ std::string file_refusal(const std::string& path, const std::string& root) {
     if (stat(path.c_str(), &st) != 0) return std::string("cannot be found (") + std::strerror(errno) + ")";
     if (!S_ISREG(st.st_mode)) return "is not a regular file";
     std::string real = resolved(path);
-    if (real.empty() || real.compare(0, root.size() + 1, root + "/") != 0) return "lies outside the project";
+    if (real == root || !inside(real, root)) return "lies outside the project";
     return "";
 }
 
@@ -85,7 +112,8 @@ void tell_if_short(const std::string& path, int err) {
 }
 
 // The zip archive's raster members, as names the library opens; members whose names would
-// leave the archive ("..") are left out.
+// leave the archive ("..") are left out, and an archive of more than kZipEntries entries is
+// passed over unlisted (listing costs the library time that grows as their square).
 void list_zip(const std::string& zip, std::vector<std::string>* out) {
     std::string base = "/vsizip/{" + zip + "}";
     int fd = open(zip.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -93,7 +121,13 @@ void list_zip(const std::string& zip, std::vector<std::string>* out) {
         tell_if_short(zip, errno);
         return;
     }
+    long long entries = zip_entries(fd);
     close(fd);
+    if (entries > kZipEntries) {
+        std::fprintf(stderr, "world: %s: holds %lld entries, more than the %ld listed here; passed over\n",
+                     zip.c_str(), entries, kZipEntries);
+        return;
+    }
     char** names = VSIReadDirRecursive(base.c_str());
     std::vector<std::string> members;
     for (int k = 0; names && names[k]; ++k) {
@@ -111,8 +145,15 @@ void list_zip(const std::string& zip, std::vector<std::string>* out) {
 
 // The rasters of dir (a path ending in '/', or empty for the working directory), by name;
 // below dem/ (depth > 0) its folders too, each folder once (`seen` holds their resolved paths).
-void list_rasters(const std::string& dir, int depth, std::set<std::string>* seen, std::vector<std::string>* out) {
-    if (!seen->insert(resolved(dir)).second) return;
+// A folder that is, or lies through, a link out of the project root is not entered.
+void list_rasters(const std::string& dir, const std::string& root, int depth, std::set<std::string>* seen,
+                  std::vector<std::string>* out) {
+    std::string real = resolved(dir);
+    if (depth > 0 && !inside(real, root)) {
+        std::fprintf(stderr, "world: %s: lies outside the project; not searched\n", dir.c_str());
+        return;
+    }
+    if (!seen->insert(real).second) return;
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d) {
         tell_if_short(dir, errno);
@@ -146,7 +187,7 @@ void list_rasters(const std::string& dir, int depth, std::set<std::string>* seen
             out->push_back(f);
         }
     }
-    for (const std::string& f : folders) list_rasters(f, depth + 1, seen, out);
+    for (const std::string& f : folders) list_rasters(f, root, depth + 1, seen, out);
 }
 
 // The side files of the raster at path: the other files of its folder whose names begin as
@@ -169,9 +210,58 @@ std::string side_files(const std::string& path, const std::string& root, std::ve
     return why;
 }
 
-// Why the .vrt at path may not be read (empty when it may): every source must be a file that
-// may be read itself, never a /vsi path or a raw band reading bytes from any file.
+// The format a file's name stands for, by its ending (for an archive's member, the member's);
+// null for none.
+const Format* format_of(const std::string& name) {
+    for (const Format& f : kFormats)
+        if (is_named(name, f.ending)) return &f;
+    return nullptr;
+}
+
+// True when path has ".." among its components.
+bool climbs(const std::string& path) {
+    for (size_t at = 0; at <= path.size();) {
+        size_t slash = std::min(path.find('/', at), path.size());
+        if (path.compare(at, slash - at, "..") == 0 && slash - at == 2) return true;
+        at = slash + 1;
+    }
+    return false;
+}
+
+// Why the library cannot open the raster at path by the driver its name stands for: a file
+// left out because a resource ran short (too many open files) says so; else what it is not.
+std::string open_failure(const std::string& path, const char* what) {
+    std::string file = path;
+    if (file.compare(0, 9, "/vsizip/{") == 0) file = file.substr(9, file.find('}') - 9);
+    int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int err = errno;
+    if (fd >= 0) close(fd);
+    if (fd < 0 && (err == EMFILE || err == ENFILE || err == ENOMEM)) return resource_refusal(err);
+    const char* said = CPLGetLastErrorMsg();
+    if (said && *said) return std::string("is not ") + what + " (" + said + ")";
+    VSIStatBufL st;
+    if (is_named(path, ".hgt") && VSIStatL(path.c_str(), &st) == 0)
+        return std::string("is not ") + what + " (its " + std::to_string(static_cast<long long>(st.st_size)) +
+               " bytes are not 1201 x 1201 or 3601 x 3601 samples: cut short?)";
+    return std::string("is not ") + what;
+}
+
 std::string vrt_refusal(const std::string& path, const std::string& root, int depth);
+
+// Why a dataset that a .vrt names may not be read (empty when it may), checked as a raster of
+// the project is: a file of the project named as a format read here, opened by that format's
+// driver alone, its blocks within the cap; a .vrt's own sources in turn, before it is opened.
+std::string source_refusal(const std::string& name, const std::string& root, int depth) {
+    if (checks_off) return "";
+    std::string why = raster_refusal(name, root, nullptr);
+    if (why.empty() && is_named(name, ".vrt")) why = vrt_refusal(name, root, depth + 1);
+    if (!why.empty()) return why;
+    GDALDatasetH ds = open_as_named(name, nullptr, &why);
+    if (!ds) return why;
+    why = block_refusal(ds);
+    GDALClose(ds);
+    return why;
+}
 
 std::string sources_refusal(const CPLXMLNode* node, const std::string& vrt_dir, const std::string& root, int depth) {
     for (; node; node = node->psNext) {
@@ -182,8 +272,7 @@ std::string sources_refusal(const CPLXMLNode* node, const std::string& vrt_dir, 
             std::string name = CPLGetXMLValue(node, nullptr, "");
             if (atoi(CPLGetXMLValue(node, "relativeToVRT", "0")) && name.compare(0, 1, "/") != 0)
                 name = vrt_dir + name;
-            std::string why = raster_refusal(name, root, nullptr);
-            if (why.empty() && is_named(name, ".vrt")) why = vrt_refusal(name, root, depth + 1);
+            std::string why = source_refusal(name, root, depth);
             if (!why.empty()) return "its source " + name + " " + why;
         }
         std::string why = sources_refusal(node->psChild, vrt_dir, root, depth);
@@ -192,10 +281,13 @@ std::string sources_refusal(const CPLXMLNode* node, const std::string& vrt_dir, 
     return "";
 }
 
+// Why the .vrt at path may not be read (empty when it may): every source it names, at any
+// depth, must be a file that may be read itself, never a /vsi path but an archive of the
+// project, nor a raw band reading bytes from any file.
 std::string vrt_refusal(const std::string& path, const std::string& root, int depth) {
     if (depth > kVrtDepth) return "nests .vrt files too deep";
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && st.st_size > kVrtBytes) return "is a .vrt of more than 16 MiB";
+    VSIStatBufL st;
+    if (VSIStatL(path.c_str(), &st) == 0 && st.st_size > kVrtBytes) return "is a .vrt of more than 16 MiB";
     CPLXMLNode* tree = CPLParseXMLFile(path.c_str());
     if (!tree) return "";  // not XML: the library says it cannot be read
     std::string why = sources_refusal(tree, directory_of(path), root, depth);
@@ -205,26 +297,65 @@ std::string vrt_refusal(const std::string& path, const std::string& root, int de
 
 }  // namespace
 
+long long zip_entries(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_size < 22) return -1;
+    // The end record is the last 22 bytes but a comment of up to 65535 bytes.
+    const off_t tail = std::min<off_t>(st.st_size, 22 + 65535);
+    std::vector<unsigned char> b(static_cast<size_t>(tail));
+    if (pread(fd, b.data(), b.size(), st.st_size - tail) != ssize_t(b.size())) return -1;
+    w16::LeReader in(b.data(), b.size());
+    for (size_t at = b.size() - 22 + 1; at-- > 0;) {
+        in.seek(at);
+        if (in.u32() != 0x06054b50) continue;
+        in.seek(at + 10);
+        const long long entries = in.u16();
+        if (entries != 0xFFFF) return entries;
+        // A zip64 archive: its locator lies just before, pointing at the zip64 end record.
+        if (at < 20) return entries;
+        in.seek(at - 20);
+        if (in.u32() != 0x07064b50) return entries;
+        in.seek(at - 20 + 8);
+        const uint64_t where = in.u32() | uint64_t(in.u32()) << 32;
+        unsigned char rec[56];
+        if (uint64_t(st.st_size) < sizeof rec || where > uint64_t(st.st_size) - sizeof rec ||
+            pread(fd, rec, sizeof rec, off_t(where)) != ssize_t(sizeof rec))
+            return -1;
+        w16::LeReader z64(rec, sizeof rec);
+        if (z64.u32() != 0x06064b50) return -1;
+        z64.seek(32);
+        const uint64_t n = z64.u32() | uint64_t(z64.u32()) << 32;
+        return n > uint64_t(LLONG_MAX) ? LLONG_MAX : (long long)n;
+    }
+    return -1;
+}
+
 const char kFormatsRead[] =
     "SRTM .hgt and .hgt.zip, GeoTIFF .tif, ASCII grid .asc, USGS DEM .dem, DTED .dt0 to .dt2, GDAL .vrt";
 
-bool is_raster_name(const char* name) {
-    std::string n = name;
-    for (const char* ending : kRasterEndings)
-        if (is_named(n, ending)) return true;
-    return false;
-}
+bool is_raster_name(const char* name) { return format_of(name) != nullptr; }
 
 std::string project_root(const char* project_dir) { return resolved(project_dir); }
 
 std::string resource_refusal(int err) { return std::string("cannot be opened now (") + std::strerror(err) + ")"; }
 
+void turn_off_raster_checks_for_tests() { checks_off = true; }
+
 std::string raster_refusal(const std::string& name, const std::string& root, std::vector<std::string>* siblings) {
+    if (checks_off) {
+        if (siblings) siblings->push_back(name_of(name));
+        return "";
+    }
     if (name.compare(0, 8, "/vsizip/") == 0) {
-        // A member of an archive listed here: the archive is the file read.
+        // A member of an archive listed here: the archive is the file read. Its path is taken
+        // up to the first closing brace, so neither part may hold a brace or climb with "..".
         size_t end = name.find('}');
         if (name.compare(0, 9, "/vsizip/{") != 0 || end == std::string::npos) return "is not a file of the project";
-        std::string why = file_refusal(name.substr(9, end - 9), root);
+        std::string archive = name.substr(9, end - 9), member = name.substr(end + 1);
+        if (archive.find_first_of("{}") != std::string::npos || member.find_first_of("{}") != std::string::npos ||
+            climbs(archive) || climbs(member) || member.compare(0, 1, "/") != 0)
+            return "names its archive with a brace or \"..\"";
+        std::string why = file_refusal(archive, root);
         if (!why.empty()) return "its archive " + why;
         if (siblings) siblings->push_back(name_of(name));
         return "";
@@ -239,11 +370,36 @@ std::string raster_refusal(const std::string& name, const std::string& root, std
     return why;
 }
 
+GDALDatasetH open_as_named(const std::string& name, char** siblings, std::string* why) {
+    const Format* format = format_of(name);
+    if (!format) {
+        *why = std::string("is not named as a format read here (") + kFormatsRead + ")";
+        return nullptr;
+    }
+    const char* drivers[] = {format->driver, nullptr};
+    CPLErrorReset();
+    GDALDatasetH ds = GDALOpenEx(name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, siblings);
+    if (!ds) *why = open_failure(name, format->what);
+    return ds;
+}
+
+std::string block_refusal(GDALDatasetH ds) {
+    for (int b = 1; b <= GDALGetRasterCount(ds); ++b) {
+        GDALRasterBandH band = GDALGetRasterBand(ds, b);
+        int w = 0, h = 0;
+        GDALGetBlockSize(band, &w, &h);
+        if (double(w) * h * GDALGetDataTypeSizeBytes(GDALGetRasterDataType(band)) > kBlockBytes)
+            return "stores its pixels in blocks of " + std::to_string(w) + " x " + std::to_string(h) +
+                   ", more than 64 MiB each";
+    }
+    return "";
+}
+
 std::vector<std::string> elevation_files(const char* project_dir) {
     std::vector<std::string> files;
     std::string dir = project_dir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
     std::set<std::string> seen;
-    list_rasters(dir, 0, &seen, &files);
+    list_rasters(dir, resolved(dir), 0, &seen, &files);
     return files;
 }

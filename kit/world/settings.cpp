@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr size_t kSettingsBytes = 64 * 1024;
+
 const char kAllowed[] =
     "allowed: \"spacing = S\", S whole metres dividing 50000 and at least 278 "
     "(for example 400, 500, 625, 1000, 1250, 2000, 2500, 5000); '#' starts a comment";
@@ -30,8 +32,13 @@ bool read_spacing(const char* project_dir, int* spacing, std::string* error) {
     if (!path.empty() && path.back() != '/') path += '/';
     path += "world.ini";
     std::string text;
-    // Read as the programs read files: a FIFO or a device there counts as no file.
-    if (!w16::read_host_file(path.c_str(), 64 * 1024, text)) return true;
+    // Read as the programs read files: a FIFO or a device there counts as no file. A file
+    // larger than any settings file is refused whole rather than cut.
+    if (!w16::read_host_file(path.c_str(), kSettingsBytes + 1, text)) return true;
+    if (text.size() > kSettingsBytes) {
+        *error = path + ", is larger than 64 KiB (settings take a few lines); " + kAllowed + ".";
+        return false;
+    }
     size_t start = 0;
     for (int line = 1; start <= text.size(); ++line) {
         size_t end = text.find('\n', start);

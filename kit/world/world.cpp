@@ -30,25 +30,24 @@ bool refused_by_holder(int err) {
 constexpr auto kReadingLimit = std::chrono::seconds(10);  // the longest reading of the data
 
 // The tile's heights from the elevation data of project directory dir (none when null), else
-// generated, samples `spacing` metres apart. False (after telling the user) when the data
-// could not be read.
+// generated, samples `spacing` metres apart. The data is read by a confined reader process,
+// watched from before the project is listed. False (after telling the user) when the data
+// could not be read or the reader did not hand over a tile.
 bool make_tile(const WorldArgs& args, const char* dir, int spacing, int16_t* heights) {
-    std::vector<std::string> files;
-    if (dir) files = elevation_files(dir);
-    TileCounts counts;
-    if (!files.empty()) {
-        start_elevation_library();
-        std::string error;
-        ReadingWatch watch(kReadingLimit);
-        int covered = elevation_tile(files, project_root(dir), args, spacing, heights, &counts, &error);
-        watch.done();
-        if (covered < 0) {
-            char text[PATH_SIZE + 256];
-            std::snprintf(text, sizeof text, "Cannot read the elevation data: %s", error.c_str());
-            report(text);
-            return false;
-        }
+    ReaderResult read;
+    read.end = ReaderEnd::Read;
+    if (dir) read = read_elevation(dir, args, spacing, kReadingLimit, heights);
+    if (std::string failure = reader_failure(read, kReadingLimit); !failure.empty()) {
+        report(failure.c_str());
+        return false;
     }
+    if (read.covered < 0) {
+        char text[PATH_SIZE + 256];
+        std::snprintf(text, sizeof text, "Cannot read the elevation data: %s", read.error.c_str());
+        report(text);
+        return false;
+    }
+    const TileCounts& counts = read.counts;
     const int n = tile_samples(spacing);
     if (counts.covered == 0) {
         std::fputs("world: no elevation data covers this tile; writing generated terrain\n", stderr);
@@ -63,7 +62,7 @@ bool make_tile(const WorldArgs& args, const char* dir, int spacing, int16_t* hei
 }  // namespace
 
 const w16::Program& w16::program() {
-    static const Program world{"world", &no_resources, {}, nullptr, nullptr, nullptr, nullptr, &kit_layout};
+    static const Program world{.name = "world", .resources = &no_resources, .layout = &kit_layout};
     return world;
 }
 

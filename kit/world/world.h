@@ -6,7 +6,8 @@
 //   elevation.cpp     a tile cut from the project's elevation rasters (GDAL)
 //   raster_files.cpp  which rasters a project has, and which files the library may read
 //   void_fill.cpp     voids of a raster filled from their rim
-//   reading_watch.cpp the limit on the time reading the data may take
+//   reader.cpp        the data read in a forked reader, handed back through a pipe, watched
+//   sandbox.cpp       the reader's confinement: Landlock, a system-call filter, a memory cap
 //   handover.cpp      where the hand-over file lies, and writing it atomically (through the
 //                     layer's file writer, the one part here that links the layer)
 //   command_line.cpp  the editor's four arguments
@@ -18,13 +19,12 @@
 // (positive north and east).
 #pragma once
 
+#include <gdal.h>
+
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 // ---- terrain -----------------------------------------------------------------------------
@@ -91,6 +91,12 @@ bool is_raster_name(const char* name);
 // directory.
 std::vector<std::string> elevation_files(const char* project_dir);
 
+// The number of entries the zip archive open at fd declares at the end of its central
+// directory (the library lists no more than that), or -1 when that record cannot be found
+// (then the library finds no archive there either). Reads at most the last 64 KiB and 22
+// bytes, and the 56 of a zip64 end record.
+long long zip_entries(int fd);
+
 // The project directory with links resolved ("" when it does not exist): the root inside
 // which rasters may read.
 std::string project_root(const char* project_dir);
@@ -100,6 +106,20 @@ std::string project_root(const char* project_dir);
 // a /vsi path but the archives elevation_files names, never a raw band. When siblings is
 // given it gets the names of the side files the library is to know of.
 std::string raster_refusal(const std::string& name, const std::string& root, std::vector<std::string>* siblings);
+
+// Opens the raster `name` with the driver its name stands for and no other (a .tif only as a
+// GeoTIFF, whatever its bytes claim to be), knowing of the side files `siblings` alone. Null,
+// with *why set ("is not a GeoTIFF", naming the library's reason), when that driver cannot.
+GDALDatasetH open_as_named(const std::string& name, char** siblings, std::string* why);
+
+// Why a dataset's pixels are not read (empty when they may be): a band stores them in blocks
+// of more than 64 MiB, which the library would have to hold whole.
+std::string block_refusal(GDALDatasetH ds);
+
+// For tests of the sandbox alone: from now on raster_refusal refuses nothing in this process
+// (and the readers it forks), so that only the sandbox stands between a hostile file and what
+// it names. The editor never calls it.
+void turn_off_raster_checks_for_tests();
 
 // Why a file is left out when a resource ran short (err is EMFILE, ENFILE or ENOMEM): it
 // "cannot be opened now (Too many open files)".
@@ -135,24 +155,38 @@ struct TileCounts {
 int elevation_tile(const std::vector<std::string>& files, const std::string& root, const WorldArgs& args,
                    int spacing, int16_t* out, TileCounts* counts, std::string* error);
 
-// Ends the editor when reading the data takes longer than `limit` (from when it is made to
-// done()): the user is told in a message box naming the limit, and the process ends with
-// status 1 before anything is written, so the old hand-over file stays.
-class ReadingWatch {
-public:
-    explicit ReadingWatch(std::chrono::milliseconds limit);
-    // Called when reading is over. If the limit struck first, the editor is ending: never
-    // returns then, so that nothing is written.
-    void done();
+// ---- the reader ----------------------------------------------------------------------------
 
-private:
-    void watch();
-    std::chrono::milliseconds limit_;
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    bool done_ = false, timed_out_ = false;
-    std::thread thread_;
+constexpr unsigned long kReaderBytes = 512UL << 20;  // the reader's address space at most
+
+// Confines the calling process, for good, to reading the elevation data of the project
+// directory root (resolved): see sandbox.cpp. *landlock_abi gets the kernel's Landlock ABI, 0
+// where it has none (then the other restrictions hold alone). False, with *error set, when a
+// restriction the kernel offers could not be made.
+bool confine_reader(const std::string& root, int* landlock_abi, std::string* error);
+
+// How the reader ended.
+enum class ReaderEnd { Read, Watch, Memory, Signal, Failed };
+
+struct ReaderResult {
+    ReaderEnd end = ReaderEnd::Failed;
+    int covered = 0;    // as elevation_tile returns it; -1 when a file could not be read
+    TileCounts counts;
+    std::string error;  // why a file could not be read, or why the reader failed
+    int signal = 0;     // the signal that ended it
 };
+
+// The tile of args cut from the elevation data of project_dir (empty for the working
+// directory) by a reader process that confines itself before it lists or opens anything of
+// the project; its lines go to standard error. Where no file covers a sample it is 0, and
+// where the project has no rasters covered is 0. A reader that has not ended `limit` after the
+// call is killed. out (n x n for the spacing) is written only when the tile was read.
+ReaderResult read_elevation(const char* project_dir, const WorldArgs& args, int spacing,
+                            std::chrono::milliseconds limit, int16_t* out);
+
+// The text of the message box for a reader that did not hand over a tile (watch, memory cap,
+// signal, failure); empty when it did.
+std::string reader_failure(const ReaderResult& r, std::chrono::milliseconds limit);
 
 // ---- hand-over file ----------------------------------------------------------------------
 

@@ -80,8 +80,9 @@ LRESULT main_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 
 const w16::Program& w16::program() {
     static const w16::Resources res;
-    static const w16::Program p{"demo", &res, {{"DemoProc", main_proc}, {"DemoChildProc", child_proc}},
-                                nullptr, nullptr, nullptr, nullptr, &kit_layout};
+    static const w16::Program p{.name = "demo", .resources = &res,
+                                .exports = {{"DemoProc", main_proc}, {"DemoChildProc", child_proc}},
+                                .layout = &kit_layout};
     return p;
 }
 

@@ -176,20 +176,48 @@ TEST(WorldEditor, ReadingThatNeverEndsStopsAfterTenSeconds) {
 }
 
 TEST(WorldEditor, AGiantRasterCostsNoMemory) {
-    Launch run;
-    std::string project = run.dir.file("ALPS/");
-    ASSERT_EQ(mkdir(project.c_str(), 0700), 0);
-    qt::write_file(run.dir.file("project.dat"), project + "\r\n");
-    ASSERT_TRUE(kt::make_giant_tiff(project + "giant.tif"));
-    pid_t pid = qt::start_program({kTools + "world", "0", "0", "600", "2820"},
-                                  {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + run.dir.path(), "TMP=" + run.dir.path()},
-                                  run.dir.path());
-    int status = 0;
-    rusage use{};
-    ASSERT_EQ(wait4(pid, &status, 0, &use), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_LT(use.ru_maxrss, 100 * 1024) << "KiB at the peak";
-    EXPECT_TRUE(qt::file_exists(run.dir.file("~LANDEYE.TMP")));
+    // A raster of one 19 GB strip; a .vrt over a source of 60000 x 60000 pixels in blocks of
+    // 1 GiB each, in a folder of the project not searched itself.
+    const struct { const char* what; std::function<void(const std::string&)> make; long most_kib; } cases[] = {
+        {"giant strip", [](const std::string& project) { ASSERT_TRUE(kt::make_giant_tiff(project + "giant.tif")); }, 100 * 1024},
+        {"a .vrt over giant blocks",
+         [](const std::string& project) {
+             ASSERT_EQ(mkdir((project + "src").c_str(), 0700), 0);
+             const char* options[] = {"TILED=YES", "BLOCKXSIZE=16384", "BLOCKYSIZE=16384", "COMPRESS=DEFLATE",
+                                      "SPARSE_OK=TRUE", nullptr};
+             kt::start_gdal();
+             GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), (project + "src/tiled.tif").c_str(), 60000,
+                                          60000, 1, GDT_Float32, const_cast<char**>(options));
+             ASSERT_NE(ds, nullptr);
+             double gt[6] = {9.9, 1 / 60000.0, 0, 47.9, 0, -1 / 60000.0};
+             GDALSetGeoTransform(ds, gt);
+             GDALClose(ds);
+             qt::write_file(project + "big.vrt",
+                            "<VRTDataset rasterXSize=\"120\" rasterYSize=\"120\"><SRS>EPSG:4326</SRS>"
+                            "<GeoTransform>9.9, 0.008333333333, 0, 47.9, 0, -0.008333333333</GeoTransform>"
+                            "<VRTRasterBand dataType=\"Float32\" band=\"1\"><SimpleSource><SourceFilename "
+                            "relativeToVRT=\"1\">src/tiled.tif</SourceFilename><SourceBand>1</SourceBand>"
+                            "</SimpleSource></VRTRasterBand></VRTDataset>\n");
+         },
+         200 * 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Launch run;
+        std::string project = run.dir.file("ALPS/");
+        ASSERT_EQ(mkdir(project.c_str(), 0700), 0);
+        qt::write_file(run.dir.file("project.dat"), project + "\r\n");
+        c.make(project);
+        pid_t pid = qt::start_program({kTools + "world", "0", "0", "600", "2820"},
+                                      {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + run.dir.path(), "TMP=" + run.dir.path()},
+                                      run.dir.path());
+        int status = 0;
+        rusage use{};  // the editor's and its reader's
+        ASSERT_EQ(wait4(pid, &status, 0, &use), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_LT(use.ru_maxrss, c.most_kib) << "KiB at the peak";
+        EXPECT_TRUE(qt::file_exists(run.dir.file("~LANDEYE.TMP")));
+    }
 }
 
 // A shared, sticky directory for TMP where another user (root) holds the hand-over name,

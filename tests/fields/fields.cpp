@@ -33,8 +33,8 @@ LRESULT main_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 
 const w16::Program& w16::program() {
     static const w16::Resources res{{{"FIELDS", w16::MenuDef{{{"&Field", 0, {{"&Clear", kClear, {}}}}}}}}, {}, {}, {}};
-    static const w16::Program p{"fields", &res, {{"FieldsProc", main_proc}}, nullptr, nullptr, nullptr, nullptr,
-                                &kit_layout};
+    static const w16::Program p{.name = "fields", .resources = &res, .exports = {{"FieldsProc", main_proc}},
+                                .layout = &kit_layout};
     return p;
 }
 

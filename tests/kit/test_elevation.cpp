@@ -246,10 +246,10 @@ TEST(ElevationTile, UnusableFilesArePassedOverWithAReason) {
     qt::write_file(dir.file("none.asc"), "ncols 0\nnrows 0\nxllcorner 10\nyllcorner 47\ncellsize 1\n");
     const struct { const char* name; const char* why; } cases[] = {
         {"bare.tif", "has no georeference"},
-        {"text.tif", "cannot be read as elevation data (not in a format read here: SRTM .hgt and .hgt.zip, GeoTIFF"},
-        {"N47E010.hgt", "cannot be read as elevation data (its 1442401 bytes are not an SRTM tile"},
+        {"text.tif", "is not a GeoTIFF; passed over"},
+        {"N47E010.hgt", "is not an SRTM tile (its 1442401 bytes are not 1201 x 1201 or 3601 x 3601 samples"},
         {"flat.vrt", "its geotransform cannot be used (a pixel of no size or not a number)"},
-        {"none.asc", "cannot be read as elevation data"},
+        {"none.asc", "is not an ASCII grid (Invalid dataset dimensions"},
     };
     std::vector<std::string> files;
     for (const auto& c : cases) files.push_back(dir.file(c.name));
@@ -465,8 +465,12 @@ TEST(WorldSettings, SpacingFromWorldIniOrTheDefault) {
     std::string error;
     ASSERT_TRUE(read_spacing(d.c_str(), &spacing, &error));
     EXPECT_EQ(spacing, 1000);  // no file
-    const struct { const char* text; int spacing; const char* error; } cases[] = {
+    // Files of 64 KiB and one byte more, whose last line is cut off by a reading of 64 KiB.
+    const std::string comment = "# " + std::string(64 * 1024 - 2 - 15 - 15, 'x') + "\n";
+    const struct { std::string text; int spacing; const char* error; } cases[] = {
         {"spacing = 500\n", 500, nullptr},
+        {"spacing = 500\n" + comment + "spacing = 2000\n", 2000, nullptr},
+        {"spacing = 500\n" + comment + "spacing = 2000 \n", 0, "world.ini, is larger than 64 KiB"},
         {"  spacing=2000  # 26 x 26 samples\r\n", 2000, nullptr},
         {"# only a comment\n\n", 1000, nullptr},
         {"spacing\t=\t625", 625, nullptr},
@@ -481,7 +485,7 @@ TEST(WorldSettings, SpacingFromWorldIniOrTheDefault) {
         {"spacing 500\n", 0, "line 1 (\"spacing 500\"), is not \"key = value\""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 40));
         qt::write_file(d + "world.ini", c.text);
         error.clear();
         spacing = 0;

@@ -1,8 +1,7 @@
 // What the world editor reads of a project: its rasters as people download them (zipped,
 // suffixed, in folders below dem/), and nothing else: no file outside the project, no network,
 // no FIFO, no block too large to hold.
-#include "rasters.h"
-#include "test_support.h"
+#include "hostile.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +18,8 @@ namespace {
 
 using kt::kTileSampleCount;
 
-const WorldArgs kAlps{0, 0, 600, 2820};  // 47 N, 10 E
-
-// A GeoTIFF in degrees around the tile of kAlps: 30 arc-seconds a pixel, 9.9 .. 10.9 E and
-// 46.9 .. 47.9 N, heights 300 + 20 per column - 7 per row.
-kt::RasterToMake alps() {
-    return kt::RasterToMake{"GTiff", 4326, {9.9, 1 / 120.0, 0, 47.9, 0, -1 / 120.0}, 120, 120,
-                          [](double u, double v) { return 20 * u - 7 * v + 300; }};
-}
+using kt::alps;
+using kt::kAlps;
 
 // The lines the editor writes while cutting the tile of kAlps from files in project dir.
 std::string said_cutting(const std::vector<std::string>& files, const std::string& dir, int* covered) {
