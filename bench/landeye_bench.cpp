@@ -11,6 +11,7 @@
 #include "graph3.h"
 #include "ground.h"
 #include "win16.h"
+#include "win16_host.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,6 +9,7 @@
 #include "landscape.h"
 
 #include "win16.h"
+#include "win16_host.h"
 
 #include <algorithm>
 #include <chrono>

@@ -7,6 +7,7 @@
 // Wall time is the figure that counts: the X server's share of the work is in another
 // process, outside this program's CPU time.
 #include "backend/backend.h"
+#include "layout.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,7 +73,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     setenv("W16_SCALE", "1", 1);  // one host pixel per layer pixel, whatever the density
-    screen = w16::sdl_backend(ignored);
+    // It lies in the build tree's bench/, which no program of the kit does: the kit's layout,
+    // with that directory as the one it lies in.
+    const w16::Layout here{kit_layout.temp_prefix, kit_layout.module_dir, {"bench"}};
+    screen = w16::sdl_backend(ignored, &here);
     if (!screen) return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

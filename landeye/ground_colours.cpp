@@ -5,7 +5,8 @@
 // included, separates the rest. Record r (counting from 0 in file order) is the colour of
 // colour_table entry r, whatever its index says; only the low 8 bits of a colour count.
 #include "ground.h"
-#include "text_scan.h"
+
+#include "win16_host.h"
 
 #include <cstdint>
 
@@ -22,16 +23,16 @@ constexpr size_t kTextLimit = 64 * 1024;  // far beyond any text file of this ki
 int16_t read_colour_file(const char* path) {
     std::string text;
     if (!w16::read_host_file(path, kTextLimit, text)) return 0;
-    scanner s(text);
+    w16::Scanner s(text);
     int32_t count;
-    if (!scan_int(s, count)) return 0;
+    if (!w16::scan_int(s, count)) return 0;
     if (count > 256) count = 256;
     for (colour_entry& e : colour_table) e = colour_entry{0, 0, 0, 0};
     for (int32_t r = 0; r < count; r++) {
         int32_t index;
         uint32_t red, green, blue;
-        if (!scan_int(s, index) || !scan_hex(s, red) || !scan_char(s, ',') ||
-            !scan_hex(s, green) || !scan_char(s, ',') || !scan_hex(s, blue))
+        if (!w16::scan_int(s, index) || !w16::scan_hex(s, red) || !w16::scan_char(s, ',') ||
+            !w16::scan_hex(s, green) || !w16::scan_char(s, ',') || !w16::scan_hex(s, blue))
             break;
         colour_table[r] = {uint8_t(red), uint8_t(green), uint8_t(blue), 0};
         if (index >= 0 && index <= 255) cols[index] = int16_t(index);

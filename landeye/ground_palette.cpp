@@ -3,7 +3,8 @@
 // 44 + 4k; without one, entry k is pure green of intensity 128 + 8k.
 #include "ground.h"
 #include "landeye.h"
-#include "text_scan.h"
+
+#include "win16_host.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,11 +31,11 @@ void colour_file_name(const char* project_dir, char* name, size_t size) {
     if (std::snprintf(path, sizeof path, "%s%s", project_dir, "qor.qpj") >= int(sizeof path) ||
         !w16::read_host_file(path, kTextLimit, text))
         return;
-    scanner s(text);
+    w16::Scanner s(text);
     char world[kNameSize], colours[kNameSize];
     int32_t w, h;
-    if (scan_token(s, world, sizeof world) && scan_int(s, w) && scan_int(s, h) &&
-        scan_token(s, colours, sizeof colours))
+    if (w16::scan_whole_token(s, world, sizeof world) && w16::scan_int(s, w) && w16::scan_int(s, h) &&
+        w16::scan_whole_token(s, colours, sizeof colours))
         std::snprintf(name, size, "%s", std::strchr(colours, '/') ? "" : colours);
 }
 

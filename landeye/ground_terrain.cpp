@@ -15,6 +15,8 @@
 #include "ground.h"
 #include "landeye.h"
 
+#include "win16_host.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

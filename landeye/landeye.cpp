@@ -5,7 +5,7 @@
 
 #include "ground.h"
 #include "ids.h"
-#include "text_scan.h"
+#include "win16_host.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,8 +36,8 @@ bool read_project_file() {
     char dir[kPathSize] = "";
     std::string text;
     if (w16::read_start_file("project.dat", kPathSize + 2, text, "landeye")) {
-        scanner s(text);
-        scan_token(s, dir, sizeof dir);
+        w16::Scanner s(text);
+        w16::scan_whole_token(s, dir, sizeof dir);
     }
     if (std::strcmp(dir, project_dir) == 0) return false;
     std::snprintf(project_dir, sizeof project_dir, "%s", dir);

@@ -13,7 +13,6 @@
 //                   (graph3*.cpp; its own map)
 //   trig.h          fixed-point trigonometry (trig.cpp over tables that gen/ makes at build time)
 //   wrap.h          the 16-bit integer arithmetic of the 3D core
-//   text_scan.h     scanf-like reading of the viewer's text files (text_scan.cpp)
 #pragma once
 
 #include "win16.h"

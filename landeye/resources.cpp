@@ -3,6 +3,9 @@
 #include "ids.h"
 #include "landeye.h"
 
+#include "win16_host.h"
+#include "layout.h"
+
 LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 namespace {
@@ -40,7 +43,7 @@ Its files, keys and environment variables: the manual page landeye(1).
 )";
 
 const w16::Program viewer{"landeye", &resources, {{"WNDPROC", WNDPROC}}, nullptr,
-                          kUsage, kViewerVersion, "QOR", "qor-landeye"};
+                          kUsage, kViewerVersion, "QOR", "qor-landeye", &kit_layout};
 
 }  // namespace
 

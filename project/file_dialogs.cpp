@@ -3,6 +3,8 @@
 // kit's templates, and the copy of one item file into the project.
 #include "dialogs.h"
 
+#include "win16_host.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>

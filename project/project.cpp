@@ -6,6 +6,7 @@
 #include "dialogs.h"
 #include "ids.h"
 #include "tile.h"
+#include "win16_host.h"
 
 #include <cstdio>
 #include <cstring>

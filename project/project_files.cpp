@@ -5,7 +5,7 @@
 //   qor.qpj       project directory world name / width height / colour file / latitude longitude
 //   index.dat     tools TEMPLATE/   a count, then that many template file names (read only)
 //
-// All are text, written with CR LF and read with the formatted-input rules below, so any
+// All are text, written with CR LF and read with the layer's scanner (w16::Scanner), so any
 // white space separates values and values hold no blanks. proj_dir is empty (the current
 // directory) or ends in '/', so project files are proj_dir followed directly by the name;
 // start-directory and tools files are "%s/%s", template files "%s/TEMPLATE/%s". A path that
@@ -14,6 +14,7 @@
 #include "project.h"
 
 #include "tile.h"
+#include "win16_host.h"
 
 #include <cerrno>
 #include <climits>
@@ -36,74 +37,25 @@ HDC panel_dc = 0;
 constexpr size_t kTextLimit = 64 * 1024;  // far beyond any text file of this kit
 
 // ---- formatted reading
-
-// The C library's scanf rules as these files use them: "%s" skips white space (CR too, so CR
-// LF and LF files read alike) and takes the next token of non-blank characters; "%d" skips
-// white space and reads an optionally signed decimal, and consumes nothing when no number
-// follows, leaving that token to the next read.
-struct scanner {
-    const char* p;
-    const char* end;
-};
+//
+// The layer's scanner (w16::Scanner) reads these files by the C library's scanf rules: "%s"
+// skips white space (CR too, so CR LF and LF files read alike) and takes the next token of
+// non-blank characters; "%d" skips white space and reads an optionally signed decimal into
+// 16 bits, and consumes nothing when no number follows, leaving that token to the next read.
+// A path too long for its buffer would name another file, so it is refused
+// (w16::scan_whole_token); a name too long is cut (w16::scan_cut_token).
 
 static bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-static void skip_space(scanner& s) {
-    while (s.p < s.end && is_space(*s.p)) s.p++;
-}
-
-// "%s" into a buffer of `size` bytes: a longer token is cut to fit and consumed whole.
-static bool scan_token(scanner& s, char* out, size_t size) {
-    skip_space(s);
-    if (s.p == s.end) return false;
-    const char* start = s.p;
-    while (s.p < s.end && !is_space(*s.p)) s.p++;
-    // A token longer than the buffer is cut where a character ends.
-    size_t n = w16::utf8_fit(start, size_t(s.p - start), size - 1);
-    std::memcpy(out, start, n);
-    out[n] = '\0';
-    return true;
-}
-
-// "%s" of a path: one that does not fit its buffer would name another file, so it is
-// refused, consumed whole and left empty.
-static bool scan_path(scanner& s, char* out, size_t size) {
-    skip_space(s);
-    const char* start = s.p;
-    if (!scan_token(s, out, size)) return false;
-    if (size_t(s.p - start) < size) return true;
-    out[0] = '\0';
-    return false;
-}
-
-// "%d" into a 16-bit int, which keeps the low 16 bits of the number read (40000 is -25536).
-static bool scan_int(scanner& s, int16_t& out) {
-    skip_space(s);
-    const char* p = s.p;
-    bool negative = p < s.end && *p == '-';
-    if (p < s.end && (*p == '+' || *p == '-')) p++;
-    if (p == s.end || !is_digit(*p)) return false;
-    uint16_t v = 0;  // the number modulo 65536, however many digits it has
-    for (; p < s.end && is_digit(*p); p++) v = uint16_t(v * 10u + unsigned(*p - '0'));
-    out = int16_t(negative ? uint16_t(0u - v) : v);
-    s.p = p;
-    return true;
-}
 
 // Reads a whole text file for scanning; false when it cannot be opened.
-static bool open_text(const char* path, std::string& text, scanner& s) {
-    if (!w16::read_host_file(path, kTextLimit, text)) return false;
-    s = {text.data(), text.data() + text.size()};
-    return true;
+static bool open_text(const char* path, std::string& text) {
+    return w16::read_host_file(path, kTextLimit, text);
 }
 
 // The same for a file of the start directory, which others may be able to write to: there
 // only the user's own file is taken (a stranger's would choose the tools run, or the project).
-static bool open_start_text(const char* path, std::string& text, scanner& s) {
-    if (!w16::read_start_file(path, kTextLimit, text, "project")) return false;
-    s = {text.data(), text.data() + text.size()};
-    return true;
+static bool open_start_text(const char* path, std::string& text) {
+    return w16::read_start_file(path, kTextLimit, text, "project");
 }
 
 // A name of qor.qpj as the file holds it and as the buffer keeps it: one too long for its
@@ -113,10 +65,10 @@ struct read_name {
 };
 static read_name world_name_read, colour_file_read;
 
-static void scan_name(scanner& s, char* out, size_t size, read_name& read) {
-    skip_space(s);
+static void scan_name(w16::Scanner& s, char* out, size_t size, read_name& read) {
     const char* start = s.p;
-    if (!scan_token(s, out, size)) return;
+    if (!w16::scan_cut_token(s, out, size)) return;
+    while (is_space(*start)) start++;
     read.whole.assign(start, s.p);
     read.kept = out;
 }
@@ -235,12 +187,12 @@ int16_t setup_start() {
     if (!getcwd(start_dir, sizeof start_dir)) snprintf(start_dir, sizeof start_dir, ".");
 
     std::string text;
-    scanner s;
-    if (open_start_text(start_filename("project.dat"), text, s) && scan_path(s, proj_dir, sizeof proj_dir)) {
+    if (open_start_text(start_filename("project.dat"), text)) {
+        w16::Scanner s(text);
         // A directory written without its '/' gets one, so names still append directly;
         // one that leaves no room for it is refused. A token that starts with a NUL byte
         // reads as an empty name: no directory, the current one stays.
-        size_t n = strlen(proj_dir);
+        size_t n = w16::scan_whole_token(s, proj_dir, sizeof proj_dir) ? strlen(proj_dir) : 0;
         if (n > 0 && proj_dir[n - 1] != '/') {
             if (n + 1 < sizeof proj_dir)
                 snprintf(proj_dir + n, sizeof proj_dir - n, "/");
@@ -248,10 +200,11 @@ int16_t setup_start() {
                 proj_dir[0] = '\0';
         }
     }
-    if (open_start_text(start_filename("romtools.dat"), text, s)) {
+    if (open_start_text(start_filename("romtools.dat"), text)) {
         // A relative tools directory lies in the start directory, wherever the program is
         // when it starts a tool or reads a template.
-        if (scan_path(s, tools_dir, sizeof tools_dir) && tools_dir[0] != '/') {
+        w16::Scanner s(text);
+        if (w16::scan_whole_token(s, tools_dir, sizeof tools_dir) && tools_dir[0] != '/') {
             char relative[PATH_SIZE];
             snprintf(relative, sizeof relative, "%s", tools_dir);
             path_format(tools_dir, "%s/%s", start_dir, relative);
@@ -300,12 +253,12 @@ void set_start() {
 int16_t read_qor_qpj() {
     snprintf(proj_path, sizeof proj_path, "%s", proj_filename("qor.qpj"));
     std::string text;
-    scanner s;
-    if (!open_text(proj_path, text, s)) return 0;
+    if (!open_text(proj_path, text)) return 0;
+    w16::Scanner s(text);
     scan_name(s, world_name, sizeof world_name, world_name_read);
-    if (scan_int(s, width)) scan_int(s, height);
+    if (w16::scan_int16(s, width)) w16::scan_int16(s, height);
     scan_name(s, colour_file, sizeof colour_file, colour_file_read);
-    if (scan_int(s, latitude)) scan_int(s, longitude);
+    if (w16::scan_int16(s, latitude)) w16::scan_int16(s, longitude);
     width = clamp_tiles(width);
     height = clamp_tiles(height);
     resize();
@@ -349,14 +302,14 @@ void read_index() {
     int fd = templates < 0 ? -1 : open_template(templates, "index.dat", nullptr);
     if (templates >= 0) close(templates);
     if (fd < 0 || !w16::read_open_host_file(fd, kTextLimit, text)) return;
-    scanner s = {text.data(), text.data() + text.size()};
+    w16::Scanner s(text);
     int16_t count;
-    if (!scan_int(s, count)) return;
+    if (!w16::scan_int16(s, count)) return;
     const int16_t slots = int16_t(sizeof template_names / sizeof *template_names);
     int16_t n = 0;
     while (n < count && n < slots) {
         char name[kNameSize];
-        if (!scan_token(s, name, sizeof name)) break;
+        if (!w16::scan_cut_token(s, name, sizeof name)) break;
         if (!(template_names[n] = static_cast<char*>(malloc(kNameSize)))) break;
         snprintf(template_names[n], kNameSize, "%s", name);
         n++;

@@ -4,6 +4,9 @@
 #include "ids.h"
 #include "project.h"
 
+#include "win16_host.h"
+#include "layout.h"
+
 LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT WNDPROCE(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -83,7 +86,7 @@ Its files and environment variables: the manual page project(1).
 
 const w16::Program manager{"project", &resources, {{"WNDPROC", WNDPROC}, {"WNDPROCE", WNDPROCE}},
                               "../share/qor/",  // the help page, installed by the kit
-                              kUsage, kManagerVersion, "QOR", "qor-project"};
+                              kUsage, kManagerVersion, "QOR", "qor-project", &kit_layout};
 
 }  // namespace
 

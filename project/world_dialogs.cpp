@@ -6,6 +6,8 @@
 #include "dialogs.h"
 #include "ids.h"
 
+#include "win16_host.h"
+
 #include <cstdio>
 #include <cstdlib>
 

@@ -2,6 +2,7 @@
 // program that has a command line of its own (win16.h, Program), starts the layer for the
 // program, calls its WINMAIN with the previous instance and the command line, and ends.
 #include "win16.h"
+#include "win16_host.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

@@ -3,13 +3,15 @@
 // starts it) and STANDIN_TITLE (the editor's name, as its button shows it); it says what it
 // is and ends.
 #include "win16.h"
+#include "win16_host.h"
+#include "layout.h"
 
 namespace {
 const w16::Resources no_resources;
 }
 
 const w16::Program& w16::program() {
-    static const Program standin{STANDIN_PROGRAM, &no_resources, {}};
+    static const Program standin{.name = STANDIN_PROGRAM, .resources = &no_resources, .layout = &kit_layout};
     return standin;
 }
 

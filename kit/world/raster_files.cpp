@@ -11,6 +11,7 @@
 #include "world.h"
 
 #include "win16.h"
+#include "win16_host.h"
 
 #include <cpl_error.h>
 #include <cpl_minixml.h>

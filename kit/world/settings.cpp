@@ -4,6 +4,7 @@
 #include "world.h"
 
 #include "win16.h"
+#include "win16_host.h"
 
 #include <cstdlib>
 #include <cstring>

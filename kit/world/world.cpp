@@ -3,7 +3,9 @@
 // (or, where the project has none for it, generates one), writes it to the hand-over file and
 // announces it to the Terrain Viewer. It opens no window.
 #include "win16.h"
+#include "win16_host.h"
 #include "world.h"
+#include "layout.h"
 
 #include <cerrno>
 #include <chrono>
@@ -60,7 +62,7 @@ bool make_tile(const WorldArgs& args, const char* dir, int spacing, int16_t* hei
 }  // namespace
 
 const w16::Program& w16::program() {
-    static const Program world{"world", &no_resources, {}};
+    static const Program world{.name = "world", .resources = &no_resources, .layout = &kit_layout};
     return world;
 }
 

@@ -5,6 +5,8 @@
 // DEMO_PING shows its parameters in a box captioned "Ping". With --stubborn on the command
 // line the main window refuses to close.
 #include "win16.h"
+#include "win16_host.h"
+#include "layout.h"
 
 #include <cstdio>
 #include <cstring>
@@ -78,7 +80,9 @@ LRESULT main_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 
 const w16::Program& w16::program() {
     static const w16::Resources res;
-    static const w16::Program p{"demo", &res, {{"DemoProc", main_proc}, {"DemoChildProc", child_proc}}};
+    static const w16::Program p{.name = "demo", .resources = &res,
+                                .exports = {{"DemoProc", main_proc}, {"DemoChildProc", child_proc}},
+                                .layout = &kit_layout};
     return p;
 }
 

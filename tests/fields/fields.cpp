@@ -3,6 +3,8 @@
 // byte for byte, to "fields.txt" in the working directory. The menu "&Field" has "&Clear",
 // which empties the field.
 #include "win16.h"
+#include "win16_host.h"
+#include "layout.h"
 
 namespace {
 
@@ -31,7 +33,8 @@ LRESULT main_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 
 const w16::Program& w16::program() {
     static const w16::Resources res{{{"FIELDS", w16::MenuDef{{{"&Field", 0, {{"&Clear", kClear, {}}}}}}}}, {}, {}, {}};
-    static const w16::Program p{"fields", &res, {{"FieldsProc", main_proc}}};
+    static const w16::Program p{.name = "fields", .resources = &res, .exports = {{"FieldsProc", main_proc}},
+                                .layout = &kit_layout};
     return p;
 }
 

@@ -5,6 +5,7 @@
 #include "ground.h"
 #include "landscape.h"
 #include "test_support.h"
+#include "win16_host.h"
 
 #include <gtest/gtest.h>
 

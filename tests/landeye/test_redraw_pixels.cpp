@@ -11,6 +11,8 @@
 #include "landscape.h"
 #include "test_support.h"
 
+#include "win16_host.h"
+
 #include <gtest/gtest.h>
 
 #include <cinttypes>

@@ -4,6 +4,7 @@
 #include "landeye.h"
 
 #include "test_support.h"
+#include "win16_host.h"
 
 #include <gtest/gtest.h>
 

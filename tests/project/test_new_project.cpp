@@ -3,6 +3,8 @@
 #include "project.h"
 #include "test_support.h"
 
+#include "win16_host.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -2,6 +2,8 @@
 // share: window classes, the queue drained, recorded messages.
 #include "test_support.h"
 
+#include "win16_host.h"
+
 #include <cstdlib>
 #include <set>
 

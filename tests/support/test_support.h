@@ -4,6 +4,7 @@
 #pragma once
 
 #include "win16.h"
+#include "win16_host.h"
 
 #include <gtest/gtest.h>
 

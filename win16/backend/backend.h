@@ -89,13 +89,12 @@ std::unique_ptr<Backend> headless_backend(int width, int height);
 // The real screen through SDL2, reporting to `events`; null (with the reason on standard
 // error, one line) when it cannot open. SDL, X and what they load stay out of the process
 // until this is called: the screen is a module of its own, opened here (RTLD_NOW, never
-// closed) from where the program's build tree or install layout keeps it.
-std::unique_ptr<Backend> sdl_backend(HostEvents& events);
-// Where the module lies for the program in file `program` (an absolute path without links):
-// the build tree's when the program is in the build tree, else the one under the prefix of
-// an install layout the program lies in (its bin or the kit's tools directory); empty when
-// the program lies in neither.
-std::string sdl_module_path(const std::string& program);
+// closed) from where the program's layout says it lies (nowhere without a layout).
+std::unique_ptr<Backend> sdl_backend(HostEvents& events, const Layout* layout);
+// Where the module lies for the program in file `program` (an absolute path without links)
+// with `layout`: the layout's module directory under the prefix of the first of its program
+// directories that the program lies in; empty when it lies in none.
+std::string sdl_module_path(const std::string& program, const Layout& layout);
 // The module's one entry point, which sdl_backend looks up: the screen, or null with the
 // reason on standard error. The caller owns what it returns.
 extern "C" Backend* w16_sdl_screen(HostEvents& events);

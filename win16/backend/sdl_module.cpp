@@ -1,12 +1,12 @@
 // sdl_module.cpp: opens the real screen's module (win16_sdl.so, made from sdl.cpp) when a
 // program first uses the real screen, so that programs that stay headless (scripts, tests,
-// the world editor) never load SDL, X and the libraries they bring.
+// programs without windows) never load SDL, X and the libraries they bring.
 //
 // The module is looked for only where this program's own files lie, never on a search path
-// nor beside a program that was copied elsewhere: a program in the install layout's bin
-// directory or the kit's tools directory opens the one under the same prefix's libexec/qor.
-// The build tree has the same layout (its tools directory is kit/tools), so that nothing of
-// the build's own path is compiled in.
+// nor beside a program that was copied elsewhere: a program that lies in one of the
+// directories its layout names (its bin, its family's tools directory) opens the one in the
+// layout's module directory under the same prefix. A build tree is laid out the same, so that
+// nothing of the build's own path is compiled in.
 #include "backend.h"
 
 #include <dlfcn.h>
@@ -36,18 +36,26 @@ bool ends_with(const std::string& s, const std::string& suffix) {
 
 }  // namespace
 
-std::string sdl_module_path(const std::string& program) {
+std::string sdl_module_path(const std::string& program, const Layout& layout) {
     std::string dir = program.substr(0, program.rfind('/') + 1);
-    for (const char* installed : {"/" W16_INSTALL_BINDIR "/", "/" W16_INSTALL_TOOLSDIR "/", "/kit/tools/"}) {
+    for (const char* lies_in : layout.program_dirs) {
+        std::string installed = "/";
+        installed.append(lies_in).append("/");
         if (ends_with(dir, installed))
-            return dir.substr(0, dir.size() - std::string(installed).size()) + "/" W16_SDL_MODULE_INSTALLED;
+            return dir.substr(0, dir.size() - installed.size())
+                .append("/").append(layout.module_dir).append("/win16_sdl.so");
     }
     return {};
 }
 
-std::unique_ptr<Backend> sdl_backend(HostEvents& events) {
+std::unique_ptr<Backend> sdl_backend(HostEvents& events, const Layout* layout) {
     std::string program = own_file();
-    std::string path = sdl_module_path(program);
+    if (!layout) {
+        std::fprintf(stderr, "win16: %s names no layout, so the SDL screen's module is not known; "
+                     "running headless\n", program.c_str());
+        return nullptr;
+    }
+    std::string path = sdl_module_path(program, *layout);
     if (path.empty()) {
         std::fprintf(stderr, "win16: %s lies neither in its build tree nor in an install layout, so the SDL "
                      "screen's module is not known; running headless\n", program.c_str());

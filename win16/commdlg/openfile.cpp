@@ -29,7 +29,7 @@
 // the extension in the path, and the chosen filter's 1-based index. A path or title longer
 // than its buffer makes the call fail with nothing written: a cut path would name another
 // file.
-#include "user/user.h"
+#include "user.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -327,7 +327,7 @@ void ok(HWND dlg, FileDialog& d) {
 
 BOOL file_dialog_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lparam) {
     if (msg == WM_INITDIALOG) {
-        FileDialog* d = ptr_as<FileDialog>(lparam);
+        FileDialog* d = pointer_of_key_as<FileDialog>(lparam);
         if (!d) return FALSE;
         open_dialogs[dlg] = d;
         HWND types = item(dlg, kTypes);

@@ -1,7 +1,7 @@
 // bitmap.cpp: bitmaps. CreateCompatibleBitmap makes 32-bit bitmaps; LoadBitmap decodes a BMP
 // of the running program's resources (looked up by name, case-insensitively, as resource
 // names are on the platform).
-#include "gdi/gdi.h"
+#include "gdi.h"
 
 #include <strings.h>
 

@@ -3,7 +3,7 @@
 // through a colour table or 24 bits per pixel, rows bottom-up (positive height) or top-down
 // (negative height), each row padded to 4 bytes. Every size and count is checked against the
 // bytes there are before anything is allocated; anything else is refused.
-#include "gdi/gdi.h"
+#include "gdi.h"
 
 namespace w16 {
 namespace {

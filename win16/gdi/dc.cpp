@@ -3,7 +3,7 @@
 // hooks of core.h, draws into a window's surface with DC (0, 0) at the client area's top-left,
 // inside USER's clip rectangle. Either may have a clip region, kept in DC coordinates and
 // intersected with the bitmap or USER's clip whenever something is drawn.
-#include "gdi/gdi.h"
+#include "gdi.h"
 
 #include <algorithm>
 

@@ -13,8 +13,8 @@
 // wider than it), so text never draws outside the rectangle it measures and an opaque
 // background cell always covers it. Ink above or below the cell (a stacked accent of a
 // script beyond Latin-1) is cut off at the cell, for the same reason.
-#include "gdi/font.h"
-#include "gdi/gdi.h"
+#include "font.h"
+#include "gdi.h"
 
 #include <algorithm>
 #include <cstdlib>

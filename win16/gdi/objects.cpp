@@ -1,7 +1,7 @@
 // objects.cpp: pens, brushes, the system font, rectangular regions, the stock objects and
 // DeleteObject. Objects are plain records behind handles; a DC's hold on one is counted in
 // Object::selected, and an object that is held or stock is never deleted.
-#include "gdi/gdi.h"
+#include "gdi.h"
 
 #include <algorithm>
 #include <array>

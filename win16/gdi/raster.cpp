@@ -13,7 +13,7 @@
 //     surface, R2_BLACK and R2_WHITE write black and white, R2_NOP writes nothing.
 // Callers clip: every primitive writes only inside the clip rectangle it is given, which lies
 // within the surface. Builds with assertions check that at every entry point.
-#include "gdi/gdi.h"
+#include "gdi.h"
 
 #include <algorithm>
 #include <array>
@@ -154,8 +154,8 @@ inline void put(uint32_t& p, uint32_t px, int16_t rop) { p = rop == R2_COPYPEN ?
 // A line that lies wholly inside the clip: the steps of raster_line without a clip test per
 // pixel, and without a branch on each step's direction (masks instead), since those
 // branches are a coin toss for a slanting line. One pixel per step of the longer axis,
-// max(dx, -dy) in all, the first the start point; most edges of a far terrain cell have
-// only that one.
+// max(dx, -dy) in all, the first the start point; most edges of a small figure far from the
+// viewer have only that one.
 inline void line_inside(Surface& s, int x0, int y0, int x1, int y1, uint32_t px, int16_t rop) {
     const int dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y0 - y1 : y1 - y0;  // dy <= 0
     int n = std::max(dx, -dy);
@@ -228,8 +228,8 @@ const ShortRuns& short_runs_for(int width) {
 }
 
 // A polygon of at most kSmallPoints points in R2_COPYPEN whose bounding box spans at most
-// kSmall pixels each way and lies inside the clip: the cells of a terrain view, a few pixels
-// each, by the thousand. The general fill's set-up (an edge table, 64-bit steps with their
+// kSmall pixels each way and lies inside the clip: small convex figures of a few pixels
+// each, drawn by the thousand (a mesh seen from afar). The general fill's set-up (an edge table, 64-bit steps with their
 // remainders) costs more than such a figure has pixels, so each scan line here finds its
 // crossings afresh by the formula of raster_polygon_fill, in coordinates relative to the
 // box, where the products stay small; then the outline is drawn over the fill as lines,
@@ -289,7 +289,7 @@ constexpr int kSmall = 16, kSmallPoints = 8;
 }
 
 // A triangle or quadrilateral whose bounding box spans at most kTinySpan pixels each way (a
-// far terrain cell, of a pixel or two): its pixels depend only on where its points lie in
+// convex figure of a pixel or two): its pixels depend only on where its points lie in
 // the box, 9 places each, so draw_small works out once which pixels of the 3 x 3 box it
 // fills and which it outlines, on a scratch surface, and the figure is then a lookup and a
 // store per pixel. tiny_masks, one entry for every placing of three or four points, holds
@@ -344,8 +344,8 @@ void draw_tiny(Surface& s, const RECT& clip, const POINT* pts, int n, int ox, in
     if (x + kTinySpan < clip.right && y + kTinySpan < clip.bottom) {
         // The whole 3 x 3 box lies within the clip: every pixel of it is read and written
         // back, changed or not, so that the loop has a fixed length and no branch on the
-        // mask. A far cell's count of pixels varies too much from cell to cell for a branch
-        // to guess, and this is the commonest figure of a terrain's picture.
+        // mask. Such a figure's count of pixels varies too much from one to the next for a
+        // branch to guess, and in a picture of a mesh seen from afar it is the commonest.
         const uint32_t f = fill ? *fill : 0, q = pen ? *pen : 0;
         for (int k = 0; k < kTinyPlaces; ++k) {
             uint32_t& px = p[tiny_offsets[k]];

@@ -1,8 +1,8 @@
 // text.cpp: TextOut, GetTextExtent and GetTextMetrics over the system font of font.h. Every
 // DC uses the system font (the only font there is). A text's cell is text_width x font_height
 // pixels with its top-left at the point given.
-#include "gdi/font.h"
-#include "gdi/gdi.h"
+#include "font.h"
+#include "gdi.h"
 
 using namespace w16;
 

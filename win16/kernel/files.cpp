@@ -178,18 +178,23 @@ static int write_all(int fd, const char* data, size_t size) {
 // ---- temporary files
 //
 // A rewrite goes to a temporary file beside its target (so that the rename stays on one file
-// system) named ".~qor" and 16 random hex digits: short, so that any target whose own path
-// fits has one that fits too, and never the name of a file of the user. Its writer holds an
+// system) named by the program's prefix (Layout::temp_prefix, ".~w16" without one) and 16
+// random hex digits: short, so that any target whose own path fits has one that fits too,
+// and never the name of a file of the user. Its writer holds an
 // advisory lock on it from its making to its rename. The file of a writer that was killed
 // outright is removed by the next rewrite in that directory; a writer that is told to end
 // (hang-up, interrupt, termination) removes its own first.
 
-constexpr char kTempPrefix[] = ".~qor";
+static std::string temp_prefix = ".~w16";
 constexpr size_t kTempHex = 16;
 
+void set_temp_prefix(const char* prefix) {
+    if (prefix && *prefix) temp_prefix = prefix;
+}
+
 static bool is_temp_name(const char* name) {
-    const size_t prefix = sizeof kTempPrefix - 1;
-    if (std::strncmp(name, kTempPrefix, prefix) != 0 || std::strlen(name) != prefix + kTempHex) return false;
+    const size_t prefix = temp_prefix.size();
+    if (std::strncmp(name, temp_prefix.c_str(), prefix) != 0 || std::strlen(name) != prefix + kTempHex) return false;
     for (const char* p = name + prefix; *p; ++p)
         if (!((*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f'))) return false;
     return true;
@@ -344,7 +349,7 @@ int begin_replace(const char* path, unsigned mode, std::string* temp) {
         }
         char hex[kTempHex + 1];
         std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(r));
-        *temp = dir + kTempPrefix + hex;
+        *temp = dir + temp_prefix + hex;
         // O_EXCL with O_NOFOLLOW: a name somebody else planted, file or link, is never used.
         int fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
         if (fd < 0 && errno == EEXIST) continue;
@@ -427,7 +432,7 @@ int begin_directory(const char* path, std::string* temp) {
         }
         char hex[kTempHex + 1];
         std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(r));
-        *temp = dir + kTempPrefix + hex;
+        *temp = dir + temp_prefix + hex;
         if (temp->size() >= sizeof temp_dir_name) {
             errno = ENAMETOOLONG;
             return -1;

@@ -26,7 +26,7 @@ LPARAM pointer_key(const void* p) {
     return LPARAM(key);
 }
 
-void* ptr(LPARAM key) {
+void* pointer_of_key(LPARAM key) {
     const uint32_t k = uint32_t(key);
     if (k == 0) return nullptr;
     const Slot& s = slots[k % kSlots];

@@ -11,7 +11,7 @@
 // The thick frame of the default button: inside a dialog the focused push button has it,
 // and while no push button has the focus the BS_DEFPUSHBUTTON ones have it; elsewhere
 // exactly the BS_DEFPUSHBUTTON ones.
-#include "gdi/font.h"
+#include "font.h"
 #include "user.h"
 
 #include <map>

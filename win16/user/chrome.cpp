@@ -3,8 +3,8 @@
 // the system-menu, minimize and maximize boxes the window's style has). These
 // parts belong to no device context, so they are drawn here, with GDI's raster primitives
 // but not through a DC.
-#include "gdi/font.h"
-#include "gdi/gdi.h"
+#include "font.h"
+#include "gdi.h"
 #include "user.h"
 
 #include <algorithm>

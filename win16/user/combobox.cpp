@@ -10,7 +10,7 @@
 // less that, is the height of the list (at least one entry). The field has a black 1-pixel
 // border; the button is the last kButton pixels of it; text starts kTextLeft pixels in. With
 // the focus the text is drawn white on dark blue. The window text is the selected entry's.
-#include "gdi/font.h"
+#include "font.h"
 #include "user.h"
 
 #include <algorithm>
@@ -254,7 +254,7 @@ LRESULT combobox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lparam) {
         return LRESULT(window(h)->title.size());
     case WM_SETTEXT: {
         // A drop-down list shows only entries: the text selects the entry that equals it.
-        const char* text = ptr_as<const char>(lparam);
+        const char* text = pointer_of_key_as<const char>(lparam);
         LRESULT n = c.list ? SendMessage(c.list, LB_GETCOUNT, 0, 0) : 0;
         for (LRESULT i = 0; text && i < n; ++i) {
             std::string t(size_t(SendMessage(c.list, LB_GETTEXTLEN, WPARAM(i), 0)), '\0');

@@ -2,7 +2,7 @@
 // notifying the parent, answering WM_GETTEXT, and painting straight onto
 // the top-level surface inside BeginPaint/EndPaint (the layer's own drawing, so it leaves no
 // TextOut lines in the trace).
-#include "gdi/gdi.h"
+#include "gdi.h"
 #include "user.h"
 
 #include <algorithm>
@@ -27,7 +27,7 @@ void notify_parent(HWND control, WORD code) {
 }
 
 LRESULT text_out(const std::string& text, WPARAM max, LPARAM buf) {
-    char* out = ptr_as<char>(buf);
+    char* out = pointer_of_key_as<char>(buf);
     if (!out || max == 0) return 0;
     size_t n = utf8_fit(text.data(), text.size(), size_t(max - 1));
     std::memcpy(out, text.data(), n);

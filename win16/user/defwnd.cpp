@@ -27,10 +27,10 @@ LRESULT DefWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         if (!is_top_level(win)) return SendMessage(win->parent, msg, wp, lp);
         return 0;
     case WM_SETTEXT:
-        SetWindowText(w, ptr_as<const char>(lp));
+        SetWindowText(w, pointer_of_key_as<const char>(lp));
         return TRUE;
     case WM_GETTEXT:
-        return GetWindowText(w, ptr_as<char>(lp), int16_t(std::min<WPARAM>(wp, 0x7FFF)));
+        return GetWindowText(w, pointer_of_key_as<char>(lp), int16_t(std::min<WPARAM>(wp, 0x7FFF)));
     case WM_GETTEXTLENGTH:
         return GetWindowTextLength(w);
     case WM_ERASEBKGND: {

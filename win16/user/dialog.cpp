@@ -17,7 +17,7 @@
 // keeps these keys for itself when its WM_GETDLGCODE says so (DLGC_WANTALLKEYS, or
 // DLGC_WANTTAB for Tab). The commands carry lParam MAKELONG(control of that id, BN_CLICKED)
 // and are not given while that control is disabled.
-#include "gdi/font.h"
+#include "font.h"
 #include "user.h"
 
 #include <algorithm>

@@ -16,7 +16,7 @@
 // (and Ctrl+Insert, Shift+Delete, Shift+Insert) copy, cut and paste, with the text of the
 // desktop's clipboard on a real screen. Gaining the focus selects the whole text, as the dialog manager of the
 // platform has it; a click then places the caret, and dragging selects.
-#include "gdi/font.h"
+#include "font.h"
 #include "user.h"
 
 #include <algorithm>
@@ -270,7 +270,7 @@ LRESULT edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_SETTEXT: {
-        const char* text = ptr_as<const char>(lp);
+        const char* text = pointer_of_key_as<const char>(lp);
         std::string t = text ? text : "";
         fit(t, kMaxLimit);
         text_of(h) = t;

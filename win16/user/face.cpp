@@ -1,6 +1,6 @@
 // face.cpp: the 3D look of the layer's controls, drawn straight onto the top-level surface
 // while a control paints (between BeginPaint and EndPaint).
-#include "gdi/gdi.h"
+#include "gdi.h"
 #include "user.h"
 
 namespace w16 {

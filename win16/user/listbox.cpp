@@ -10,7 +10,7 @@
 // shown). LBS_SORT keeps entries in case-insensitive order as they are added; LBS_NOTIFY
 // sends LBN_SELCHANGE when a person changes the selection and LBN_DBLCLK for a second click
 // on the same entry within kDoubleClickMs.
-#include "gdi/font.h"
+#include "font.h"
 #include "user.h"
 
 #include <algorithm>
@@ -245,7 +245,7 @@ LRESULT listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETTEXT:
-        SetWindowText(h, ptr_as<const char>(lp));
+        SetWindowText(h, pointer_of_key_as<const char>(lp));
         return TRUE;
     case WM_GETTEXT:
         return text_out(window(h)->title, wp, lp);
@@ -297,11 +297,11 @@ LRESULT listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
 
     case LB_ADDSTRING: {
-        const char* text = ptr_as<const char>(lp);
+        const char* text = pointer_of_key_as<const char>(lp);
         return text ? add(h, lb, text) : LB_ERR;
     }
     case LB_INSERTSTRING: {
-        const char* text = ptr_as<const char>(lp);
+        const char* text = pointer_of_key_as<const char>(lp);
         if (!text || index < -1 || index > count(lb)) return LB_ERR;
         return insert(h, lb, index == -1 ? count(lb) : index, text);
     }
@@ -329,7 +329,7 @@ LRESULT listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return in_range ? LRESULT(index) : LB_ERR;
     case LB_GETTEXT: {
         // As on the platform the buffer has no size: the caller makes it LB_GETTEXTLEN + 1.
-        char* out = ptr_as<char>(lp);
+        char* out = pointer_of_key_as<char>(lp);
         if (!in_range || !out) return LB_ERR;
         const std::string& t = lb.items[size_t(index)];
         std::memcpy(out, t.c_str(), t.size() + 1);
@@ -338,7 +338,7 @@ LRESULT listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case LB_GETTEXTLEN:
         return in_range ? LRESULT(lb.items[size_t(index)].size()) : LB_ERR;
     case LB_FINDSTRING: case LB_SELECTSTRING: {
-        const char* text = ptr_as<const char>(lp);
+        const char* text = pointer_of_key_as<const char>(lp);
         if (!text || count(lb) == 0) return LB_ERR;
         int i = find_prefix(lb, index, text);
         if (i < 0) return LB_ERR;
@@ -347,7 +347,7 @@ LRESULT listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case LB_DIR: {
         std::vector<std::string> names;
-        if (!dir_list(ptr_as<const char>(lp), wp, names)) return LB_ERR;
+        if (!dir_list(pointer_of_key_as<const char>(lp), wp, names)) return LB_ERR;
         LRESULT last = LB_ERR;
         for (const std::string& n : names)
             if ((last = add(h, lb, n)) == LB_ERRSPACE) break;

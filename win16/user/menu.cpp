@@ -13,7 +13,7 @@
 // at the strip's left edge; a pop-up item row is the font height plus 2, a separator (an
 // empty text) kSeparator rows with a black line across its middle; pop-up texts start
 // kPopupPad from the left, and the pop-up is its widest text plus twice that, plus its frame.
-#include "gdi/font.h"
+#include "font.h"
 #include "user.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 // of push buttons below, the first one the default and focused. Return gives the focused button,
 // a click the button clicked, Escape and the close box the cancelling one: Cancel, No, or OK
 // when it stands alone. The dialog manager gives Tab between the buttons.
-#include "gdi/font.h"
+#include "font.h"
 #include "user.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // for a window with WS_CLIPCHILDREN the pixels of its visible children are kept aside while
 // its DC is out and put back when it is released, so the parent's drawing never shows over
 // them.
-#include "gdi/gdi.h"
+#include "gdi.h"
 #include "user.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // is W16_SCREEN ("WIDTHxHEIGHT", default 640x480). USER's top-level windows are described to
 // the backend as host windows (title, place, size, kind), and what the backend reports of
 // them, in points of their surfaces, becomes screen input and window changes here.
-#include "backend/backend.h"
+#include "backend.h"
 #include "user.h"
 
 #include <algorithm>
@@ -136,8 +136,9 @@ std::unique_ptr<Backend> open_backend() {
     if (video && *video && std::strcmp(video, "sdl") != 0 && std::strcmp(video, "headless") != 0)
         std::fprintf(stderr, "win16: unknown W16_VIDEO=%s; using headless\n", video);
     if (want_sdl) {
-        if (auto b = sdl_backend(reports)) {
-            if (const Program* p = current_program(); p && p->desktop_entry) b->set_program_class(p->desktop_entry);
+        const Program* p = current_program();
+        if (auto b = sdl_backend(reports, p ? p->layout : nullptr)) {
+            if (p && p->desktop_entry) b->set_program_class(p->desktop_entry);
             return b;
         }  // else the reason is on standard error
     }

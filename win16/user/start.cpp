@@ -21,6 +21,7 @@ HINSTANCE start(const Program& prog, HINSTANCE* previous) {
         return instance_;
     }
     prog_ = &prog;
+    if (prog.layout) set_temp_prefix(prog.layout->temp_prefix);
     set_program_resources(prog.resources);
     if (const char* script = std::getenv("W16_SCRIPT"); script && *script) script_load(script);
     screen_open();

@@ -1,6 +1,7 @@
 // The real screen's module: where a program looks for it, and what a program does when it is
 // missing or is not the module (it runs headless and says why on one line).
 #include "backend/backend.h"
+#include "layout.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,10 @@ namespace {
 TEST(SdlModule, IsLookedForOnlyInTheProgramsOwnLayout) {
     char built[PATH_MAX];
     ASSERT_NE(realpath(QOR_BUILD_DIR, built), nullptr);
-    const std::string in_build = w16::sdl_module_path(std::string(built) + "/bin/landeye");
+    const std::string in_build = w16::sdl_module_path(std::string(built) + "/bin/landeye", kit_layout);
     ASSERT_FALSE(in_build.empty());
     EXPECT_TRUE(qt::file_exists(in_build)) << in_build;
-    EXPECT_EQ(w16::sdl_module_path(std::string(built) + "/kit/tools/world"), in_build);
+    EXPECT_EQ(w16::sdl_module_path(std::string(built) + "/kit/tools/world", kit_layout), in_build);
 
     const struct { const char* program; const char* module; } cases[] = {
         {"/usr/bin/landeye", "/usr/libexec/qor/win16_sdl.so"},
@@ -41,7 +42,11 @@ TEST(SdlModule, IsLookedForOnlyInTheProgramsOwnLayout) {
         {"/tmp/x/bin/../landeye", ""},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(w16::sdl_module_path(c.program), c.module) << c.program;
+    for (const auto& c : cases) EXPECT_EQ(w16::sdl_module_path(c.program, kit_layout), c.module) << c.program;
+    // Another program family's layout: the layer knows no directory of its own.
+    const w16::Layout other{".~o", "lib/other", {"games"}};
+    EXPECT_EQ(w16::sdl_module_path("/usr/games/o", other), "/usr/lib/other/win16_sdl.so");
+    EXPECT_EQ(w16::sdl_module_path("/usr/bin/o", other), "");
 }
 
 // The demo copied into a layout of its own with W16_VIDEO=sdl: it still makes its shot,
@@ -110,7 +115,7 @@ TEST(SdlModule, AModuleSwappedInAndOutIsNeverLoaded) {
     qt::write_file(demo, qt::read_file(qt::program_path("demo")));
     ASSERT_EQ(chmod(demo.c_str(), 0755), 0);
     const std::string module = qor + "/win16_sdl.so", hers = qor + "/hers.so";
-    qt::write_file(module, qt::read_file(w16::sdl_module_path(qt::program_path("demo"))));
+    qt::write_file(module, qt::read_file(w16::sdl_module_path(qt::program_path("demo"), kit_layout)));
     qt::write_file(hers, qt::read_file(QOR_NEIGHBOUR_MODULE));
     for (const std::string& f : {module, hers}) {
         ASSERT_EQ(chmod(f.c_str(), 0664), 0);

@@ -2,6 +2,7 @@
 // wait; a file left in a shared place is taken only when it is safely the user's; a rewrite
 // replaces the file whole and gives it the mode asked for, never one a neighbour planted,
 // never a file the user may not write, and leaves no temporary file behind.
+#include "core.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +274,31 @@ TEST(HostFiles, AKilledWritersTemporaryFileGoesWithTheNextRewrite) {
     kill(live, SIGTERM);
     waitpid(live, nullptr, 0);
     EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+// The temporary files are named by the program's layout (".~w16" before one is given): the
+// prefix and 16 hex digits. Only a left-over file of that naming is the layer's to remove.
+TEST(HostFiles, TemporaryFilesAreNamedAsTheProgramsLayoutSays) {
+    const auto made = [](const std::string& path) {
+        std::string temp;
+        int fd = w16::begin_replace(path.c_str(), 0666, &temp);
+        EXPECT_EQ(w16::end_replace(fd, temp, path.c_str(), false, 0), 0);
+        return temp.substr(temp.rfind('/') + 1);
+    };
+    const auto named = [](const std::string& name, const std::string& prefix) {
+        return name.size() == prefix.size() + 16 && name.compare(0, prefix.size(), prefix) == 0 &&
+               name.find_first_not_of("0123456789abcdef", prefix.size()) == std::string::npos;
+    };
+    qt::TempDir dir;
+    EXPECT_PRED2(named, made(dir.file("a")), ".~w16");
+    w16::set_temp_prefix(".~kit");
+    EXPECT_PRED2(named, made(dir.file("a")), ".~kit");
+    qt::write_file(dir.file(".~kit0123456789abcdef"), "left by a writer killed outright");
+    qt::write_file(dir.file(".~w160123456789abcdef"), "another program's");
+    made(dir.file("a"));
+    EXPECT_FALSE(qt::file_exists(dir.file(".~kit0123456789abcdef")));
+    EXPECT_TRUE(qt::file_exists(dir.file(".~w160123456789abcdef")));
+    w16::set_temp_prefix(".~w16");
 }
 
 // Start files in a directory others may write to are taken only when they are the user's;

@@ -21,6 +21,7 @@
 //   files.cpp     host files: names matched without regard to case, whole-file reads,
 //                 atomic rewrites, start files and who may write them
 //   dos.cpp       the DOS runtime's fnsplit on host paths
+//   text_scan.cpp scanf-like reading of the programs' text files (w16::Scanner)
 //   pointers.cpp  32-bit keys for pointers carried in message parameters
 //   keys.cpp      the keys of the US layout and their characters
 //   utf8.cpp      text as UTF-8: characters, boundaries, case folding
@@ -29,6 +30,7 @@
 
 #include "rect.h"
 #include "win16.h"
+#include "win16_host.h"
 
 #include <cstdio>
 #include <functional>
@@ -166,6 +168,11 @@ struct ClipboardHost {
 // error, when it cannot be made or is a symlink, not a directory, another user's or open to
 // group or others.
 const std::string& runtime_dir();
+
+// The start of the names of the temporary files and directories that replace_file,
+// begin_replace and begin_directory make (start() gives the program's Layout::temp_prefix;
+// ".~w16" until then, and when it is null or empty).
+void set_temp_prefix(const char* prefix);
 
 // The instance lock: true when another process of the program holds it (the new process is a
 // later copy). The lock is held until the process ends.
