@@ -5,8 +5,12 @@
 // samples), so a large file costs little more than a small one.
 //
 // Heights are metres once read: a band's scale and offset are applied and feet are converted.
-// Voids (no-data pixels, and values no place on earth has) are filled from the valid pixels
-// on their rim, whatever their size (void_fill.cpp).
+// The rasters are layered finest first: each sample takes its height from the finest raster
+// that holds valid pixels there, then the next finer one, and so on. Only where no raster
+// holds any are voids (no-data pixels, and values no place on earth has) filled from the valid
+// pixels on their rim in the finest raster that has the void, whatever its size
+// (void_fill.cpp). A sample lies in the data only where a file covers it: the holes of a
+// mosaic of tiles are outside the data, as is every place no file reaches.
 #include "world.h"
 
 #include <gdal.h>
@@ -19,6 +23,7 @@
 #include <ogr_srs_api.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -59,6 +64,13 @@ struct Raster {
     OGRSpatialReferenceH srs = nullptr;  // the dataset's own
     std::string unit;
     bool merged = false;         // read through a mosaic of it and its neighbours
+    // A mosaic: its members (indices of the rasters it joins) and each one's pixels in its
+    // grid (first column, first row, past the last column, past the last row); the pixels
+    // outside them all are holes, outside the data.
+    std::vector<size_t> members;
+    std::vector<std::array<int, 4>> parts;
+    std::string line;            // what the raster is, for the line that names it
+    int supplied = 0;            // samples whose heights it gave
     std::vector<double> px, py;  // pixel coordinates of each sample; NaN where not covered
     double fineness = 0;         // pixels per cell of four neighbouring samples
     int c_lo = 0, r_lo = 0, c_hi = 0, r_hi = 0;  // pixels around all covered samples
@@ -206,9 +218,7 @@ int place_samples(const Samples& s, Raster* r) {
 
 // Opens one file and finds where the samples lie in it. False, with the file closed, when
 // it cannot be used or covers no sample; a line on standard error says why it was not used.
-// used_line gets the line that names it when it is used.
-bool open_raster(const std::string& path, const std::string& root, const Samples& s, Raster* r,
-                 std::string* used_line) {
+bool open_raster(const std::string& path, const std::string& root, const Samples& s, Raster* r) {
     r->path = path;
     std::vector<std::string> siblings;
     if (std::string why = raster_refusal(path, root, &siblings); !why.empty()) {
@@ -234,6 +244,9 @@ bool open_raster(const std::string& path, const std::string& root, const Samples
         why = "holds no samples";
     } else if (is_image(r->ds, r->band)) {
         why = "is an image, not heights";
+    } else if (GDALGetRasterDataType(r->band) == GDT_Byte && r->unit.empty()) {
+        // A hillshade or a scanned map: 256 grey levels that declare no length are no heights.
+        why = "8-bit grey image, not heights";
     } else if (std::string blocks = block_refusal(r->ds); !blocks.empty()) {
         why = blocks;
     } else if (GDALGetGeoTransform(r->ds, gt) != CE_None || !r->srs) {
@@ -269,8 +282,8 @@ bool open_raster(const std::string& path, const std::string& root, const Samples
         GDALClose(r->ds);
         return false;
     }
-    *used_line = "world: " + path + ": " + GDALGetDriverShortName(GDALGetDatasetDriver(r->ds)) + ", " +
-                 pixel_size(r->srs, gt) + "\n";
+    r->line = "world: " + path + ": " + GDALGetDriverShortName(GDALGetDatasetDriver(r->ds)) + ", " +
+              pixel_size(r->srs, gt);
     return true;
 }
 
@@ -305,30 +318,63 @@ void join_mosaics(const Samples& s, std::vector<Raster>* rasters) {
             }
     for (size_t g = 0; g < n; ++g) {
         std::vector<GDALDatasetH> members;
-        std::string names;
+        std::vector<size_t> which;
         for (size_t k = 0; k < n; ++k)
             if (group[k] == g) {
                 members.push_back((*rasters)[k].ds);
-                names += (names.empty() ? "" : " + ") + (*rasters)[k].path;
+                which.push_back(k);
             }
         if (members.size() < 2) continue;
         GDALDatasetH vrt = GDALBuildVRT("", int(members.size()), members.data(), nullptr, nullptr, nullptr);
         if (!vrt) continue;  // read one by one as before
         Raster m = (*rasters)[g];
-        m.path = names;
+        m.path = "the mosaic of " + m.path + " and " + std::to_string(members.size() - 1) + " more";
         m.ds = vrt;
         m.band = GDALGetRasterBand(vrt, 1);
         m.width = GDALGetRasterXSize(vrt);
         m.height = GDALGetRasterYSize(vrt);
         GDALGetGeoTransform(vrt, m.gt);
+        m.members = which;
+        for (size_t k : which) {
+            const Raster& r = (*rasters)[k];
+            int c0 = int(std::lround((r.gt[0] - m.gt[0]) / m.gt[1])), r0 = int(std::lround((r.gt[3] - m.gt[3]) / m.gt[5]));
+            m.parts.push_back({c0, r0, c0 + r.width, r0 + r.height});
+        }
         if (place_samples(s, &m) == 0) {
             GDALClose(vrt);
             continue;
         }
-        for (size_t k = 0; k < n; ++k)
-            if (group[k] == g) (*rasters)[k].merged = true;
+        // The mosaic spans its members' bounding box; where none of them lies it has no data.
+        for (int k = 0; k < s.count; ++k)
+            if (std::none_of(which.begin(), which.end(), [&](size_t q) { return !std::isnan((*rasters)[q].px[k]); }))
+                m.px[k] = m.py[k] = kNotCovered;
+        for (size_t k : which) (*rasters)[k].merged = true;
         rasters->push_back(std::move(m));
     }
+}
+
+// Sets the pixels of a mosaic's holes to NaN in a grid read from it: grid pixel (gc, gr)
+// stands for the raster pixel around (c0 + (gc + 0.5) * step_x, r0 + (gr + 0.5) * step_y).
+void mask_holes(const Raster& r, int c0, int r0, int w, int h, double step_x, double step_y, std::vector<float>* v) {
+    if (r.parts.empty()) return;
+    std::vector<char> in(size_t(w) * size_t(h), 0);
+    auto grid_of = [](int pixel, int origin, double step) { return int(std::ceil((pixel - origin) / step - 0.5)); };
+    for (const auto& p : r.parts) {
+        int g0 = std::max(0, grid_of(p[0], c0, step_x)), g1 = std::min(w, grid_of(p[2], c0, step_x));
+        int h0 = std::max(0, grid_of(p[1], r0, step_y)), h1 = std::min(h, grid_of(p[3], r0, step_y));
+        for (int gr = h0; gr < h1; ++gr)
+            std::fill(in.begin() + gr * ptrdiff_t(w) + g0, in.begin() + gr * ptrdiff_t(w) + std::max(g0, g1), 1);
+    }
+    for (size_t k = 0; k < in.size(); ++k)
+        if (!in[k]) (*v)[k] = kVoid;
+}
+
+// True when the pixel (c, r) of a mosaic lies in none of its members.
+bool in_hole(const Raster& r, int c, int row) {
+    if (r.parts.empty()) return false;
+    for (const auto& p : r.parts)
+        if (c >= p[0] && c < p[2] && row >= p[1] && row < p[3]) return false;
+    return true;
 }
 
 // Turns the values read into metres in place; voids become NaN: no-data pixels, values that
@@ -345,7 +391,37 @@ void to_metres(const Raster& r, std::vector<float>* v) {
     }
 }
 
-bool read_window(const Raster& r, int c0, int r0, int w, int h, Window* out, std::string* error) {
+// Why reading the pixels c0.., r0.. (w x h) of r failed, naming the one file that failed: its
+// first row that cannot be read. A mosaic's members are read one by one to find it.
+std::string read_failure(const Raster& r, const std::vector<Raster>& all, int c0, int r0, int w, int h) {
+    const std::string said = gdal_message();
+    auto failing_row = [](GDALRasterBandH band, int c, int r, int cw, int rh) {
+        std::vector<float> row(static_cast<size_t>(cw));
+        for (int y = r; y < r + rh; ++y)
+            if (GDALRasterIO(band, GF_Read, c, y, cw, 1, row.data(), cw, 1, GDT_Float32, 0, 0) != CE_None) return y;
+        return -1;
+    };
+    auto damaged = [&](const Raster& f, int row) {
+        return f.path + ": is damaged or incomplete (read failed at row " + std::to_string(row + 1) + " of " +
+               std::to_string(f.height) + ": " + said + ")";
+    };
+    if (r.members.empty()) {
+        int row = failing_row(r.band, c0, r0, w, h);
+        return row >= 0 ? damaged(r, row) : r.path + ": " + said;
+    }
+    for (size_t q = 0; q < r.members.size(); ++q) {
+        const auto& p = r.parts[q];
+        int a0 = std::max(c0, p[0]), a1 = std::min(c0 + w, p[2]), b0 = std::max(r0, p[1]), b1 = std::min(r0 + h, p[3]);
+        if (a0 >= a1 || b0 >= b1) continue;
+        const Raster& m = all[r.members[q]];
+        int row = failing_row(m.band, a0 - p[0], b0 - p[1], a1 - a0, b1 - b0);
+        if (row >= 0) return damaged(m, row);
+    }
+    return r.path + ": " + said;
+}
+
+bool read_window(const Raster& r, const std::vector<Raster>& all, int c0, int r0, int w, int h, Window* out,
+                 std::string* error) {
     out->c0 = c0;
     out->r0 = r0;
     out->w = w;
@@ -353,16 +429,17 @@ bool read_window(const Raster& r, int c0, int r0, int w, int h, Window* out, std
     out->v.resize(size_t(w) * size_t(h));
     CPLErrorReset();
     if (GDALRasterIO(r.band, GF_Read, c0, r0, w, h, out->v.data(), w, h, GDT_Float32, 0, 0) != CE_None) {
-        *error = r.path + ": " + gdal_message();
+        *error = read_failure(r, all, c0, r0, w, h);
         return false;
     }
     to_metres(r, &out->v);
+    mask_holes(r, c0, r0, w, h, 1, 1, &out->v);
     return true;
 }
 
 // The fill of r's voids around the samples: their pixels and as much again on every side,
-// read at a coarser grid when that is large.
-bool make_fill(Raster& r, std::string* error) {
+// read at a coarser grid when that is large. A mosaic's holes are not filled from.
+bool make_fill(Raster& r, const std::vector<Raster>& all, std::string* error) {
     r.fill_made = true;
     int w = r.c_hi - r.c_lo + 1, h = r.r_hi - r.r_lo + 1;
     int c0 = std::max(0, r.c_lo - w), r0 = std::max(0, r.r_lo - h);
@@ -375,10 +452,11 @@ bool make_fill(Raster& r, std::string* error) {
     std::vector<float> v(size_t(gw) * size_t(gh));
     CPLErrorReset();
     if (GDALRasterIO(r.band, GF_Read, c0, r0, w, h, v.data(), gw, gh, GDT_Float32, 0, 0) != CE_None) {
-        *error = r.path + ": " + gdal_message();
+        *error = read_failure(r, all, c0, r0, w, h);
         return false;
     }
     to_metres(r, &v);
+    mask_holes(r, c0, r0, gw, gh, double(w) / gw, double(h) / gh, &v);
     r.fill = fill_voids(std::move(v), gw, gh, c0, r0, double(w) / gw, double(h) / gh);
     return true;
 }
@@ -404,12 +482,15 @@ Cell cell_of(const Raster& r, int k) {
     return cell;
 }
 
-// Heights of the samples `ks` (all covered by r) into height[]; a sample whose pixels are
-// void is counted in in_void[] and takes the fill there (NaN when the raster has no valid
-// pixel around it). The pixels are read in one window when it is small enough, else sample
-// by sample.
-bool sample_raster(Raster& r, const std::vector<int>& ks, double* height, std::vector<char>* in_void,
-                   std::string* error) {
+// Heights of the samples `ks` (all covered by r) into height[]. Without `fill`, a sample whose
+// pixels hold a void keeps no height (a coarser raster may hold it) and is noted in void_in[]
+// as void in r (`index`) unless a finer raster has it as void already; with `fill`, void
+// pixels take r's fill (NaN when it has no valid pixel around them) and the sample is counted
+// in in_void[]. At the edge of a mosaic's hole the pixels beyond the edge take those of the
+// cell within, as at a raster's outer edge. The pixels are read in one window when it is small
+// enough, else sample by sample.
+bool sample_raster(Raster& r, const std::vector<Raster>& all, int index, const std::vector<int>& ks, bool fill,
+                   double* height, std::vector<int>* void_in, std::vector<char>* in_void, std::string* error) {
     if (ks.empty()) return true;
     std::vector<Cell> cells;
     int c_lo = r.width, r_lo = r.height, c_hi = 0, r_hi = 0;
@@ -423,21 +504,38 @@ bool sample_raster(Raster& r, const std::vector<int>& ks, double* height, std::v
     long long w = c_hi - c_lo + 1, h = r_hi - r_lo + 1;
     if (w * h > kWindowPixels && ks.size() > 1) {  // too wide a spread for one window
         for (int k : ks)
-            if (!sample_raster(r, {k}, height, in_void, error)) return false;
+            if (!sample_raster(r, all, index, {k}, fill, height, void_in, in_void, error)) return false;
         return true;
     }
     Window win;
-    if (!read_window(r, c_lo, r_lo, int(w), int(h), &win, error)) return false;
+    if (!read_window(r, all, c_lo, r_lo, int(w), int(h), &win, error)) return false;
     for (size_t n = 0; n < ks.size(); ++n) {
         const Cell& c = cells[n];
         float p[4] = {win.at(c.c0, c.r0), win.at(c.c1, c.r0), win.at(c.c0, c.r1), win.at(c.c1, c.r1)};
         const int pc[4] = {c.c0, c.c1, c.c0, c.c1}, pr[4] = {c.r0, c.r0, c.r1, c.r1};
+        bool hole[4];
+        for (int q = 0; q < 4; ++q) hole[q] = std::isnan(p[q]) && in_hole(r, pc[q], pr[q]);
+        // A pixel in a hole takes its neighbour across the cell's row, else its column, else
+        // the one across: the sample lies in a member, so one of the four does.
+        for (int q = 0; q < 4; ++q)
+            if (hole[q]) {
+                int by = !hole[q ^ 1] ? q ^ 1 : !hole[q ^ 2] ? q ^ 2 : q ^ 3;
+                p[q] = p[by];
+            }
+        bool is_void = false;
         for (int q = 0; q < 4; ++q) {
             if (!std::isnan(p[q])) continue;
-            if (!r.fill_made && !make_fill(r, error)) return false;
-            p[q] = r.fill.at(pc[q], pr[q]);
-            (*in_void)[size_t(ks[n])] = 1;
+            is_void = true;
+            if (!fill) break;
+            int at = hole[q] ? (!hole[q ^ 1] ? q ^ 1 : !hole[q ^ 2] ? q ^ 2 : q ^ 3) : q;
+            if (!r.fill_made && !make_fill(r, all, error)) return false;
+            p[q] = r.fill.at(pc[at], pr[at]);
         }
+        if (is_void && !fill) {
+            if ((*void_in)[size_t(ks[n])] < 0) (*void_in)[size_t(ks[n])] = index;
+            continue;
+        }
+        if (is_void) (*in_void)[size_t(ks[n])] = 1;
         height[ks[n]] = (1 - c.fr) * ((1 - c.fc) * p[0] + c.fc * p[1]) + c.fr * ((1 - c.fc) * p[2] + c.fc * p[3]);
     }
     return true;
@@ -525,14 +623,9 @@ int elevation_tile(const std::vector<std::string>& files, const std::string& roo
     }
 
     std::vector<Raster> rasters;
-    std::vector<std::string> used_lines;
     for (const std::string& path : files) {
         Raster r;
-        std::string line;
-        if (open_raster(path, root, s, &r, &line)) {
-            rasters.push_back(std::move(r));
-            used_lines.push_back(line);
-        }
+        if (open_raster(path, root, s, &r)) rasters.push_back(std::move(r));
     }
     join_mosaics(s, &rasters);
     // The finest raster first: where files overlap it wins. Equal ones go by name.
@@ -542,21 +635,28 @@ int elevation_tile(const std::vector<std::string>& files, const std::string& roo
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return rasters[a].fineness > rasters[b].fineness; });
 
+    // Each raster in turn gives the samples no finer one held; then the voids that no raster
+    // held are filled, each in the finest raster that has it.
     std::vector<double> height(size_t(s.count), kNotCovered);
+    std::vector<int> void_in(size_t(s.count), -1), supplier(size_t(s.count), -1);
     std::vector<char> in_void(size_t(s.count), 0);
     bool ok = true;
-    for (size_t o : order) {
-        Raster& r = rasters[o];
-        for (int j = 0; j < s.n && ok; ++j) {
-            std::vector<int> ks;
-            for (int i = 0; i < s.n; ++i) {
-                int k = j * s.n + i;
-                if (std::isnan(height[k]) && !std::isnan(r.px[k])) ks.push_back(k);
+    for (bool fill : {false, true}) {
+        for (size_t o = 0; o < order.size() && ok; ++o) {
+            Raster& r = rasters[order[o]];
+            for (int j = 0; j < s.n && ok; ++j) {
+                std::vector<int> ks;
+                for (int i = 0; i < s.n; ++i) {
+                    int k = j * s.n + i;
+                    if (std::isnan(height[k]) && !std::isnan(r.px[k]) && (!fill || void_in[k] == int(o)))
+                        ks.push_back(k);
+                }
+                ok = sample_raster(r, rasters, int(o), ks, fill, height.data(), &void_in, &in_void, error);
+                for (int k : ks)
+                    if (!std::isnan(height[k]) && supplier[k] < 0) supplier[k] = int(order[o]);
             }
-            ok = sample_raster(r, ks, height.data(), &in_void, error);
+            r.fill = VoidFill{};  // its samples are done: one fill at a time is held
         }
-        r.fill = VoidFill{};  // its samples are done: one fill at a time is held
-        if (!ok) break;
     }
     // Mosaics first: they read through their members.
     for (size_t k = rasters.size(); k-- > 0;) GDALClose(rasters[k].ds);
@@ -573,14 +673,32 @@ int elevation_tile(const std::vector<std::string>& files, const std::string& roo
             ++counts->outside;
             if (!std::isnan(s.lat[k])) missing.insert(srtm_name(s.lat[k], s.lon[k]));
         }
+        if (supplier[k] < 0) continue;
+        // A mosaic's sample is its member's that covers it.
+        const Raster& r = rasters[size_t(supplier[k])];
+        size_t by = size_t(supplier[k]);
+        for (size_t q : r.members)
+            if (!std::isnan(rasters[q].px[k])) {
+                by = q;
+                break;
+            }
+        ++rasters[by].supplied;
     }
     if (counts->covered > 0)
-        for (const std::string& line : used_lines) std::fputs(line.c_str(), stderr);
+        for (const Raster& r : rasters) {
+            if (!r.members.empty()) continue;
+            if (r.supplied > 0)
+                std::fprintf(stderr, "%s: supplied %d samples\n", r.line.c_str(), r.supplied);
+            else
+                std::fprintf(stderr, "%s: supplied no samples (finer data holds its part of the tile)\n", r.line.c_str());
+        }
     // Near the poles a tile spans many degrees of longitude: the first few tiles are named.
     int named = 0;
-    for (const std::string& name : missing)
+    for (const std::string& name : missing) {
+        counts->missing.push_back(name);
         if (++named <= kMissingNamed)
             std::fprintf(stderr, "world: no data for %s: put %s.hgt into dem/\n", name.c_str(), name.c_str());
+    }
     if (named > kMissingNamed) std::fprintf(stderr, "world: no data for %d more SRTM tiles\n", named - kMissingNamed);
     return counts->covered;
 }

@@ -143,14 +143,17 @@ struct TileCounts {
     int covered = 0;   // samples that got a height from the data
     int in_voids = 0;  // samples whose pixels held voids (filled from around them)
     int outside = 0;   // samples outside every raster: sea (0)
+    std::vector<std::string> missing;  // the SRTM tiles that hold them (N46E011), by name
 };
 
 // The tile of args cut from the files, samples `spacing` metres apart: out[j * n + i] as
 // generate_tile places it, the bilinear mean of each sample's four pixel centres in metres,
-// in the viewer's units, rounded; where files overlap the finest wins; voids are filled from
-// their rim; samples no file covers are 0. Files that cannot be used, or would read what
-// raster_refusal refuses, are passed over with a line on standard error; when the data covers
-// samples, a line names each file used and each SRTM tile missing. Returns counts->covered,
+// in the viewer's units, rounded; each sample comes from the finest raster with valid pixels
+// there; voids no raster holds are filled from their rim in the finest raster that has them;
+// samples no file covers (a mosaic's holes too) are 0. Files that cannot be used, or would
+// read what raster_refusal refuses, are passed over with a line on standard error; when the
+// data covers samples, a line names each file that covers part of the tile and how many
+// samples it supplied, and one each SRTM tile missing. Returns counts->covered,
 // or -1 with *error set when a file could not be read.
 int elevation_tile(const std::vector<std::string>& files, const std::string& root, const WorldArgs& args,
                    int spacing, int16_t* out, TileCounts* counts, std::string* error);

@@ -82,7 +82,7 @@ kt::RasterToMake degree_square(double lon0, double lat0) {
 TEST(WorldEditor, CutsTheTileFromTheProjectsElevationData) {
     // 47 degrees north, 10 east: the raster covers the tile whole, half of it, or none of it.
     const struct { const char* what; double lon0, lat0; int covered_min, covered_max; const char* said; } cases[] = {
-        {"whole", 9.9, 46.9, kCount, kCount, "alps.tif: GTiff, 30 x 30 arc-seconds a pixel\n"},
+        {"whole", 9.9, 46.9, kCount, kCount, "alps.tif: GTiff, 30 x 30 arc-seconds a pixel: supplied 2601 samples\n"},
         {"east half", 9.9 + 1 - 0.33, 46.9, 1, kCount - 1, "outside the data (sea, 0)"},
         {"elsewhere", 20, 10, 0, 0, "no elevation data covers this tile; writing generated terrain"},
     };
