@@ -593,6 +593,7 @@ void start_elevation_library() {
     // written.
     CPLSetConfigOption("GDAL_DISABLE_READDIR_ON_OPEN", "EMPTY_DIR");
     CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
+    CPLSetConfigOption("CPL_VSIL_GZIP_WRITE_PROPERTIES", "NO");
     // A project's .vrt is data, never code to run.
     CPLSetConfigOption("GDAL_VRT_ENABLE_PYTHON", "NO");
     // Only the formats the editor reads, so that starting costs little time and memory.

@@ -16,6 +16,7 @@
 #include <cpl_vsi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -47,7 +48,11 @@ const Format kFormats[] = {
     {".hgt", "SRTMHGT", "an SRTM tile"}, {".tif", "GTiff", "a GeoTIFF"},     {".tiff", "GTiff", "a GeoTIFF"},
     {".asc", "AAIGrid", "an ASCII grid"}, {".dem", "USGSDEM", "a USGS DEM"}, {".dt0", "DTED", "a DTED file"},
     {".dt1", "DTED", "a DTED file"},      {".dt2", "DTED", "a DTED file"},   {".vrt", "VRT", "a GDAL .vrt"},
+    {".hgt.gz", "SRTMHGT", "a gzipped SRTM tile"}, {".tif.gz", "GTiff", "a gzipped GeoTIFF"},
+    {".tiff.gz", "GTiff", "a gzipped GeoTIFF"},
 };
+
+const char kGzip[] = "/vsigzip/";  // a gzipped raster is read in place through this prefix
 
 bool checks_off = false;  // turn_off_raster_checks_for_tests
 
@@ -102,6 +107,24 @@ std::string file_refusal(const std::string& path, const std::string& root) {
     return "";
 }
 
+// What the file at path is when its first bytes say so though its name does not: "an HTML
+// page" (a download that saved the server's page instead of the data); else empty.
+std::string what_it_is(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return "";
+    char head[512];
+    ssize_t n = pread(fd, head, sizeof head, 0);
+    close(fd);
+    if (n <= 0) return n == 0 ? "empty" : "";
+    std::string text(head, size_t(n));
+    size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // a byte-order mark
+    at = text.find_first_not_of(" \t\r\n", at);
+    if (at == std::string::npos || text[at] != '<') return "";
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (text.compare(at, 14, "<!doctype html") == 0 || text.find("<html", at) != std::string::npos) return "an HTML page";
+    return "";
+}
+
 // Says that a folder or an archive is left out because a resource ran short, when it is.
 void tell_if_short(const std::string& path, int err) {
     if (err == EMFILE || err == ENFILE || err == ENOMEM)
@@ -127,6 +150,13 @@ void list_zip(const std::string& zip, std::vector<std::string>* out) {
     }
     long long entries = zip_entries(fd);
     close(fd);
+    if (entries < 0) {
+        std::string is = what_it_is(zip);
+        if (is == "empty") std::fprintf(stderr, "world: %s: is empty, not a zip archive; passed over\n", zip.c_str());
+        else if (!is.empty()) std::fprintf(stderr, "world: %s: is %s, not a zip archive; passed over\n", zip.c_str(), is.c_str());
+        else std::fprintf(stderr, "world: %s: is not a zip archive (damaged or incomplete?); passed over\n", zip.c_str());
+        return;
+    }
     if (entries > kZipEntries) {
         std::fprintf(stderr, "world: %s: holds %lld entries, more than the %ld listed here; passed over\n",
                      zip.c_str(), entries, kZipEntries);
@@ -137,7 +167,7 @@ void list_zip(const std::string& zip, std::vector<std::string>* out) {
     for (int k = 0; names && names[k]; ++k) {
         std::string m = names[k];
         if (m.find("..") != std::string::npos || m.empty() || m[0] == '/') continue;
-        if (is_raster_name(m.c_str()) && !is_named(m, ".vrt")) members.push_back(base + "/" + m);
+        if (is_raster_name(m.c_str()) && !is_named(m, ".vrt") && !is_named(m, ".gz")) members.push_back(base + "/" + m);
     }
     CSLDestroy(names);
     if (members.empty())
@@ -187,6 +217,8 @@ void list_rasters(const std::string& dir, const std::string& root, int depth, st
         struct stat st;
         if (is_named(f, ".zip")) {
             if (stat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode)) list_zip(f, out);
+        } else if (is_named(f, ".gz")) {
+            out->push_back(kGzip + f);
         } else {
             out->push_back(f);
         }
@@ -236,11 +268,18 @@ bool climbs(const std::string& path) {
 // left out because a resource ran short (too many open files) says so; else what it is not.
 std::string open_failure(const std::string& path, const char* what) {
     std::string file = path;
-    if (file.compare(0, 9, "/vsizip/{") == 0) file = file.substr(9, file.find('}') - 9);
+    const bool member = file.compare(0, 9, "/vsizip/{") == 0;
+    if (member) file = file.substr(9, file.find('}') - 9);
+    if (file.compare(0, sizeof kGzip - 1, kGzip) == 0) file = file.substr(sizeof kGzip - 1);
     int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     int err = errno;
     if (fd >= 0) close(fd);
     if (fd < 0 && (err == EMFILE || err == ENFILE || err == ENOMEM)) return resource_refusal(err);
+    if (!member) {
+        std::string is = what_it_is(file);
+        if (is == "empty") return std::string("is empty, not ") + what;
+        if (!is.empty()) return "is " + is + ", not " + what;
+    }
     const char* said = CPLGetLastErrorMsg();
     if (said && *said) return std::string("is not ") + what + " (" + said + ")";
     VSIStatBufL st;
@@ -326,7 +365,7 @@ long long zip_entries(int fd) {
 }
 
 const char kFormatsRead[] =
-    "SRTM .hgt and .hgt.zip, GeoTIFF .tif, ASCII grid .asc, USGS DEM .dem, DTED .dt0 to .dt2, GDAL .vrt";
+    "SRTM .hgt, .hgt.zip and .hgt.gz, GeoTIFF .tif and .tif.gz, ASCII grid .asc, USGS DEM .dem, DTED .dt0 to .dt2, GDAL .vrt";
 
 bool is_raster_name(const char* name) { return format_of(name) != nullptr; }
 
@@ -354,6 +393,13 @@ std::string raster_refusal(const std::string& name, const std::string& root, std
         if (!why.empty()) return "its archive " + why;
         if (siblings) siblings->push_back(name_of(name));
         return "";
+    }
+    if (name.compare(0, sizeof kGzip - 1, kGzip) == 0) {
+        std::string file = name.substr(sizeof kGzip - 1);
+        if (file.compare(0, 4, "/vsi") == 0 || !is_named(file, ".gz") || climbs(file)) return "is not a file of the project";
+        std::string why = file_refusal(file, root);
+        if (why.empty() && siblings) siblings->push_back(name_of(name));
+        return why;
     }
     if (name.compare(0, 4, "/vsi") == 0) return "is not a file of the project";
     std::string why = file_refusal(name, root);

@@ -80,14 +80,15 @@ void start_elevation_library();
 // The formats read, as the editor's lines name them.
 extern const char kFormatsRead[];
 
-// True for names ending in .hgt (also N47E011.SRTMGL1.hgt), .tif, .tiff, .asc, .dem, .dt0,
+// True for names ending in .hgt (also N47E011.SRTMGL1.hgt), .hgt.gz, .tif, .tiff, .tif.gz, .asc, .dem, .dt0,
 // .dt1, .dt2 or .vrt, in any case.
 bool is_raster_name(const char* name);
 
 // The elevation rasters of a project: the files of the project directory and of every folder
 // below its "dem" folder (in any case, up to 8 levels deep, each folder once) whose names are
 // raster names, and the raster members of the .zip archives there as
-// "/vsizip/{archive}/member"; each folder's by name. project_dir is empty for the working
+// "/vsizip/{archive}/member"; a gzipped raster (.hgt.gz, .tif.gz) as "/vsigzip/path"; each
+// folder's by name. A .zip that is no zip archive is passed over with a line saying what it is. project_dir is empty for the working
 // directory.
 std::vector<std::string> elevation_files(const char* project_dir);
 

@@ -27,10 +27,10 @@ struct Cut {
     std::string said, error;
 };
 
-Cut cut(const std::vector<std::string>& files, const WorldArgs& args) {
+Cut cut(const std::vector<std::string>& files, const WorldArgs& args, const std::string& root = "") {
     Cut c;
     testing::internal::CaptureStderr();
-    c.tile = kt::cut_tile(files, args, &c.covered, &c.error, kt::kSpacing, "", &c.counts);
+    c.tile = kt::cut_tile(files, args, &c.covered, &c.error, kt::kSpacing, root, &c.counts);
     c.said = testing::internal::GetCapturedStderr();
     return c;
 }
@@ -216,6 +216,68 @@ TEST(DataMixes, EightBitGreyImagesAreNotHeightsUnlessTheirBandHasALengthUnit) {
         }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+TEST(DataMixes, MessagesSayWhatAFileIs) {
+    qt::TempDir dir;
+    const std::string d = dir.path() + "/";
+    ASSERT_EQ(mkdir((d + "dem").c_str(), 0700), 0);
+    const std::string page = "<!DOCTYPE html>\n<html><head><title>Earthdata Login</title></head></html>\n";
+    qt::write_file(d + "dem/N47E010.SRTMGL1.hgt.zip", page);
+    qt::write_file(d + "dem/N47E011.SRTMGL1.hgt.zip", std::string(4000, 'z'));
+    qt::write_file(d + "dem/alps.tif", "\n\n" + page);
+    qt::write_file(d + "dem/N46E010.hgt", page);
+    qt::write_file(d + "dem/N46E011.hgt", "");
+    kt::start_gdal();
+    testing::internal::CaptureStderr();
+    std::vector<std::string> files = elevation_files(d.c_str());
+    int covered = -1;
+    std::string error;
+    kt::cut_tile(files, kInside, &covered, &error, kt::kSpacing, d);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(covered, 0) << error;
+    for (const char* line : {"dem/N47E010.SRTMGL1.hgt.zip: is an HTML page, not a zip archive; passed over\n",
+                             "dem/N47E011.SRTMGL1.hgt.zip: is not a zip archive (damaged or incomplete?); passed over\n",
+                             "dem/alps.tif: is an HTML page, not a GeoTIFF; passed over\n",
+                             "dem/N46E010.hgt: is an HTML page, not an SRTM tile; passed over\n",
+                             "dem/N46E011.hgt: is empty, not an SRTM tile; passed over\n"})
+        EXPECT_NE(said.find("world: " + d + line), std::string::npos) << line << "\n" << said;
+
+    // A tiled GeoTIFF whose download stopped half way: the file and the row that failed.
+    kt::RasterToMake tiled = degree_tile(10, 47, 1200, [](double u, double v) { return 500 + u - v; });
+    tiled.options = {"TILED=YES", "COMPRESS=DEFLATE", "BLOCKXSIZE=256", "BLOCKYSIZE=256"};
+    ASSERT_TRUE(kt::make_raster(d + "cut.tif", tiled));
+    std::string bytes = qt::read_file(d + "cut.tif");
+    qt::write_file(d + "cut.tif", bytes.substr(0, bytes.size() / 3));
+    Cut got = cut({d + "cut.tif"}, kInside);
+    EXPECT_EQ(got.covered, -1);
+    EXPECT_EQ(got.error.rfind(d + "cut.tif: is damaged or incomplete (read failed at row ", 0), 0u) << got.error;
+}
+
+TEST(DataMixes, GzippedTilesAreReadInPlace) {
+    qt::TempDir dir;
+    const std::string d = dir.path() + "/";
+    ASSERT_EQ(mkdir((d + "dem").c_str(), 0700), 0);
+    kt::make_hgt(d + "N47E010.hgt", [](int c, int r) { return int16_t(400 + c / 2 + r); });
+    kt::RasterToMake east = degree_tile(11, 47, 120, [](double u, double v) { return 900 + u + 2 * v; });
+    ASSERT_TRUE(kt::make_raster(d + "east.tif", east));
+    Cut plain = cut({d + "N47E010.hgt", d + "east.tif"}, kCorner);
+    ASSERT_GT(plain.covered, 0);
+    ASSERT_EQ(qt::run_program({"/usr/bin/python3", "-c",
+                               "import gzip,shutil,sys\n"
+                               "for a in sys.argv[1:]:\n"
+                               "  shutil.copyfileobj(open(a,'rb'), gzip.open(a.replace('.hgt','.hgt.gz').replace('.tif','.tif.gz').replace('" + d + "','" + d + "dem/'),'wb'))\n",
+                               d + "N47E010.hgt", d + "east.tif"},
+                              {}, d), 0);
+    kt::start_gdal();
+    std::vector<std::string> files = elevation_files(d.c_str());
+    std::vector<std::string> gz;
+    for (const std::string& f : files)
+        if (f.find("dem/") != std::string::npos) gz.push_back(f);
+    ASSERT_EQ(gz, (std::vector<std::string>{"/vsigzip/" + d + "dem/N47E010.hgt.gz", "/vsigzip/" + d + "dem/east.tif.gz"}));
+    Cut zipped = cut(gz, kCorner, d);
+    EXPECT_EQ(zipped.covered, plain.covered) << zipped.error << zipped.said;
+    EXPECT_EQ(zipped.tile, plain.tile);
 }
 
 }  // namespace
