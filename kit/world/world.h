@@ -8,6 +8,7 @@
 //   void_fill.cpp     voids of a raster filled from their rim
 //   reader.cpp        the data read in a forked reader, handed back through a pipe, watched
 //   sandbox.cpp       the reader's confinement: Landlock, a system-call filter, a memory cap
+//   hint.cpp          the message box about missing data, once per project and set of names
 //   handover.cpp      where the hand-over file lies, and writing it atomically (through the
 //                     layer's file writer, the one part here that links the layer)
 //   command_line.cpp  the editor's four arguments
@@ -191,6 +192,18 @@ ReaderResult read_elevation(const char* project_dir, const WorldArgs& args, int 
 // The text of the message box for a reader that did not hand over a tile (watch, memory cap,
 // signal, failure); empty when it did.
 std::string reader_failure(const ReaderResult& r, std::chrono::milliseconds limit);
+
+// ---- the hint about missing data ------------------------------------------------------------
+
+// The text of the message box for a tile of `samples` samples of which counts.outside are sea
+// for want of data: how many, and the files that would cover them (counts.missing, at most 8
+// named).
+std::string missing_data_hint(const TileCounts& counts, int samples);
+
+// True when the hint for the project directory root (resolved) and these names was shown
+// before; else remembers it (see hint.cpp) and returns false. False also when nothing can be
+// remembered, so that the hint is shown.
+bool hint_shown_before(const std::string& root, const std::vector<std::string>& names);
 
 // ---- hand-over file ----------------------------------------------------------------------
 

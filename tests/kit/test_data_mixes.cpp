@@ -280,4 +280,23 @@ TEST(DataMixes, GzippedTilesAreReadInPlace) {
     EXPECT_EQ(zipped.tile, plain.tile);
 }
 
+TEST(DataMixes, TheHintNamesAtMostEightFiles) {
+    TileCounts counts;
+    counts.outside = 1300;
+    const struct { std::vector<std::string> missing; const char* names; } cases[] = {
+        {{"N46E011"}, "This file would cover them: N46E011.hgt."},
+        {{"N46E011", "N47E010"}, "These files would cover them: N46E011.hgt and N47E010.hgt."},
+        {{"N01E001", "N01E002", "N01E003", "N01E004", "N01E005", "N01E006", "N01E007", "N01E008", "N01E009", "N01E010"},
+         "These files would cover them: N01E001.hgt, N01E002.hgt, N01E003.hgt, N01E004.hgt, N01E005.hgt, N01E006.hgt, "
+         "N01E007.hgt, N01E008.hgt and 2 more."},
+    };
+    for (const auto& c : cases) {
+        counts.missing = c.missing;
+        std::string text = missing_data_hint(counts, 2601);
+        EXPECT_EQ(text.rfind("Of the 2601 samples of this tile, 1300 (50 %) are sea for want of elevation data. ", 0), 0u)
+            << text;
+        EXPECT_NE(text.find(c.names), std::string::npos) << text;
+    }
+}
+
 }  // namespace
