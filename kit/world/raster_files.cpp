@@ -10,6 +10,8 @@
 // its content claims: a .tif holding a .vrt's text is no GeoTIFF, and is passed over.
 #include "world.h"
 
+#include "win16.h"
+
 #include <cpl_error.h>
 #include <cpl_minixml.h>
 #include <cpl_string.h>
@@ -129,13 +131,6 @@ std::string what_it_is(const std::string& path) {
 void tell_if_short(const std::string& path, int err) {
     if (err == EMFILE || err == ENFILE || err == ENOMEM)
         std::fprintf(stderr, "world: %s: %s; passed over\n", path.c_str(), resource_refusal(err).c_str());
-}
-
-// Little-endian numbers of a zip's records.
-uint64_t le(const unsigned char* p, int bytes) {
-    uint64_t v = 0;
-    for (int k = bytes - 1; k >= 0; --k) v = v << 8 | p[k];
-    return v;
 }
 
 // The zip archive's raster members, as names the library opens; members whose names would
@@ -347,18 +342,27 @@ long long zip_entries(int fd) {
     const off_t tail = std::min<off_t>(st.st_size, 22 + 65535);
     std::vector<unsigned char> b(static_cast<size_t>(tail));
     if (pread(fd, b.data(), b.size(), st.st_size - tail) != ssize_t(b.size())) return -1;
+    w16::LeReader in(b.data(), b.size());
     for (size_t at = b.size() - 22 + 1; at-- > 0;) {
-        if (le(&b[at], 4) != 0x06054b50) continue;
-        long long entries = (long long)le(&b[at + 10], 2);
+        in.seek(at);
+        if (in.u32() != 0x06054b50) continue;
+        in.seek(at + 10);
+        const long long entries = in.u16();
         if (entries != 0xFFFF) return entries;
         // A zip64 archive: its locator lies just before, pointing at the zip64 end record.
-        if (at < 20 || le(&b[at - 20], 4) != 0x07064b50) return entries;
+        if (at < 20) return entries;
+        in.seek(at - 20);
+        if (in.u32() != 0x07064b50) return entries;
+        in.seek(at - 20 + 8);
+        const uint64_t where = in.u32() | uint64_t(in.u32()) << 32;
         unsigned char rec[56];
-        off_t where = off_t(le(&b[at - 20 + 8], 8));
-        if (where < 0 || where > st.st_size - 56 || pread(fd, rec, sizeof rec, where) != ssize_t(sizeof rec) ||
-            le(rec, 4) != 0x06064b50)
+        if (uint64_t(st.st_size) < sizeof rec || where > uint64_t(st.st_size) - sizeof rec ||
+            pread(fd, rec, sizeof rec, off_t(where)) != ssize_t(sizeof rec))
             return -1;
-        uint64_t n = le(rec + 32, 8);
+        w16::LeReader z64(rec, sizeof rec);
+        if (z64.u32() != 0x06064b50) return -1;
+        z64.seek(32);
+        const uint64_t n = z64.u32() | uint64_t(z64.u32()) << 32;
         return n > uint64_t(LLONG_MAX) ? LLONG_MAX : (long long)n;
     }
     return -1;

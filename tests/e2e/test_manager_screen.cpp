@@ -7,12 +7,12 @@
 #include "manager_fixture.h"
 #include "x_screen.h"
 
-#include <chrono>
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <sstream>
+#include <sys/syscall.h>
 #include <unistd.h>
-#include <thread>
 
 namespace {
 
@@ -103,6 +103,13 @@ protected:
         return false;
     }
     std::string xtrace() { return qt::read_file(ws.file("xtrace")); }
+    // Pictures of the main window handed to the screen so far.
+    size_t presents() {
+        const std::string t = xtrace();
+        size_t n = 0;
+        for (size_t at = t.find("Present\tQOR\n"); at != std::string::npos; at = t.find("Present\tQOR\n", at + 1)) ++n;
+        return n;
+    }
     // Opens a menu by its Alt key and picks an item by its letter once the menu has been
     // drawn: on a busy host the letter could otherwise come before the menu is open.
     void pick(const std::string& alt_key, const std::string& item_key) {
@@ -168,9 +175,12 @@ TEST_F(OnScreen, ADragToTheWorldsEdgeLeavesTheMapWhole) {
     ASSERT_EQ(xdo({"click", "1"}), 0);
     ASSERT_EQ(move_to_map(57, 131), 0);
     ASSERT_EQ(xdo({"mousedown", "1"}), 0);
+    // Each step of the drag once the program has shown the outline of the step before.
     for (auto [mx, my] : {std::pair{40, 160}, {20, 180}, {-10, 205}, {-30, 215}}) {
+        const size_t shown = presents();
         ASSERT_EQ(move_to_map(mx, my), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ASSERT_TRUE(qt::wait_until([&] { return presents() > shown; }))
+            << "the step to " << mx << "," << my << " was never shown\n" << xtrace();
     }
     ASSERT_EQ(xdo({"mouseup", "1"}), 0);
     std::string diff;
@@ -351,6 +361,14 @@ std::string child_states(pid_t parent) {
     return states;
 }
 
+// True while the process's main thread is blocked in its wait for the screen's input (one
+// ppoll of the X connection), with nothing left to handle.
+bool waits_for_input(pid_t pid) {
+    const std::string call = qt::read_file("/proc/" + std::to_string(pid) + "/syscall");
+    return !call.empty() && std::isdigit(static_cast<unsigned char>(call[0])) &&
+           std::strtol(call.c_str(), nullptr, 10) == SYS_ppoll;
+}
+
 // On the real screen an editor started by its button gets no descriptor of the program's
 // beyond the standard three (the screen's own pipes included), and once it has ended the
 // waiting program reaps it: no defunct editor stays behind while nothing else happens.
@@ -388,7 +406,7 @@ TEST_F(Manager, OnARealScreenAnEditorGetsNoDescriptorsAndIsReaped) {
     ASSERT_EQ(screen.xdotool({"mousemove", "--window", wid, std::to_string(bx), std::to_string(by), "click", "1"}), 0);
     // The bounds only stop a broken run.
     qt::wait_until([&] { return !qt::read_file(ws.file("fds.part")).empty(); });
-    usleep(200000);  // the program is waiting again
+    ASSERT_TRUE(qt::wait_until([&] { return waits_for_input(manager.pid); })) << "the program never waited again";
     qt::write_file(ws.file("fds.go"), "\n");
     qt::wait_until([&] { return child_states(manager.pid).empty(); });
     EXPECT_EQ(child_states(manager.pid), "") << "the editor was not reaped";

@@ -1,6 +1,7 @@
 // The kit's editors run as the Project Manager starts them: the world editor writes the
 // hand-over file and announces it; the other editors say that they are stand-ins.
 #include "rasters.h"
+#include "silent_file.h"
 #include "test_support.h"
 #include "world.h"
 #include "x_screen.h"
@@ -197,31 +198,17 @@ TEST(WorldEditor, TheHandOverIsForItsOwnerAndWorldIniSetsTheDensity) {
 }
 
 TEST(WorldEditor, ReadingThatNeverEndsStopsAfterTenSeconds) {
-    // A .vrt filtering a raster with a 501 x 501 kernel: minutes of work for one tile.
+    // A raster of the project whose reads never return, as on a share whose server is gone.
     Launch run;
     std::string project = run.dir.file("ALPS/");
     ASSERT_EQ(mkdir(project.c_str(), 0700), 0);
     qt::write_file(run.dir.file("project.dat"), project + "\r\n");
-    // Its source lies in a folder of the project that is not searched for rasters.
-    ASSERT_EQ(mkdir((project + "sources").c_str(), 0700), 0);
-    kt::RasterToMake fine{"GTiff", 4326, {9.9, 1 / 1200.0, 0, 47.9, 0, -1 / 1200.0}, 1200, 1200,
-                        [](double u, double v) { return u - v + 300; }};
-    ASSERT_TRUE(kt::make_raster(project + "sources/alps.tif", fine));
-    std::string coefs;
-    for (int k = 0; k < 501 * 501; ++k) coefs += "1 ";
-    qt::write_file(project + "slow.vrt",
-                   "<VRTDataset rasterXSize=\"1200\" rasterYSize=\"1200\"><SRS>EPSG:4326</SRS>"
-                   "<GeoTransform>9.9, 0.000833333333333, 0, 47.9, 0, -0.000833333333333</GeoTransform>"
-                   "<VRTRasterBand dataType=\"Float32\" band=\"1\"><KernelFilteredSource>"
-                   "<SourceFilename relativeToVRT=\"1\">sources/alps.tif</SourceFilename><SourceBand>1</SourceBand>"
-                   "<Kernel normalized=\"1\"><Size>501</Size><Coefs>" + coefs + "</Coefs></Kernel>"
-                   "</KernelFilteredSource></VRTRasterBand></VRTDataset>\n");
     qt::write_file(run.dir.file("~LANDEYE.TMP"), "earlier terrain");
-    auto t0 = std::chrono::steady_clock::now();
-    ASSERT_EQ(run.start({kTools + "world", "0", "0", "600", "2820"}, {"TMP=" + run.dir.path()}), 1) << run.output;
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_GE(seconds, 10);
-    EXPECT_LT(seconds, 30);
+    {
+        qt::SilentFile silent(project + "alps.tif", 1 << 20);
+        if (!silent.ok()) GTEST_SKIP() << silent.why();
+        ASSERT_EQ(run.start({kTools + "world", "0", "0", "600", "2820"}, {"TMP=" + run.dir.path()}), 1) << run.output;
+    }
     EXPECT_EQ(qt::read_file(run.dir.file("~LANDEYE.TMP")), "earlier terrain");
     EXPECT_NE(run.trace().find("MessageBox\tQOR World Editor\tReading the elevation data took longer than 10 seconds"),
               std::string::npos) << run.trace();

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <thread>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -37,6 +40,18 @@ void make_editor(const std::string& path) {
     chmod(path.c_str(), 0755);
 }
 
+// Runs the program as qt::run_program does and returns once it and every process it started
+// (or a shell would have) have ended: they are this process's to wait for, as it takes the
+// orphans of its descendants.
+int run_reaped(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& dir,
+               std::string* said = nullptr) {
+    EXPECT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    int status = qt::run_program(argv, env, dir, said);
+    while (wait(nullptr) > 0 || errno == EINTR) {
+    }
+    return status;
+}
+
 class ToolCommands : public ::testing::Test {
 protected:
     qt::TempDir ws;
@@ -49,18 +64,18 @@ protected:
         qt::write_file(project + "qor.qpj", "Test\r\n4 4\r\ncols.qcd\r\n3090 -7\r\n");
     }
     // Clicks the World Editor and the Shape Editor buttons with this tools directory; when
-    // an editor is `missing`, its click is answered by a message that Enter closes.
+    // an editor is `missing`, its click is answered by a message that Enter closes. Returns
+    // once the program and every process it started have ended (run_reaped).
     int click_both(const std::string& tools, bool missing, bool shape_missing) {
         qt::write_file(ws.file("romtools.dat"), tools + "\r\n");
         const std::string close = missing ? "key Return\n" : "", close_shape = shape_missing ? "key Return\n" : "";
-        qt::write_file(ws.file("script"),
-                       "click \"QOR\" 79 55\n" + close + "click \"QOR\" 79 89\n" + close_shape + "sleep 300\n");
+        qt::write_file(ws.file("script"), "click \"QOR\" 79 55\n" + close + "click \"QOR\" 79 89\n" + close_shape);
         std::remove(ws.file("trace").c_str());
-        return qt::run_program({qt::program_path("project")},
-                               {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + ws.file("runtime"),
-                                "W16_TRACE=" + ws.file("trace"), "W16_SCRIPT=" + ws.file("script"),
-                                "TMP=" + ws.path(), "QOR_TEST_RECORD=" + ws.file("record")},
-                               ws.path());
+        return run_reaped({qt::program_path("project")},
+                          {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + ws.file("runtime"),
+                           "W16_TRACE=" + ws.file("trace"), "W16_SCRIPT=" + ws.file("script"), "TMP=" + ws.path(),
+                           "QOR_TEST_RECORD=" + ws.file("record")},
+                          ws.path());
     }
 };
 
@@ -95,9 +110,7 @@ TEST_F(ToolCommands, AToolsDirectoryNamedInShellSyntaxRunsItsOwnEditors) {
     make_editor(tools + "/world");
     make_editor(tools + "/shape");
     ASSERT_EQ(click_both(tools, false, false), 0);
-    // The editors end on their own, after the program has.
     const std::string world = "world\n0\n0\n-7\n3090\n", shape = "shape\n";
-    qt::wait_until([&] { return qt::read_file(ws.file("record")).size() >= world.size() + shape.size(); });
     const std::string record = qt::read_file(ws.file("record"));
     EXPECT_TRUE(record == world + shape || record == shape + world) << record;
     EXPECT_EQ(pwned_under(ws.path()), std::vector<std::string>{tools});
@@ -148,7 +161,6 @@ TEST_F(ToolCommands, NoEditorIsStartedFromAToolsDirectoryOthersMayWrite) {
         if (c.world) {
             EXPECT_FALSE(qt::file_exists(ws.file("record")));
         } else {
-            qt::wait_until([&] { return !qt::read_file(ws.file("record")).empty(); });
             EXPECT_EQ(qt::read_file(ws.file("record")), "world\n0\n0\n-7\n3090\n");
         }
     }
@@ -233,8 +245,8 @@ TEST_F(ToolCommands, WithUmask002AndAPrivateGroupEveryButtonStartsItsEditor) {
     qt::write_file(ws.file("romtools.dat"), tools + "\r\n");
     std::string script;
     for (int i = 0; i < 5; ++i) script += "click \"QOR\" 79 " + std::to_string(55 + 34 * i) + "\n";
-    qt::write_file(ws.file("script"), script + "sleep 300\n");
-    ASSERT_EQ(qt::run_program({qt::program_path("project")},
+    qt::write_file(ws.file("script"), script);
+    ASSERT_EQ(run_reaped({qt::program_path("project")},
                               {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + ws.file("runtime"),
                                "W16_TRACE=" + ws.file("trace"), "W16_SCRIPT=" + ws.file("script"), "TMP=" + ws.path(),
                                "QOR_TEST_RECORD=" + ws.file("record")},
@@ -242,14 +254,9 @@ TEST_F(ToolCommands, WithUmask002AndAPrivateGroupEveryButtonStartsItsEditor) {
               0);
     const std::string t = qt::read_file(ws.file("trace"));
     EXPECT_EQ(t.find("MessageBox"), std::string::npos) << t;
-    auto all_five = [&] {
-        const std::string r = qt::read_file(ws.file("record"));
-        for (const char* name : {"world\n", "shape\n", "colours\n", "cockpit\n", "model\n"})
-            if (r.find(name) == std::string::npos) return false;
-        return true;
-    };
-    qt::wait_until(all_five);
-    EXPECT_TRUE(all_five()) << qt::read_file(ws.file("record"));
+    const std::string r = qt::read_file(ws.file("record"));
+    for (const char* name : {"world\n", "shape\n", "colours\n", "cockpit\n", "model\n"})
+        EXPECT_NE(r.find(name), std::string::npos) << name << r;
 }
 
 // A tools path with blanks in it starts its editors with their arguments whole: a relative
@@ -284,10 +291,10 @@ TEST(ToolsWithBlanks, EditorsUnderPathsWithBlanksStart) {
         if (!c.romtools.empty()) qt::write_file(c.start + "/romtools.dat", c.romtools + "\r\n");
         qt::write_file(c.start + "/project.dat", "proj/\r\n");
         qt::write_file(c.start + "/proj/qor.qpj", "Test\r\n4 4\r\ncols.qcd\r\n3090 -7\r\n");
-        qt::write_file(c.start + "/script", "click \"QOR\" 79 55\nclick \"QOR\" 79 89\nsleep 300\n");
+        qt::write_file(c.start + "/script", "click \"QOR\" 79 55\nclick \"QOR\" 79 89\n");
         const std::string record = c.start + "/record";
         std::string said;
-        ASSERT_EQ(qt::run_program({program},
+        ASSERT_EQ(run_reaped({program},
                                   {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + ws.file("runtime"),
                                    "W16_TRACE=" + c.start + "/trace", "W16_SCRIPT=" + c.start + "/script",
                                    "TMP=" + ws.path(), "QOR_TEST_RECORD=" + record},
@@ -299,7 +306,6 @@ TEST(ToolsWithBlanks, EditorsUnderPathsWithBlanksStart) {
             continue;
         }
         const std::string world = "world\n0\n0\n-7\n3090\n", shape = "shape\n";
-        qt::wait_until([&] { return qt::read_file(record).size() >= world.size() + shape.size(); });
         const std::string got = qt::read_file(record);
         EXPECT_TRUE(got == world + shape || got == shape + world) << got << said;
         EXPECT_FALSE(qt::file_exists(ws.file("pwned")));

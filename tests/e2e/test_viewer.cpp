@@ -447,11 +447,10 @@ TEST_F(Viewer, FollowsTheCurrentProjectOnEachLoadNotice) {
 TEST_F(Viewer, ANoticeWhileTheAboutBoxIsOpenReloadsWhenItCloses) {
     hand_over(16, 300);
     const std::string t = "\"QOR Terrain Viewer\" ";
-    int viewer = start("script", "shot " + t + "before.png\nmenu " + t + "\"File\" \"About\"\nsleep 1500\n"
-                                 "post QOR_LANDEYELOAD\nshot " + t + "open.png\nkey Return\n"
+    int viewer = start("script", "shot " + t + "before.png\nmenu " + t + "\"File\" \"About\"\n"
+                                 "wait QOR_LANDEYELOAD\nshot " + t + "open.png\nkey Return\n"
                                  "shot " + t + "after.png\n");
-    for (int i = 0; i < 1000 && !qt::file_exists(ws.file("before.png")); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(qt::wait_for_text(ws.file("before.png"), "IEND", viewer));
     hand_over(64, 900);
     // World Colors: another sea in the same colour file.
     std::string colours = qt::read_file(project + "shades.qcd");
@@ -459,6 +458,9 @@ TEST_F(Viewer, ANoticeWhileTheAboutBoxIsOpenReloadsWhenItCloses) {
     ASSERT_NE(sea, std::string::npos);
     colours.replace(sea, 11, "32 30,c0,40");
     qt::write_file(project + "shades.qcd", colours);
+    // The notice, once the About box is drawn.
+    ASSERT_TRUE(qt::wait_for_text(ws.file("trace"), "Paint\tw16 dialog\n", viewer));
+    ASSERT_TRUE(qt::broadcast(runtime, "QOR_LANDEYELOAD"));
     ASSERT_EQ(qt::wait_program(viewer), 0);
     EXPECT_TRUE(same_client(shot("before.png"), shot("open.png")));
     const auto after = client_colours(shot("after.png"));
@@ -474,11 +476,11 @@ TEST_F(Viewer, AnotherColourFileOfTheProjectShowsOnTheNextNotice) {
     std::string colours = "256\r\n";
     for (int r = 0; r < 256; ++r) colours += std::to_string(r) + (r == 32 ? " 30,c0,40\r\n" : " 0,0,ff\r\n");
     qt::write_file(project + "night.qcd", colours);
-    int viewer = start("script", "shot \"QOR Terrain Viewer\" before.png\nsleep 1500\n"
-                                 "post QOR_LANDEYELOAD\nshot \"QOR Terrain Viewer\" after.png\n");
-    for (int i = 0; i < 1000 && !qt::file_exists(ws.file("before.png")); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    int viewer = start("script", "shot \"QOR Terrain Viewer\" before.png\nwait QOR_LANDEYELOAD\n"
+                                 "shot \"QOR Terrain Viewer\" after.png\n");
+    ASSERT_TRUE(qt::wait_for_text(ws.file("before.png"), "IEND", viewer));
     qt::write_file(project + "qor.qpj", "Test\r\n4 4\r\nnight.qcd\r\n0 0\r\n");
+    ASSERT_TRUE(qt::broadcast(runtime, "QOR_LANDEYELOAD"));
     ASSERT_EQ(qt::wait_program(viewer), 0);
     EXPECT_TRUE(client_colours(shot("before.png")).count(kSea));
     const auto after = client_colours(shot("after.png"));

@@ -271,7 +271,10 @@ TEST_F(CopyItem, AnItemTheUserMayNotWriteIsNotReplaced) {
 // Any project directory the Project Manager keeps takes copies of any item name.
 TEST_F(CopyItem, TheLongestProjectDirectoryKeptTakesACopy) {
     std::string dir = start.path();
-    while (dir.size() < 1011) dir += "/" + std::string(std::min<size_t>(200, 1011 - dir.size() - 1), 'd');
+    while (dir.size() < 1011) {
+        dir += '/';
+        dir.append(std::min<size_t>(200, 1011 - dir.size()), 'd');
+    }
     ASSERT_EQ(dir.size(), 1011u);
     ASSERT_EQ(unstorable_dir(dir.c_str()), nullptr);
     fs::create_directories(dir);

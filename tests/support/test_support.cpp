@@ -2,6 +2,7 @@
 #include "test_support.h"
 
 #include <chrono>
+#include <dirent.h>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,6 +132,39 @@ static bool has_ended(int pid) {
 bool wait_for_text(const std::string& path, const std::string& text, int pid) {
     auto holds = [&] { return read_file(path).find(text) != std::string::npos; };
     return wait_until([&] { return holds() || (pid > 0 && has_ended(pid)); }) && holds();
+}
+
+bool broadcast(const std::string& runtime_dir, const std::string& name) {
+    // The bus's datagram: "W16M", version 1, wParam, lParam (low and high half), the text's
+    // length, the text; to each "bus-PID.sock" of the directory.
+    std::string d = "W16M";
+    for (uint32_t v : {1u, 0u, 0u, 0u, uint32_t(name.size())}) {
+        d += char(v & 0xFF);
+        d += char(v >> 8 & 0xFF);
+    }
+    d += name;
+    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    DIR* dir = opendir(runtime_dir.c_str());
+    bool taken = false;
+    while (fd >= 0 && dir)
+        if (const dirent* e = readdir(dir)) {
+            std::string file = e->d_name;
+            if (file.rfind("bus-", 0) != 0 || file.size() < 10 || file.compare(file.size() - 5, 5, ".sock") != 0)
+                continue;
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            std::string path = runtime_dir + "/" + file;
+            if (path.size() >= sizeof addr.sun_path) continue;
+            std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+            if (sendto(fd, d.data(), d.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) ==
+                ssize_t(d.size()))
+                taken = true;
+        } else {
+            break;
+        }
+    if (dir) closedir(dir);
+    if (fd >= 0) close(fd);
+    return taken;
 }
 
 int start_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,

@@ -40,6 +40,11 @@ bool wait_until(const std::function<bool()>& test);
 // meanwhile (`pid`, when given) ends the wait at once.
 bool wait_for_text(const std::string& path, const std::string& text, int pid = 0);
 
+// Broadcasts the registered message `name` (wParam and lParam 0) to every program on the bus
+// in runtime_dir, as another program's PostMessage(HWND_BROADCAST) would. False when no
+// program there took it.
+bool broadcast(const std::string& runtime_dir, const std::string& name);
+
 // Changes the working directory for the life of the object and changes it back after.
 class ChangeDir {
 public:

@@ -61,11 +61,11 @@ TEST(DottedFrame, TouchesEveryOtherOutlinePixelOnceSoXorTwiceLeavesNoTrace) {
 }
 
 // The primitives write only inside the clip they are given, which lies within the surface:
-// builds with assertions stop a caller that breaks that before any pixel is written.
+// builds with assertions stop a caller that breaks that before any pixel is written. A build
+// without assertions (NDEBUG) has nothing to stop it, so the test is only in those that keep
+// them, such as the sanitizer build of scripts/test-sanitize.
+#ifndef NDEBUG
 TEST(RasterContract, ClipsOutsideTheSurfaceStopAssertingBuilds) {
-#ifdef NDEBUG
-    GTEST_SKIP() << "assertions are compiled out of this build";
-#else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Surface s, small;
     s.resize(4, 4);
@@ -80,7 +80,7 @@ TEST(RasterContract, ClipsOutsideTheSurfaceStopAssertingBuilds) {
     // An empty clip lets nothing through, wherever it lies.
     w16::raster_line(s, RECT{9, 9, 9, 9}, 0, 0, 3, 3, 0, R2_COPYPEN);
     for (uint32_t p : s.px) EXPECT_EQ(p, 0xFFFFFFu);
-#endif
 }
+#endif
 
 }  // namespace
