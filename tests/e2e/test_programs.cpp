@@ -147,7 +147,9 @@ TEST(WorldEditor, ABoxSaysOncePerProjectAndFilesWhatDataIsMissing) {
         EXPECT_EQ(trace.find(text) != std::string::npos, r.box) << trace;
         EXPECT_EQ(trace.find(box) != std::string::npos, r.box) << trace;
         // The terrain is handed over before the box is shown.
-        if (r.box) EXPECT_LT(trace.find("Broadcast\tQOR_LANDEYELOAD"), trace.find(box)) << trace;
+        if (r.box) {
+            EXPECT_LT(trace.find("Broadcast\tQOR_LANDEYELOAD"), trace.find(box)) << trace;
+        }
     }
     struct stat st;
     ASSERT_EQ(stat(state.file("qor/world-hints").c_str(), &st), 0);
