@@ -24,7 +24,9 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -42,12 +44,22 @@ constexpr int kMissingNamed = 8;              // SRTM tiles named at most when d
 const double kNotCovered = std::numeric_limits<double>::quiet_NaN();
 const float kVoid = std::numeric_limits<float>::quiet_NaN();
 
+// The samples of a tile carried into one coordinate system, once for all rasters in it.
+struct Carried {
+    std::string wkt;          // the coordinate system
+    bool reachable = false;   // false when the samples cannot be carried into it
+    bool geographic = false;
+    std::vector<double> x, y;                      // each sample's coordinates; NaN where not carried
+    double x_lo = 0, x_hi = -1, y_lo = 0, y_hi = -1;  // the box around them
+};
+
 // The samples of one tile: their places on the earth and the spacing they stand for.
 struct Samples {
     int n = 0;        // samples along each side
     int count = 0;    // n * n
     int spacing = 0;  // metres between neighbours
     std::vector<double> lon, lat;  // degrees; NaN beyond the poles
+    mutable std::vector<Carried> carried;  // into each coordinate system met so far
 };
 
 // One raster that covers part of the tile.
@@ -61,7 +73,12 @@ struct Raster {
     double scale = 1, offset = 0;  // metres = (value * scale + offset) * metres_per_unit
     double metres_per_unit = 1;
     double gt[6] = {};
-    OGRSpatialReferenceH srs = nullptr;  // the dataset's own
+    OGRSpatialReferenceH srs = nullptr;  // a copy of the dataset's own, held by srs_held
+    std::shared_ptr<void> srs_held;
+    int crs = -1;                // its index in Samples::carried
+    GDALDataType type = GDT_Unknown;
+    int block_w = 0, block_h = 0;
+    std::vector<std::string> siblings;  // the side files the library knows of: the file itself first
     std::string unit;
     bool merged = false;         // read through a mosaic of it and its neighbours
     // A mosaic: its members (indices of the rasters it joins) and each one's pixels in its
@@ -69,8 +86,10 @@ struct Raster {
     // outside them all are holes, outside the data.
     std::vector<size_t> members;
     std::vector<std::array<int, 4>> parts;
+    std::vector<int> member_of;  // the member that covers each sample (-1 for none)
     std::string line;            // what the raster is, for the line that names it
     int supplied = 0;            // samples whose heights it gave
+    bool near_only = false;      // covers no sample, but lies within a pixel of some
     std::vector<double> px, py;  // pixel coordinates of each sample; NaN where not covered
     double fineness = 0;         // pixels per cell of four neighbouring samples
     int c_lo = 0, r_lo = 0, c_hi = 0, r_hi = 0;  // pixels around all covered samples
@@ -163,15 +182,60 @@ std::string pixel_size(OGRSpatialReferenceH srs, const double* gt) {
     return text;
 }
 
+// The index in s.carried of the samples carried into srs, carried now when it is met first.
+int carried_into(const Samples& s, OGRSpatialReferenceH srs) {
+    char* text = nullptr;
+    OSRExportToWkt(srs, &text);
+    std::string wkt = text ? text : "";
+    CPLFree(text);
+    for (size_t k = 0; k < s.carried.size(); ++k)
+        if (s.carried[k].wkt == wkt) return int(k);
+    Carried c;
+    c.wkt = wkt;
+    c.x = s.lon;
+    c.y = s.lat;
+    c.geographic = OSRIsGeographic(srs);
+    c.reachable = to_raster_crs(srs, &c.x, &c.y);
+    c.x_lo = c.y_lo = HUGE_VAL;
+    c.x_hi = c.y_hi = -HUGE_VAL;
+    for (size_t k = 0; k < c.x.size(); ++k)
+        if (std::isfinite(c.x[k]) && std::isfinite(c.y[k])) {
+            c.x_lo = std::min(c.x_lo, c.x[k]), c.x_hi = std::max(c.x_hi, c.x[k]);
+            c.y_lo = std::min(c.y_lo, c.y[k]), c.y_hi = std::max(c.y_hi, c.y[k]);
+        }
+    s.carried.push_back(std::move(c));
+    return int(s.carried.size() - 1);
+}
+
 // Finds where the samples lie in r (its dataset, band, georeference and size known). Returns
-// how many it covers; 0 also when its coordinate system cannot be reached.
-int place_samples(const Samples& s, Raster* r) {
+// how many it covers; 0 also when its coordinate system cannot be reached. *near (when
+// given) gets how many lie within a pixel beyond its edge, where a mosaic interpolates
+// between its pixels and its neighbour's.
+int place_samples(const Samples& s, Raster* r, int* near = nullptr) {
+    if (near) *near = 0;
     double inv[6];
-    if (!GDALInvGeoTransform(r->gt, inv)) return 0;
-    std::vector<double> x(s.lon), y(s.lat);
-    if (!to_raster_crs(r->srs, &x, &y)) return 0;
+    if (!GDALInvGeoTransform(r->gt, inv) || r->crs < 0) return 0;
+    const Carried& into = s.carried[size_t(r->crs)];
+    if (!into.reachable) return 0;
+    const std::vector<double>& x = into.x;
+    const std::vector<double>& y = into.y;
     // A raster in longitudes of 0 to 360 degrees holds the west at 180 to 360.
-    const bool geographic = OSRIsGeographic(r->srs);
+    const bool geographic = into.geographic;
+    // The raster's footprint against the box around the samples first: most of the files
+    // of a large folder lie elsewhere.
+    double fx_lo = HUGE_VAL, fx_hi = -HUGE_VAL, fy_lo = HUGE_VAL, fy_hi = -HUGE_VAL;
+    for (int corner = 0; corner < 4; ++corner) {
+        double c = corner & 1 ? r->width : 0, v = corner & 2 ? r->height : 0;
+        double cx = r->gt[0] + r->gt[1] * c + r->gt[2] * v, cy = r->gt[3] + r->gt[4] * c + r->gt[5] * v;
+        fx_lo = std::min(fx_lo, cx), fx_hi = std::max(fx_hi, cx), fy_lo = std::min(fy_lo, cy), fy_hi = std::max(fy_hi, cy);
+    }
+    // A pixel more all round, for the samples near it.
+    const double mx = std::fabs(r->gt[1]) + std::fabs(r->gt[2]), my = std::fabs(r->gt[4]) + std::fabs(r->gt[5]);
+    auto meets = [&](double shift) {
+        return fx_lo - mx <= into.x_hi + shift && fx_hi + mx >= into.x_lo + shift && fy_lo - my <= into.y_hi &&
+               fy_hi + my >= into.y_lo;
+    };
+    if (!(meets(0) || (geographic && (meets(360) || meets(-360))))) return 0;
     r->px.assign(size_t(s.count), kNotCovered);
     r->py.assign(size_t(s.count), kNotCovered);
     r->fineness = 0;
@@ -190,6 +254,8 @@ int place_samples(const Samples& s, Raster* r) {
         // outermost pixel centres.
         bool in = place(x[k]) || (geographic && (place(x[k] + 360) || place(x[k] - 360)));
         if (!in) place(x[k]);
+        if (near && !in && all_px[k] >= -1 && all_px[k] <= r->width + 1 && all_py[k] >= -1 && all_py[k] <= r->height + 1)
+            ++*near;
         if (in) {
             r->px[k] = all_px[k];
             r->py[k] = all_py[k];
@@ -216,11 +282,39 @@ int place_samples(const Samples& s, Raster* r) {
     return covered;
 }
 
+void forget_places(Raster* r) {
+    std::vector<double>().swap(r->px);
+    std::vector<double>().swap(r->py);
+}
+
+// Opens r's file again to read its pixels (a mosaic is open all along). False, with *error
+// naming the file and the cause, when it cannot be.
+bool reopen(Raster* r, std::string* error) {
+    if (r->ds) return true;
+    CPLStringList sibling_list;
+    for (const std::string& name : r->siblings) sibling_list.AddString(name.c_str());
+    std::string why;
+    r->ds = open_as_named(r->path, sibling_list.List(), &why);
+    if (!r->ds) {
+        *error = r->path + ": " + why;
+        return false;
+    }
+    r->band = GDALGetRasterBand(r->ds, 1);
+    return true;
+}
+
+void close_file(Raster* r) {
+    if (!r->ds || !r->members.empty()) return;
+    GDALClose(r->ds);
+    r->ds = nullptr;
+    r->band = nullptr;
+}
+
 // Opens one file and finds where the samples lie in it. False, with the file closed, when
 // it cannot be used or covers no sample; a line on standard error says why it was not used.
 bool open_raster(const std::string& path, const std::string& root, const Samples& s, Raster* r) {
     r->path = path;
-    std::vector<std::string> siblings;
+    std::vector<std::string>& siblings = r->siblings;
     if (std::string why = raster_refusal(path, root, &siblings); !why.empty()) {
         pass_over(path, why);
         return false;
@@ -235,7 +329,10 @@ bool open_raster(const std::string& path, const std::string& root, const Samples
     }
     double* gt = r->gt;
     double inv[6];
-    r->srs = GDALGetSpatialRef(r->ds);
+    if (OGRSpatialReferenceH own = GDALGetSpatialRef(r->ds)) {
+        r->srs_held = std::shared_ptr<void>(OSRClone(own), OSRDestroySpatialReference);
+        r->srs = r->srs_held.get();
+    }
     r->width = GDALGetRasterXSize(r->ds);
     r->height = GDALGetRasterYSize(r->ds);
     r->band = GDALGetRasterCount(r->ds) >= 1 ? GDALGetRasterBand(r->ds, 1) : nullptr;
@@ -261,10 +358,8 @@ bool open_raster(const std::string& path, const std::string& root, const Samples
     // A vertical coordinate system in feet counts where the band names no unit.
     if (why.empty() && r->unit.empty() && OSRIsCompound(r->srs))
         r->metres_per_unit = OSRGetTargetLinearUnits(r->srs, "VERT_CS", nullptr);
-    if (why.empty()) {
-        std::vector<double> x(1, 10.0), y(1, 47.0);
-        if (!to_raster_crs(r->srs, &x, &y)) why = "its coordinate system cannot be reached";
-    }
+    if (why.empty() && !s.carried[size_t(r->crs = carried_into(s, r->srs))].reachable)
+        why = "its coordinate system cannot be reached";
     if (!why.empty()) {
         pass_over(path, why);
         GDALClose(r->ds);
@@ -278,17 +373,30 @@ bool open_raster(const std::string& path, const std::string& root, const Samples
     r->offset = GDALGetRasterOffset(r->band, &has);
     if (!std::isfinite(r->scale) || r->scale == 0) r->scale = 1;
     if (!std::isfinite(r->offset)) r->offset = 0;
-    if (place_samples(s, r) == 0) {
-        GDALClose(r->ds);
-        return false;
+    int near = 0;
+    if (place_samples(s, r, &near) == 0) {
+        if (near == 0) {
+            GDALClose(r->ds);
+            return false;
+        }
+        r->near_only = true;  // only of use in a mosaic
     }
     r->line = "world: " + path + ": " + GDALGetDriverShortName(GDALGetDatasetDriver(r->ds)) + ", " +
               pixel_size(r->srs, gt);
+    r->type = GDALGetRasterDataType(r->band);
+    GDALGetBlockSize(r->band, &r->block_w, &r->block_h);
+    // Opened again, and the samples placed again, when its pixels are read: a folder of
+    // thousands of tiles holds no more than a few open at a time, nor their samples' places.
+    GDALClose(r->ds);
+    r->ds = nullptr;
+    r->band = nullptr;
+    forget_places(r);
     return true;
 }
 
 // True when a and b lie on one pixel grid of one coordinate system, with heights alike, and
-// touch or overlap: then they are read as one mosaic.
+// touch or overlap: then they are read as one mosaic. A mosaic opens its members by name
+// alone, so a raster that needs a side file stays out.
 bool on_one_grid(const Raster& a, const Raster& b) {
     const double* p = a.gt;
     const double* q = b.gt;
@@ -298,13 +406,44 @@ bool on_one_grid(const Raster& a, const Raster& b) {
     if (std::fabs(dc - std::round(dc)) > 1e-6 || std::fabs(dr - std::round(dr)) > 1e-6) return false;
     if (dc > a.width + 1e-6 || dc + b.width < -1e-6 || dr > a.height + 1e-6 || dr + b.height < -1e-6) return false;
     return a.has_nodata == b.has_nodata && (!a.has_nodata || a.nodata == b.nodata) && a.scale == b.scale &&
-           a.offset == b.offset && a.metres_per_unit == b.metres_per_unit &&
-           GDALGetRasterDataType(a.band) == GDALGetRasterDataType(b.band) && OSRIsSame(a.srs, b.srs);
+           a.offset == b.offset && a.metres_per_unit == b.metres_per_unit && a.type == b.type && a.crs == b.crs &&
+           a.siblings.size() <= 1 && b.siblings.size() <= 1;
+}
+
+// The virtual raster of a mosaic: each member's pixels at its place in the mosaic's grid,
+// described whole, so that the library opens a member only while its pixels are read (and
+// only a few at a time).
+std::string mosaic_vrt(const Raster& m, const std::vector<Raster>& all) {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "<VRTDataset rasterXSize=\"%d\" rasterYSize=\"%d\"><GeoTransform>%.17g,%.17g,%.17g,%.17g,%.17g,%.17g"
+                  "</GeoTransform><VRTRasterBand dataType=\"%s\" band=\"1\">",
+                  m.width, m.height, m.gt[0], m.gt[1], m.gt[2], m.gt[3], m.gt[4], m.gt[5], GDALGetDataTypeName(m.type));
+    std::string xml = text;
+    if (m.has_nodata) {
+        std::snprintf(text, sizeof text, "<NoDataValue>%.17g</NoDataValue>", m.nodata);
+        xml += text;
+    }
+    for (size_t q = 0; q < m.members.size(); ++q) {
+        const Raster& r = all[m.members[q]];
+        const auto& p = m.parts[q];
+        char* name = CPLEscapeString(r.path.c_str(), -1, CPLES_XML);
+        xml += std::string("<SimpleSource><SourceFilename relativeToVRT=\"0\">") + name + "</SourceFilename>";
+        CPLFree(name);
+        std::snprintf(text, sizeof text,
+                      "<SourceBand>1</SourceBand><SourceProperties RasterXSize=\"%d\" RasterYSize=\"%d\" DataType=\"%s\" "
+                      "BlockXSize=\"%d\" BlockYSize=\"%d\"/><SrcRect xOff=\"0\" yOff=\"0\" xSize=\"%d\" ySize=\"%d\"/>"
+                      "<DstRect xOff=\"%d\" yOff=\"%d\" xSize=\"%d\" ySize=\"%d\"/></SimpleSource>",
+                      r.width, r.height, GDALGetDataTypeName(r.type), r.block_w, r.block_h, r.width, r.height, p[0], p[1],
+                      r.width, r.height);
+        xml += text;
+    }
+    return xml + "</VRTRasterBand></VRTDataset>";
 }
 
 // Joins the rasters that lie on one grid and touch (as gdalbuildvrt does) into one raster
 // each, so that a sample at a seam is interpolated between the pixel centres of both sides.
-// The members stay open (the mosaic reads through them) but are marked merged.
+// The members are marked merged; the mosaic is the raster read.
 void join_mosaics(const Samples& s, std::vector<Raster>* rasters) {
     const size_t n = rasters->size();
     std::vector<size_t> group(n);  // each raster's group: the first raster in it
@@ -316,39 +455,52 @@ void join_mosaics(const Samples& s, std::vector<Raster>* rasters) {
                 for (size_t& g : group)
                     if (g == from) g = to;
             }
+    std::vector<std::vector<size_t>> groups(n);
+    for (size_t k = 0; k < n; ++k) groups[group[k]].push_back(k);
     for (size_t g = 0; g < n; ++g) {
-        std::vector<GDALDatasetH> members;
-        std::vector<size_t> which;
-        for (size_t k = 0; k < n; ++k)
-            if (group[k] == g) {
-                members.push_back((*rasters)[k].ds);
-                which.push_back(k);
-            }
-        if (members.size() < 2) continue;
-        GDALDatasetH vrt = GDALBuildVRT("", int(members.size()), members.data(), nullptr, nullptr, nullptr);
-        if (!vrt) continue;  // read one by one as before
+        const std::vector<size_t>& which = groups[g];
+        if (which.size() < 2) continue;
         Raster m = (*rasters)[g];
-        m.path = "the mosaic of " + m.path + " and " + std::to_string(members.size() - 1) + " more";
-        m.ds = vrt;
-        m.band = GDALGetRasterBand(vrt, 1);
-        m.width = GDALGetRasterXSize(vrt);
-        m.height = GDALGetRasterYSize(vrt);
-        GDALGetGeoTransform(vrt, m.gt);
-        m.members = which;
+        const double* p = m.gt;
+        // The members' places in pixels from the first one's origin, and the box around all.
+        int c_min = INT_MAX, r_min = INT_MAX, c_max = INT_MIN, r_max = INT_MIN;
+        std::vector<std::array<int, 4>> parts;
         for (size_t k : which) {
             const Raster& r = (*rasters)[k];
-            int c0 = int(std::lround((r.gt[0] - m.gt[0]) / m.gt[1])), r0 = int(std::lround((r.gt[3] - m.gt[3]) / m.gt[5]));
-            m.parts.push_back({c0, r0, c0 + r.width, r0 + r.height});
+            int c0 = int(std::lround((r.gt[0] - p[0]) / p[1])), r0 = int(std::lround((r.gt[3] - p[3]) / p[5]));
+            parts.push_back({c0, r0, c0 + r.width, r0 + r.height});
+            c_min = std::min(c_min, c0), r_min = std::min(r_min, r0);
+            c_max = std::max(c_max, c0 + r.width), r_max = std::max(r_max, r0 + r.height);
         }
+        for (auto& part : parts) part = {part[0] - c_min, part[1] - r_min, part[2] - c_min, part[3] - r_min};
+        m.path = "the mosaic of " + m.path + " and " + std::to_string(which.size() - 1) + " more";
+        m.width = c_max - c_min;
+        m.height = r_max - r_min;
+        m.gt[0] = p[0] + c_min * p[1];
+        m.gt[3] = p[3] + r_min * p[5];
+        m.members = which;
+        m.parts = parts;
+        m.near_only = false;
+        const char* drivers[] = {"VRT", nullptr};
+        m.ds = GDALOpenEx(mosaic_vrt(m, *rasters).c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, nullptr);
+        if (!m.ds) continue;  // read one by one as before
+        m.band = GDALGetRasterBand(m.ds, 1);
         if (place_samples(s, &m) == 0) {
-            GDALClose(vrt);
+            GDALClose(m.ds);
             continue;
         }
         // The mosaic spans its members' bounding box; where none of them lies it has no data.
+        m.member_of.assign(size_t(s.count), -1);
+        for (size_t q : which) {
+            Raster& r = (*rasters)[q];
+            place_samples(s, &r);
+            for (int k = 0; k < s.count; ++k)
+                if (m.member_of[size_t(k)] < 0 && !std::isnan(r.px[k])) m.member_of[size_t(k)] = int(q);
+            forget_places(&r);
+        }
         for (int k = 0; k < s.count; ++k)
-            if (std::none_of(which.begin(), which.end(), [&](size_t q) { return !std::isnan((*rasters)[q].px[k]); }))
-                m.px[k] = m.py[k] = kNotCovered;
-        for (size_t k : which) (*rasters)[k].merged = true;
+            if (m.member_of[size_t(k)] < 0) m.px[k] = m.py[k] = kNotCovered;
+        for (size_t q : which) (*rasters)[q].merged = true;
         rasters->push_back(std::move(m));
     }
 }
@@ -413,8 +565,11 @@ std::string read_failure(const Raster& r, const std::vector<Raster>& all, int c0
         const auto& p = r.parts[q];
         int a0 = std::max(c0, p[0]), a1 = std::min(c0 + w, p[2]), b0 = std::max(r0, p[1]), b1 = std::min(r0 + h, p[3]);
         if (a0 >= a1 || b0 >= b1) continue;
-        const Raster& m = all[r.members[q]];
+        Raster m = all[r.members[q]];
+        std::string why;
+        if (!reopen(&m, &why)) return why;
         int row = failing_row(m.band, a0 - p[0], b0 - p[1], a1 - a0, b1 - b0);
+        close_file(&m);
         if (row >= 0) return damaged(m, row);
     }
     return r.path + ": " + said;
@@ -604,12 +759,15 @@ void start_elevation_library() {
     GDALRegister_DTED();
     GDALRegister_VRT();
     GDALSetCacheMax(8 << 20);
+    // A mosaic keeps few of its members open at a time.
+    CPLSetConfigOption("GDAL_MAX_DATASET_POOL_SIZE", "16");
     // GDAL's own messages are not shown; the editor says which file failed and why.
     CPLSetErrorHandler(CPLQuietErrorHandler);
 }
 
 int elevation_tile(const std::vector<std::string>& files, const std::string& root, const WorldArgs& args,
                    int spacing, int16_t* out, TileCounts* counts, std::string* error) {
+    forget_listings();
     Samples s;
     s.spacing = spacing;
     s.n = tile_samples(spacing);
@@ -632,7 +790,7 @@ int elevation_tile(const std::vector<std::string>& files, const std::string& roo
     // The finest raster first: where files overlap it wins. Equal ones go by name.
     std::vector<size_t> order;
     for (size_t k = 0; k < rasters.size(); ++k)
-        if (!rasters[k].merged) order.push_back(k);
+        if (!rasters[k].merged && !rasters[k].near_only) order.push_back(k);
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return rasters[a].fineness > rasters[b].fineness; });
 
@@ -645,22 +803,28 @@ int elevation_tile(const std::vector<std::string>& files, const std::string& roo
     for (bool fill : {false, true}) {
         for (size_t o = 0; o < order.size() && ok; ++o) {
             Raster& r = rasters[order[o]];
-            for (int j = 0; j < s.n && ok; ++j) {
-                std::vector<int> ks;
-                for (int i = 0; i < s.n; ++i) {
-                    int k = j * s.n + i;
-                    if (std::isnan(height[k]) && !std::isnan(r.px[k]) && (!fill || void_in[k] == int(o)))
-                        ks.push_back(k);
+            if (r.members.empty()) place_samples(s, &r);
+            std::vector<std::vector<int>> rows(size_t(s.n));
+            bool any = false;
+            for (int k = 0; k < s.count; ++k)
+                if (std::isnan(height[k]) && !std::isnan(r.px[k]) && (!fill || void_in[k] == int(o))) {
+                    rows[size_t(k / s.n)].push_back(k);
+                    any = true;
                 }
+            if (any) ok = reopen(&r, error);
+            for (int j = 0; j < s.n && ok && any; ++j) {
+                const std::vector<int>& ks = rows[size_t(j)];
                 ok = sample_raster(r, rasters, int(o), ks, fill, height.data(), &void_in, &in_void, error);
                 for (int k : ks)
                     if (!std::isnan(height[k]) && supplier[k] < 0) supplier[k] = int(order[o]);
             }
             r.fill = VoidFill{};  // its samples are done: one fill at a time is held
+            close_file(&r);
+            if (r.members.empty()) forget_places(&r);
         }
     }
-    // Mosaics first: they read through their members.
-    for (size_t k = rasters.size(); k-- > 0;) GDALClose(rasters[k].ds);
+    for (Raster& r : rasters)
+        if (r.ds) GDALClose(r.ds);
     if (!ok) return -1;
 
     *counts = TileCounts{};
@@ -677,17 +841,11 @@ int elevation_tile(const std::vector<std::string>& files, const std::string& roo
         if (supplier[k] < 0) continue;
         // A mosaic's sample is its member's that covers it.
         const Raster& r = rasters[size_t(supplier[k])];
-        size_t by = size_t(supplier[k]);
-        for (size_t q : r.members)
-            if (!std::isnan(rasters[q].px[k])) {
-                by = q;
-                break;
-            }
-        ++rasters[by].supplied;
+        ++rasters[r.member_of.empty() ? size_t(supplier[k]) : size_t(r.member_of[size_t(k)])].supplied;
     }
     if (counts->covered > 0)
         for (const Raster& r : rasters) {
-            if (!r.members.empty()) continue;
+            if (!r.members.empty() || r.near_only) continue;
             if (r.supplied > 0)
                 std::fprintf(stderr, "%s: supplied %d samples\n", r.line.c_str(), r.supplied);
             else

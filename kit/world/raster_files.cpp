@@ -26,6 +26,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -221,23 +222,52 @@ void list_rasters(const std::string& dir, const std::string& root, int depth, st
     for (const std::string& f : folders) list_rasters(f, root, depth + 1, seen, out);
 }
 
+// The folders listed in this run, each once: their entries' names by their names in lower
+// case, or the errno that kept a folder from being listed.
+struct Listing {
+    int err = 0;
+    std::vector<std::pair<std::string, std::string>> names;  // (lower case, as it is), sorted
+};
+std::map<std::string, Listing> listings;
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+const Listing& listing_of(const std::string& dir) {
+    auto found = listings.find(dir);
+    if (found != listings.end()) return found->second;
+    Listing& l = listings[dir];
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) {
+        l.err = errno;
+        return l;
+    }
+    while (dirent* e = readdir(d)) l.names.emplace_back(lower(e->d_name), e->d_name);
+    closedir(d);
+    std::sort(l.names.begin(), l.names.end());
+    return l;
+}
+
 // The side files of the raster at path: the other files of its folder whose names begin as
-// its name does up to its last dot. Why it may not be read when one of them is not a regular
-// file of the project; else empty, with their names in *siblings.
+// its name does up to its last dot (looked up in the folder's listing). Why it may not be
+// read when one of them is not a regular file of the project; else empty, with their names
+// in *siblings.
 std::string side_files(const std::string& path, const std::string& root, std::vector<std::string>* siblings) {
     std::string dir = directory_of(path), name = name_of(path);
-    std::string stem = name.substr(0, name.rfind('.') + 1);
-    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return errno == EMFILE || errno == ENFILE ? resource_refusal(errno)
-                                                      : std::string("its folder cannot be read (") + std::strerror(errno) + ")";
+    std::string stem = lower(name.substr(0, name.rfind('.') + 1));
+    const Listing& l = listing_of(dir);
+    if (l.err) return l.err == EMFILE || l.err == ENFILE ? resource_refusal(l.err)
+                                                         : std::string("its folder cannot be read (") + std::strerror(l.err) + ")";
     std::string why;
-    while (dirent* e = readdir(d)) {
-        if (e->d_name == name || strncasecmp(e->d_name, stem.c_str(), stem.size()) != 0) continue;
-        std::string refusal = file_refusal(dir + e->d_name, root);
-        if (refusal.empty()) siblings->push_back(e->d_name);
-        else if (why.empty()) why = std::string("its side file ") + e->d_name + " " + refusal;
+    for (auto e = std::lower_bound(l.names.begin(), l.names.end(), std::make_pair(stem, std::string()));
+         e != l.names.end() && e->first.compare(0, stem.size(), stem) == 0; ++e) {
+        if (e->second == name) continue;
+        std::string refusal = file_refusal(dir + e->second, root);
+        if (refusal.empty()) siblings->push_back(e->second);
+        else if (why.empty()) why = "its side file " + e->second + " " + refusal;
     }
-    closedir(d);
     return why;
 }
 
@@ -440,7 +470,10 @@ std::string block_refusal(GDALDatasetH ds) {
     return "";
 }
 
+void forget_listings() { listings.clear(); }
+
 std::vector<std::string> elevation_files(const char* project_dir) {
+    forget_listings();
     std::vector<std::string> files;
     std::string dir = project_dir;
     if (!dir.empty() && dir.back() != '/') dir += '/';

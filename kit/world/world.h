@@ -118,6 +118,10 @@ GDALDatasetH open_as_named(const std::string& name, char** siblings, std::string
 // of more than 64 MiB, which the library would have to hold whole.
 std::string block_refusal(GDALDatasetH ds);
 
+// Forgets the folders listed for side files (each is listed once, when first needed, until
+// this is called): elevation_files and elevation_tile call it as they begin.
+void forget_listings();
+
 // For tests of the sandbox alone: from now on raster_refusal refuses nothing in this process
 // (and the readers it forks), so that only the sandbox stands between a hostile file and what
 // it names. The editor never calls it.

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -297,6 +299,43 @@ TEST(DataMixes, TheHintNamesAtMostEightFiles) {
             << text;
         EXPECT_NE(text.find(c.names), std::string::npos) << text;
     }
+}
+
+TEST(DataMixes, HundredsOfSmallTilesWithFewFilesOpen) {
+    // 20 x 20 tiles of 48 x 30 pixels (3 arc-seconds) on one grid over the tile, and the same
+    // heights in one raster: the tile is the same, read with at most 40 files open.
+    qt::TempDir dir;
+    const std::string d = dir.path() + "/";
+    ASSERT_EQ(mkdir((d + "dem").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((d + "whole").c_str(), 0700), 0);
+    auto h = [](double gc, double gr) { return 600 + 0.5 * gc + 0.25 * gr + int(gc * 7 + gr * 3) % 11; };
+    const double per = 1200, lon0 = 10, lat1 = 47.65;
+    kt::RasterToMake whole{"GTiff", 4326, {lon0, 1 / per, 0, lat1, 0, -1 / per}, 960, 600,
+                           [&](double u, double v) { return h(int(u), int(v)); }};
+    ASSERT_TRUE(kt::make_raster(d + "whole/all.tif", whole));
+    std::vector<std::string> tiles;
+    for (int ty = 0; ty < 20; ++ty)
+        for (int tx = 0; tx < 20; ++tx) {
+            kt::RasterToMake t{"GTiff", 4326, {lon0 + tx * 48 / per, 1 / per, 0, lat1 - ty * 30 / per, 0, -1 / per}, 48, 30,
+                               [&, tx, ty](double u, double v) { return h(int(u) + 48 * tx, int(v) + 30 * ty); }};
+            char name[64];
+            std::snprintf(name, sizeof name, "dem/t_%02d_%02d.tif", ty, tx);
+            ASSERT_TRUE(kt::make_raster(d + name, t));
+            tiles.push_back(d + name);
+        }
+    Cut one = cut({d + "whole/all.tif"}, kInside, d);
+    ASSERT_EQ(one.covered, kTileSampleCount);
+    struct rlimit was;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &was), 0);
+    struct rlimit few = was;
+    few.rlim_cur = 40;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+    Cut many = cut(tiles, kInside, d);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &was), 0);
+    EXPECT_EQ(many.covered, kTileSampleCount) << many.error;
+    EXPECT_EQ(many.said.find("Too many open files"), std::string::npos) << many.said.substr(0, 2000);
+    EXPECT_EQ(many.counts.in_voids, 0);
+    EXPECT_EQ(many.tile, one.tile);
 }
 
 }  // namespace
