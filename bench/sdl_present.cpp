@@ -30,6 +30,7 @@ struct Ignored : w16::HostEvents {
     void resized(HWND, int, int) override {}
     void exposed(HWND) override {}
     void focus(HWND) override {}
+    void unfocused(HWND) override {}
     void quit() override {}
 };
 Ignored ignored;

@@ -40,7 +40,7 @@ Its files, keys and environment variables: the manual page landeye(1).
 )";
 
 const w16::Program viewer{"landeye", &resources, {{"WNDPROC", WNDPROC}}, nullptr,
-                          kUsage, kViewerVersion, "QOR"};
+                          kUsage, kViewerVersion, "QOR", "qor-landeye"};
 
 }  // namespace
 

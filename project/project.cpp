@@ -25,6 +25,9 @@ HWND tool_buttons[kTools];
 const char* const tool_captions[kTools] = {"World Editor", "Shape Editor", "Color Editor",
                                            "Cockpit Editor", "Model Editor"};
 const char* const tool_programs[kTools] = {"world", "shape", "colours", "cockpit", "model"};
+// A later copy that is refused tells the running one, through the bus, to come to the front.
+constexpr const char* kShowMessage = "QOR_PROJECTSHOW";
+UINT show_message;
 HBITMAP panel_bitmap;
 HBITMAP panel_first_bitmap;  // what panel_dc held before the panel, put back at the end
 int16_t char_width;
@@ -296,6 +299,10 @@ LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         PostQuitMessage(0);
         return 0;
     default:
+        if (show_message && message == show_message) {
+            BringWindowToTop(window);  // with any dialog of it above
+            return 0;
+        }
         return DefWindowProc(window, message, wParam, lParam);
     }
 }
@@ -304,8 +311,11 @@ int16_t WINMAIN(HINSTANCE instance, HINSTANCE previous, const char*, int16_t sho
     if (previous) {
         MessageBox(0, "Cannot start more than one copy of QOR Project Manager", "Cannot run program",
                    MB_ICONEXCLAMATION);
+        // The user wanted the Project Manager: the running copy comes to the front.
+        PostMessage(HWND_BROADCAST, RegisterWindowMessage(kShowMessage), 0, 0);
         return 0;
     }
+    show_message = RegisterWindowMessage(kShowMessage);
     hInst = instance;
     WNDCLASS wc{};
     wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;

@@ -83,7 +83,7 @@ Its files and environment variables: the manual page project(1).
 
 const w16::Program manager{"project", &resources, {{"WNDPROC", WNDPROC}, {"WNDPROCE", WNDPROCE}},
                               "../share/qor/",  // the help page, installed by the kit
-                              kUsage, kManagerVersion, "QOR"};
+                              kUsage, kManagerVersion, "QOR", "qor-project"};
 
 }  // namespace
 

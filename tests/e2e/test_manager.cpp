@@ -253,15 +253,18 @@ TEST_F(Manager, TheStatusLineLeavesNothingOfALongerText) {
         for (int x = 4; x < at_once.w - 4; ++x) ASSERT_EQ(after.at(x, y), at_once.at(x, y)) << x << "," << y;
 }
 
+// A second copy says it cannot run and, once its box is answered, tells the running copy on
+// the bus to come to the front (which the real screen's tests see it do).
 TEST_F(Manager, ASecondCopyIsRefused) {
     // The first copy runs until the world editor's announcement, sent once the second is done.
     qt::write_file(ws.file("first"), "wait QOR_LANDEYELOAD\n");
     int first = qt::start_program({qt::program_path("project")}, env("first", "trace1"), ws.path());
     ASSERT_TRUE(qt::wait_for_text(ws.file("trace1"), "Paint\tQOR", first));
     EXPECT_EQ(run(""), 0);
-    EXPECT_NE(trace().find("MessageBox\tCannot run program\tCannot start more than one copy of QOR Project Manager\t0030"),
-              std::string::npos)
-        << trace();
+    const std::string t = trace();
+    const size_t box = t.find("MessageBox\tCannot run program\tCannot start more than one copy of QOR Project Manager\t0030\n");
+    EXPECT_NE(box, std::string::npos) << t;
+    EXPECT_NE(t.find("Broadcast\tQOR_PROJECTSHOW\t0\t0\n", box), std::string::npos) << t;
     EXPECT_EQ(qt::run_program({tools + "/world", "0", "0", "0", "0"}, {"W16_VIDEO=headless", "W16_RUNTIME_DIR=" + runtime, "TMP=" + ws.file("tmp")}, ws.path()),
               0);
     EXPECT_EQ(qt::wait_program(first), 0);

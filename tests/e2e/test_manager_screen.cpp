@@ -262,6 +262,163 @@ TEST_F(OnScreen, TheMapTakesTheKeyboardAsHeadless) {
     close();
 }
 
+// Alt used for the window manager's switch, to another program and back (each way of
+// qt::kAltRoundTrips), lights no menu: the map still takes the arrow keys, the menu bar
+// unlit, as headless. Alt pressed and released in the window still lights the menu bar.
+class ManagerAltSwitch : public OnScreen, public ::testing::WithParamInterface<qt::RoundTrip> {};
+
+TEST_P(ManagerAltSwitch, LightsNoMenu) {
+    if (std::string missing = qt::XScreen::missing_tools(true); !missing.empty()) GTEST_SKIP() << "needs " << missing;
+    std::string steps;
+    for (int i = 0; i < 6; ++i) steps += "key Tab\n";
+    ASSERT_EQ(run(steps + "key Right\n" + shoot("right.png")), 0);
+    ASSERT_TRUE(start({}, true));
+    qt::Child other;
+    other.pid = qt::spawn_quiet({"/usr/bin/xmessage", "-geometry", "200x100-0-0", "other"}, {screen.display()},
+                                ws.path());
+    const std::string other_id = screen.find_window("^xmessage$");
+    ASSERT_FALSE(other_id.empty()) << "the other program's window did not appear";
+    xdo({"windowactivate", "--sync", wid});
+    ASSERT_TRUE(screen.active(wid));
+    xdo({"key", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab"});
+    ASSERT_TRUE(screen.switch_to(other_id, GetParam().away)) << "the other program did not become active";
+    ASSERT_TRUE(screen.switch_to(wid, GetParam().back)) << "the program did not become active again";
+    xdo({"key", "Right"});
+    std::string diff;
+    EXPECT_TRUE(shows(shot("right.png"), &diff)) << "first difference at " << diff;
+
+    auto menus = [&] {
+        const std::string t = xtrace();
+        size_t n = 0;
+        for (size_t at = t.find("Paint\t#menu\n"); at != std::string::npos; at = t.find("Paint\t#menu\n", at + 1)) ++n;
+        return n;
+    };
+    const size_t before = menus();
+    xdo({"key", "Alt_L", "Return"});  // Alt alone lights "File", Return opens it
+    EXPECT_TRUE(qt::wait_until([&] { return menus() > before; })) << "Alt alone opened no menu\n" << xtrace();
+    xdo({"key", "Escape", "Escape"});
+    close();
+}
+
+INSTANTIATE_TEST_SUITE_P(RoundTrips, ManagerAltSwitch, ::testing::ValuesIn(qt::kAltRoundTrips),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// On a desktop whose panel takes the screen's bottom, a message box stands over the window
+// it speaks for, transient for it: the World Size dialog's range message over the dialog;
+// Help's message over the main window, moved down against the panel, kept above the panel.
+TEST_F(OnScreen, AMessageBoxStandsOverItsOwnerInsideTheWorkArea) {
+    if (std::string missing = qt::XScreen::missing_tools(true); !missing.empty()) GTEST_SKIP() << "needs " << missing;
+    mkdir(ws.file("bin").c_str(), 0755);  // no desktop opener: Help says so
+    ASSERT_TRUE(start({"PATH=" + ws.file("bin")}, true));
+    qt::Child panel;
+    panel.pid = qt::spawn_quiet({"/usr/bin/xmessage", "-geometry", "640x60+0+420", "panel"}, {screen.display()},
+                                ws.path());
+    const std::string panel_id = screen.find_window("^xmessage$");
+    ASSERT_FALSE(panel_id.empty()) << "the panel did not appear";
+    screen.xprop({"-id", panel_id, "-f", "_NET_WM_STRUT", "32c", "-set", "_NET_WM_STRUT", "0,0,0,60"});
+    ASSERT_TRUE(screen.wait_for([&] { return screen.xprop({"-root", "_NET_WORKAREA"}).find("= 0, 0, 640, 420,") != std::string::npos; }))
+        << screen.xprop({"-root", "_NET_WORKAREA"});
+    auto transient_for = [&](const std::string& box) {
+        const std::string t = screen.xprop({"-id", box, "WM_TRANSIENT_FOR"});
+        const size_t at = t.find("0x");
+        return at == std::string::npos ? std::string() : std::to_string(std::strtoul(t.c_str() + at, nullptr, 16));
+    };
+    struct Place { int x = 0, y = 0, w = 0, h = 0; };
+    auto place = [&](const std::string& id) {
+        Place p;
+        EXPECT_TRUE(screen.geometry(id, &p.x, &p.y, &p.w, &p.h)) << id;
+        return p;
+    };
+
+    xdo({"windowactivate", "--sync", wid});
+    pick("alt+w", "s");
+    const std::string dialog = screen.find_window("^QOR World Size$");
+    ASSERT_FALSE(dialog.empty()) << "no dialog; the trace:\n" << xtrace();
+    xdo({"windowactivate", "--sync", dialog});
+    xdo({"type", "99999"});
+    xdo({"key", "Return"});
+    ASSERT_TRUE(qt::wait_for_text(ws.file("xtrace"), "MessageBox\tQOR World Size\tThe number of tiles wide"));
+    std::string range;
+    ASSERT_TRUE(screen.wait_for([&] {
+        std::string found;
+        screen.xdotool({"search", "--onlyvisible", "--name", "^QOR World Size$"}, &found);
+        for (size_t at = 0; at < found.size(); at = found.find('\n', at) + 1) {
+            const std::string id = found.substr(at, found.find('\n', at) - at);
+            if (!id.empty() && id != dialog) range = id;
+            if (found.find('\n', at) == std::string::npos) break;
+        }
+        return !range.empty();
+    })) << "the range message did not appear";
+    const Place d = place(dialog), r = place(range);
+    EXPECT_NEAR(r.x + r.w / 2, d.x + d.w / 2, 2) << "not over its dialog";
+    EXPECT_NEAR(r.y + r.h / 2, d.y + d.h / 2, 2) << "not over its dialog";
+    EXPECT_EQ(transient_for(range), dialog);
+    xdo({"windowactivate", "--sync", range});
+    xdo({"key", "Return"});
+    ASSERT_TRUE(screen.wait_for([&] { return !screen.viewable(range); }));
+    xdo({"windowactivate", "--sync", dialog});
+    xdo({"key", "Escape"});
+    ASSERT_TRUE(screen.wait_for([&] { return !screen.viewable(dialog); }));
+
+    xdo({"windowmove", "--sync", wid, "120", "260"});
+    xdo({"windowactivate", "--sync", wid});
+    xdo({"key", "alt+h"});
+    const std::string help = screen.find_window("^Help$");
+    ASSERT_FALSE(help.empty()) << "no Help message; the trace:\n" << xtrace();
+    const Place m = place(wid), b = place(help);
+    EXPECT_NEAR(b.x + b.w / 2, m.x + m.w / 2, 2) << "not over the main window";
+    EXPECT_LE(b.y + b.h, 420) << "under the panel";
+    EXPECT_GT(b.y + b.h, 400) << "not as near the main window's middle as the panel lets it";
+    EXPECT_EQ(transient_for(help), wid);
+    xdo({"windowactivate", "--sync", help});
+    xdo({"key", "Return"});
+    close();
+}
+
+// A second copy shows why it cannot run and, once that is answered, brings the running copy
+// to the front from under another program's window and ends; with a dialog open in the
+// running copy, the dialog comes up above its window.
+TEST_F(OnScreen, ASecondCopyBringsTheRunningOneToTheFront) {
+    if (std::string missing = qt::XScreen::missing_tools(true); !missing.empty()) GTEST_SKIP() << "needs " << missing;
+    ASSERT_TRUE(start({}, true));
+    qt::Child cover;
+    cover.pid = qt::spawn_quiet({"/usr/bin/xmessage", "-geometry", "640x480+0+0", "covering"}, {screen.display()},
+                                ws.path());
+    const std::string cover_id = screen.find_window("^xmessage$");
+    ASSERT_FALSE(cover_id.empty()) << "the covering window did not appear";
+    std::string dialog;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 2) {
+            xdo({"windowactivate", "--sync", wid});
+            pick("alt+w", "s");
+            dialog = screen.find_window("^QOR World Size$");
+            ASSERT_FALSE(dialog.empty()) << "no dialog; the trace:\n" << xtrace();
+        }
+        const std::string front = dialog.empty() ? wid : dialog;
+        xdo({"windowactivate", cover_id});
+        ASSERT_TRUE(screen.wait_for([&] { return screen.above(cover_id, front); })) << "the program was not covered";
+        qt::Child second;
+        second.pid = qt::spawn_quiet({qt::program_path("project")},
+                                     {screen.display(), "W16_VIDEO=sdl", "W16_RUNTIME_DIR=" + runtime,
+                                      "TMP=" + ws.file("tmp"), "HOME=" + ws.path(), "ASAN_OPTIONS=detect_leaks=0"},
+                                     ws.path());
+        const std::string box = screen.find_window("^Cannot run program$");
+        ASSERT_FALSE(box.empty()) << "the second copy showed no box";
+        xdo({"windowactivate", "--sync", box});
+        xdo({"key", "Return"});
+        EXPECT_EQ(second.wait_exit(10000), 0);
+        EXPECT_TRUE(screen.wait_for([&] { return screen.above(front, cover_id); })) << "the running copy stayed behind";
+        if (!dialog.empty()) {
+            EXPECT_TRUE(screen.above(dialog, wid)) << "the dialog went under its window";
+        }
+    }
+    xdo({"windowactivate", "--sync", dialog});
+    xdo({"key", "Escape"});
+    ASSERT_TRUE(screen.wait_for([&] { return !screen.viewable(dialog); }));
+    close();
+}
+
 // Under a window manager the main window asks for moving, resizing and closing, with no
 // minimize or maximize button (its style has a sizing border and neither box); a dialog for
 // moving and closing alone, at one size. openbox draws its minimize and maximize buttons

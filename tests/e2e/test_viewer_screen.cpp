@@ -81,7 +81,7 @@ protected:
         // would report as leaks of ours.
         return qt::spawn_quiet({qt::program_path("landeye")},
                                {screen.display(), "W16_VIDEO=sdl", "W16_RUNTIME_DIR=" + ws.file("rt2"), "TMP=" + tmp,
-                                "ASAN_OPTIONS=detect_leaks=0"},
+                                "W16_TRACE=" + ws.file("trace"), "ASAN_OPTIONS=detect_leaks=0"},
                                ws.path());
     }
     // Xvfb with openbox and the viewer on it: the viewer's window, or empty.
@@ -216,5 +216,40 @@ TEST_F(ViewerScreen, ComesToTheTopOnEveryLoadNotice) {
         EXPECT_TRUE(screen.wait_for([&] { return screen.above(wid, cover); })) << "the viewer stayed behind";
     }
 }
+
+// Alt used for the window manager's switch, to another program and back (each way of
+// qt::kAltRoundTrips), lights no menu: Right still turns the view, the menu bar unlit, as
+// headless. Alt pressed and released in the window still lights the menu bar: Return then
+// opens "File" and A picks About.
+class ViewerAltSwitch : public ViewerScreen, public ::testing::WithParamInterface<qt::RoundTrip> {};
+
+TEST_P(ViewerAltSwitch, LightsNoMenu) {
+    const qt::Image turned = headless("key Right\n");
+    const std::string wid = show_viewer();
+    ASSERT_FALSE(wid.empty());
+    qt::Child other;
+    other.pid = qt::spawn_quiet({"/usr/bin/xmessage", "-geometry", "200x100-0-0", "other"}, {screen.display()},
+                                ws.path());
+    const std::string other_id = screen.find_window("^xmessage$");
+    ASSERT_FALSE(other_id.empty()) << "the other program's window did not appear";
+    screen.xdotool({"windowactivate", "--sync", wid});
+    ASSERT_TRUE(screen.active(wid));
+    ASSERT_TRUE(screen.switch_to(other_id, GetParam().away)) << "the other program did not become active";
+    ASSERT_TRUE(screen.switch_to(wid, GetParam().back)) << "the viewer did not become active again";
+    screen.xdotool({"key", "Right"});
+    EXPECT_EQ(first_difference(screen, wid, turned), "");
+
+    screen.xdotool({"key", "Alt_L", "Return"});
+    EXPECT_TRUE(qt::wait_for_text(ws.file("trace"), "Paint\t#menu\n")) << "Alt alone opened no menu";
+    screen.xdotool({"key", "a"});
+    const std::string about = screen.find_window("^QOR$");
+    ASSERT_FALSE(about.empty()) << "About did not open";
+    screen.xdotool({"windowactivate", "--sync", about});
+    screen.xdotool({"key", "Return"});
+    EXPECT_TRUE(screen.wait_for([&] { return !screen.viewable(about); })) << "About stayed open";
+}
+
+INSTANTIATE_TEST_SUITE_P(RoundTrips, ViewerAltSwitch, ::testing::ValuesIn(qt::kAltRoundTrips),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

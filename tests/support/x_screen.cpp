@@ -193,6 +193,51 @@ bool XScreen::above(const std::string& upper, const std::string& lower) {
 
 bool XScreen::wait_for(const std::function<bool()>& test) { return wait_until(test); }
 
+bool XScreen::active(const std::string& wid) {
+    return wait_until([&] { return root_windows("_NET_ACTIVE_WINDOW") == std::vector<std::string>{wid}; });
+}
+
+bool XScreen::switch_to(const std::string& to, Switch how) {
+    // What was done, for the failure's note on standard error.
+    std::string done;
+    auto xdo = [&](const std::vector<std::string>& args) {
+        const int status = xdotool(args);
+        for (const std::string& a : args) done += a + " ";
+        done += "(status " + std::to_string(status) + "); ";
+    };
+    bool ok = true;
+    switch (how) {
+    case Switch::Quick:
+        xdo({"key", "alt+Tab"});
+        break;
+    case Switch::Slow: {
+        // One xdotool for both, as for the quick switch: Tab comes right behind Alt.
+        xdo({"keydown", "Alt_L", "key", "Tab"});
+        // openbox's list of windows, shown while Alt is held.
+        std::string o;
+        ok = wait_until([&] {
+            return xdotool({"search", "--onlyvisible", "--class", "OPENBOX_FOCUS_CYCLE_POPUP"}, &o) == 0 && !o.empty();
+        });
+        if (!ok) done += "openbox showed no list of windows; ";
+        xdo({"keyup", "Alt_L"});
+        break;
+    }
+    case Switch::WhileHeld:
+        xdo({"keydown", "Alt_L"});
+        xdo({"windowactivate", to});
+        ok = active(to);
+        xdo({"keyup", "Alt_L"});
+        break;
+    case Switch::Activate:
+        xdo({"windowactivate", to});
+        break;
+    }
+    if (ok && active(to)) return true;
+    std::fprintf(stderr, "switching to %s failed: %sthe active window: %s; the screen's windows:\n%s\n", to.c_str(),
+                 done.c_str(), xprop({"-root", "_NET_ACTIVE_WINDOW"}).c_str(), window_tree().c_str());
+    return false;
+}
+
 std::vector<std::string> XScreen::root_windows(const std::string& property) {
     std::vector<std::string> ids;
     const std::string o = xprop({"-root", property});

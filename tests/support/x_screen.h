@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 #include <sys/types.h>
@@ -81,6 +82,16 @@ public:
     // window manager's _NET_CLIENT_LIST_STACKING (bottom to top), _NET_ACTIVE_WINDOW.
     std::vector<std::string> root_windows(const std::string& property);
 
+    // The window is the window manager's active one (_NET_ACTIVE_WINDOW), waiting for that.
+    bool active(const std::string& wid);
+    // Moves the focus from the active window to `to` as a person does through the window
+    // manager (openbox), and waits until `to` is active. Quick is Alt+Tab at once; Slow holds
+    // Alt until the manager shows its list of windows; WhileHeld has the manager switch at
+    // once while Alt is down (as switchers that show each window do), and lets Alt go in the
+    // window switched to; Activate has the manager switch without a key (a task bar's click).
+    enum class Switch { Quick, Slow, WhileHeld, Activate };
+    bool switch_to(const std::string& to, Switch how);
+
 private:
     bool start_window_manager();
 
@@ -89,5 +100,15 @@ private:
     std::string display_;
     TempDir dir_;
 };
+
+// The ways to another program's window and back that use Alt for the window manager: quick
+// and slow Alt+Tab, back with Alt held from the other program, away with Alt held.
+struct RoundTrip { XScreen::Switch away, back; const char* name; };
+inline constexpr RoundTrip kAltRoundTrips[] = {
+    {XScreen::Switch::Quick, XScreen::Switch::Quick, "Quick"},
+    {XScreen::Switch::Slow, XScreen::Switch::Slow, "Slow"},
+    {XScreen::Switch::Activate, XScreen::Switch::WhileHeld, "BackWithAltHeld"},
+    {XScreen::Switch::WhileHeld, XScreen::Switch::Activate, "AwayWithAltHeld"}};
+inline void PrintTo(const RoundTrip& r, std::ostream* os) { *os << r.name; }
 
 }  // namespace qt

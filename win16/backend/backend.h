@@ -28,7 +28,6 @@ struct HostWindow {
     bool resizable = false;
     bool minimize_box = false, maximize_box = false;  // the window may be minimized, maximized
     bool modal_dialog = false;  // a dialog with an owner: modal for it, never minimized
-    bool popup = false;         // part of another window (a drop-down list), never active
     bool topmost = false;       // above every other top-level window
     HWND owner = 0;             // the host window it is modal for, 0 for none
 };
@@ -51,6 +50,7 @@ public:
     virtual void resized(HWND id, int width, int height) = 0;  // the host gave the surface this size
     virtual void exposed(HWND id) = 0;                 // the host lost what it showed: present again
     virtual void focus(HWND id) = 0;                   // the host gave the window the focus
+    virtual void unfocused(HWND id) = 0;               // the host took the focus from the window
     virtual void quit() = 0;  // a signal (SIGTERM at logout, SIGINT) asks to end
 };
 
@@ -62,6 +62,11 @@ public:
     virtual const char* name() const = 0;
     virtual int screen_width() const = 0;
     virtual int screen_height() const = 0;
+    // The part of the screen that windows are placed in: without the desktop's panels and
+    // docks, where the host tells them; else the whole screen.
+    virtual RECT work_area() const {
+        return RECT{0, 0, int16_t(screen_width()), int16_t(screen_height())};
+    }
     // A host window appeared or changed (title, size, visibility, order), or went.
     virtual void window_changed(HWND id, const HostWindow& w) = 0;
     virtual void window_gone(HWND id) = 0;
@@ -70,6 +75,8 @@ public:
     // Shows what the window's surface holds now.
     virtual void present(HWND id, const Surface& s) = 0;
     virtual void set_cursor(HostCursor c) = 0;
+    // The class the program's host windows made from now on carry for the desktop.
+    virtual void set_program_class(const std::string&) {}
     // Hands over the input that arrived; when `wait_ms` is not 0 and none has, first waits
     // up to wait_ms milliseconds (-1: without limit) for input or for `fd` (-1: none) to
     // become readable.

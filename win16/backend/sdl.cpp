@@ -46,16 +46,20 @@ struct Host {
     SDL_Texture* texture = nullptr;
     int tw = 0, th = 0;  // texture size
     bool shown = false;
-    bool modal_dialog = false, popup = false;  // as the window's description last said
+    bool modal_dialog = false;  // as the window's description last said
 };
 
 // At the end of the file: tells the window manager which buttons and actions a framed host
-// window has, from its style; makes a host window a modal dialog for the window manager; the
-// density of the X screen from its size in millimetres (0 when there is none), for displays
-// whose monitors SDL cannot measure; the descriptor of the X connection a window is on (-1
-// on other hosts), watched from then on for its loss; whether it has been lost.
+// window has, from its style; makes a host window a modal dialog for the window manager; has
+// the window manager put its frame round a host window where it is asked to be; gives a host
+// window the program's class; the density of the X screen from its size in millimetres (0
+// when there is none), for displays whose monitors SDL cannot measure; the descriptor of the
+// X connection a window is on (-1 on other hosts), watched from then on for its loss; whether
+// it has been lost.
 void mark_actions(SDL_Window* win, const HostWindow& w);
 void mark_modal_dialog(SDL_Window* win);
+void place_by_client(SDL_Window* win);
+void set_class(SDL_Window* win, const std::string& name);
 float x11_screen_dpi();
 int x11_connection(SDL_Window* win);
 bool x11_connection_lost();
@@ -140,6 +144,14 @@ public:
     const char* name() const override { return "sdl"; }
     int screen_width() const override { return w_; }
     int screen_height() const override { return h_; }
+    RECT work_area() const override {
+        // Asked each time: panels come and go. Whole pixels of the layer inside the host's area.
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0) return Backend::work_area();
+        const int left = (r.x + scale_ - 1) / scale_, top = (r.y + scale_ - 1) / scale_;
+        const int right = std::max(left + 1, (r.x + r.w) / scale_), bottom = std::max(top + 1, (r.y + r.h) / scale_);
+        return RECT{int16_t(left), int16_t(top), int16_t(right), int16_t(bottom)};
+    }
 
     void window_changed(HWND h, const HostWindow& w) override {
         auto it = hosts_.find(h);
@@ -154,7 +166,6 @@ public:
         if (it == hosts_.end()) return;
         Host& host = it->second;
         host.modal_dialog = w.modal_dialog;
-        host.popup = w.popup;
         SDL_SetWindowTitle(host.window, w.title.c_str());
         int cw = w.width * scale_, ch = w.height * scale_;
         int sw, sh;
@@ -209,6 +220,8 @@ public:
         SDL_RenderCopy(host.renderer, host.texture, nullptr, &to);
         SDL_RenderPresent(host.renderer);
     }
+
+    void set_program_class(const std::string& name) override { class_ = name; }
 
     void set_cursor(HostCursor c) override {
         if (c == HostCursor::Hidden) {
@@ -265,6 +278,8 @@ private:
             return hosts_.end();
         }
         if (x_fd_ < 0) x_fd_ = x11_connection(host.window);
+        place_by_client(host.window);
+        if (!class_.empty()) set_class(host.window, class_);
         if (auto owner = hosts_.find(w.owner); w.owner && owner != hosts_.end())
             SDL_SetWindowModalFor(host.window, owner->second.window);
         return hosts_.emplace(h, host).first;
@@ -358,13 +373,14 @@ private:
             if (!vk) break;
             int mods = mods_;
             bool down = e.type == SDL_KEYDOWN;
-            // When a menu's pop-up opened by Alt+letter gains the focus, SDL reports Alt, still
-            // held, as pressed anew with the focus; that is no press of the user's, and taken
-            // as one its release would count as "Alt alone" and close the menu. It is the
-            // first key event after the focus, though on a busy host ticks after it.
-            const bool after_popup_focus = popup_focused_;
-            popup_focused_ = false;
-            if (down && vk == VK_MENU && after_popup_focus) break;
+            // An Alt held as a window gains the focus (a window manager's switch, or Alt+letter
+            // whose menu pop-up takes the focus) SDL reports as pressed anew with the focus;
+            // that is no press of the user's, and taken as one its release would count as
+            // "Alt alone". Its release is reported, as the end of a press the layer never saw.
+            if (vk == VK_MENU && alt_held_at_focus_) {
+                if (down) break;
+                alt_held_at_focus_ = false;
+            }
             if (base >= 0x20) text_key(e.key, vk, base, mods);
             else events_.key(vk, down ? key_char(base, mods) : 0, mods, down);
             break;
@@ -406,13 +422,34 @@ private:
             if (it->second.modal_dialog) SDL_RestoreWindow(it->second.window);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            popup_focused_ = it->second.popup;
+            alt_held_at_focus_ = alt_pressed_anew();
             mods_ = mods_of(SDL_GetModState());  // keys may have changed while another window had the focus
             events_.focus(h);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // SDL reports the keys still held as released just before this.
+            events_.unfocused(h);
             break;
         default:
             break;
         }
+    }
+
+    // Whether an Alt is among the modifiers SDL queues, as pressed anew, right behind a focus
+    // event for the ones held as the focus came: they come first among the queued keys (a
+    // busy host may already hold the user's later keys behind them, the Alt's release too,
+    // so SDL's key state is no guide).
+    static bool alt_pressed_anew() {
+        SDL_Event queued[8];
+        const int n = SDL_PeepEvents(queued, 8, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP);
+        for (int i = 0; i < n && queued[i].type == SDL_KEYDOWN; ++i) {
+            switch (queued[i].key.keysym.sym) {
+            case SDLK_LALT: case SDLK_RALT: return true;
+            case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LGUI: case SDLK_RGUI: continue;
+            default: return false;
+            }
+        }
+        return false;
     }
 
     // Waits up to wait_ms milliseconds (-1: without limit) for the host's input, for `fd` or
@@ -443,9 +480,10 @@ private:
     HostEvents& events_;
     int scale_ = 1;
     std::map<HWND, Host> hosts_;
-    bool popup_focused_ = false;  // a pop-up gained the focus, and no key has come since
+    bool alt_held_at_focus_ = false;  // Alt was down as a window gained the focus, and is still
     SDL_Cursor* cursors_[2] = {nullptr, nullptr};
     int x_fd_ = -1;  // the X connection, known once a host window exists
+    std::string class_;  // the program's class for the desktop; empty: SDL's (the program's file name)
     // Shift, Ctrl and Alt as of the event being handled, from the key events in their order.
     // SDL_GetModState is the state after every event already queued, which a burst of input
     // outruns (Shift pressed, three wheel notches, Shift released, all in one pump).
@@ -482,6 +520,7 @@ extern "C" __attribute__((visibility("default"))) Backend* w16_sdl_screen(HostEv
 // names above.
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 namespace w16 {
 namespace {
@@ -543,6 +582,39 @@ void mark_modal_dialog(SDL_Window* win) {
     Atom modal = XInternAtom(d, "_NET_WM_STATE_MODAL", False);
     XChangeProperty(d, xw, XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&modal), 1);
+    XFlush(d);
+}
+
+// A host window's place is that of its surface (the layer lays its windows out so): the
+// window manager is asked, through the static gravity of the normal hints, to put its frame
+// round the window where it is rather than move the window by the frame's size (which would
+// put every dialog and message box a caption's height below where the layer placed it).
+// Called while the window is unmapped; SDL keeps the gravity when it changes the hints.
+void place_by_client(SDL_Window* win) {
+    Display* d;
+    ::Window xw;
+    if (!x11_window(win, &d, &xw)) return;
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints) return;
+    long given = 0;
+    if (!XGetWMNormalHints(d, xw, hints, &given)) hints->flags = 0;
+    hints->flags |= PWinGravity;
+    hints->win_gravity = StaticGravity;
+    XSetWMNormalHints(d, xw, hints);
+    XFree(hints);
+    XFlush(d);
+}
+
+// The window's class (WM_CLASS), both its instance and class names, for the desktop to match
+// windows to the program's desktop entry. Called while the window is unmapped.
+void set_class(SDL_Window* win, const std::string& name) {
+    Display* d;
+    ::Window xw;
+    if (!x11_window(win, &d, &xw)) return;
+    XClassHint hint;
+    hint.res_name = const_cast<char*>(name.c_str());
+    hint.res_class = const_cast<char*>(name.c_str());
+    XSetClassHint(d, xw, &hint);
     XFlush(d);
 }
 

@@ -17,12 +17,13 @@
 // directory part and a pattern. The directory is left where browsing left it, on Cancel
 // too; the callers restore it when they need to.
 //
-// OK with a name: '*' or '?' make it the new pattern; a directory is changed into; anything
-// else becomes a path (a name beginning with '/' is one already, others are taken from the
-// current directory). Each component of that path is found without regard to case, as the
-// names come from a case-insensitive platform. The default extension is added to a name
-// without one that does not exist as typed; OFN_PATHMUSTEXIST and OFN_FILEMUSTEXIST refuse a
-// missing directory or file with a message box and keep the dialog open.
+// OK with a name: "~" and "~/" in front stand for the home directory; '*' or '?' make it the
+// new pattern; a directory is changed into; anything else becomes a path (a name beginning
+// with '/' is one already, others are taken from the current directory). Each component of
+// that path is found without regard to case, as the names come from a case-insensitive
+// platform. The default extension is added to a name without one that does not exist as
+// typed; OFN_PATHMUSTEXIST and OFN_FILEMUSTEXIST refuse a missing directory or file with a
+// message box and keep the dialog open.
 //
 // On success the record gets the full path, the file title, the offsets of the name and of
 // the extension in the path, and the chosen filter's 1-based index. A path or title longer
@@ -31,8 +32,10 @@
 #include "user/user.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,6 +136,27 @@ std::string dir_of(const std::string& path) {
 std::string name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+
+// The user's home directory: $HOME when it is an absolute path, else the user's entry in the
+// password database; empty when neither names one.
+std::string home_dir() {
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return home;
+    passwd pw, *found = nullptr;
+    char buf[4096];
+    if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return {};
+}
+
+// "~" and "~/..." name the home directory, as the desktop's file choosers take them; any
+// other name, "~name" among them, stays as typed.
+std::string expand_home(const std::string& typed) {
+    if (typed.empty() || typed[0] != '~' || (typed.size() > 1 && typed[1] != '/')) return typed;
+    const std::string home = home_dir();
+    return home.empty() ? typed : home + typed.substr(1);
+}
 
 // ---- filters --------------------------------------------------------------------------------
 
@@ -257,6 +281,7 @@ void ok(HWND dlg, FileDialog& d) {
     typed.erase(0, typed.find_first_not_of(' '));
     typed.erase(typed.find_last_not_of(' ') + 1);
     if (typed.empty()) return;
+    typed = expand_home(typed);
 
     if (has_wildcard(typed)) {
         // A pattern, perhaps after a directory to look in.

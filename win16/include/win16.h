@@ -499,8 +499,11 @@ struct Resources {
 
 // What a program tells the layer about itself: its name (the instance lock and shared class
 // descriptions are kept under it), its resources, the window procedures it exports by name
-// so that a later copy can use a class that the first copy registered, and where its
-// installed documents lie relative to its own directory (WinHelp looks there; none when null).
+// so that a later copy can use a class that the first copy registered, where its installed
+// documents lie relative to its own directory (WinHelp looks there; none when null), and the
+// name of its desktop entry, which its windows on the real screen carry as their class so
+// that the desktop's docks and task bars match them to the entry and its icon (null: the
+// host's own choice).
 //
 // A program with a command line of its own (`usage` set) is started by main() only with the
 // options below; any other argument is refused with a line on standard error (status 2):
@@ -514,10 +517,11 @@ struct Program {
     const char* name;
     const Resources* resources;
     std::vector<ExportedProc> exports;
-    const char* documents = nullptr;  // e.g. "../share/name/"
+    const char* documents = nullptr;      // e.g. "../share/name/"
     const char* usage = nullptr;
     const char* version = nullptr;
-    const char* home_dir = nullptr;   // e.g. "NAME": ~/NAME
+    const char* home_dir = nullptr;       // e.g. "NAME": ~/NAME
+    const char* desktop_entry = nullptr;  // e.g. "vendor-name" for vendor-name.desktop
 };
 
 // Pointers in 32-bit message parameters. A message that carries a pointer in lParam (the

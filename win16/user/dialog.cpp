@@ -175,19 +175,24 @@ int16_t dialog_y(int16_t units) {
     return scale(units, tm.tmHeight, 8);
 }
 
+RECT dialog_outer(DWORD style, RECT client) {
+    // The non-client parts follow from the style alone: measure them on a model window.
+    Window model;
+    model.style = (style & ~DWORD(WS_CHILD | WS_VISIBLE)) | WS_POPUP;
+    model.rect = RECT{0, 0, 1000, 1000};
+    RECT in = client_in_window(&model);
+    return RECT{int16_t(client.left - in.left), int16_t(client.top - in.top),
+                int16_t(client.right + (1000 - in.right)), int16_t(client.bottom + (1000 - in.bottom))};
+}
+
 HWND dialog_create(const char* caption, DWORD style, RECT client, HWND owner, DialogProc proc) {
     layer_class(kClass, dialog_window_proc, HBRUSH(GetStockObject(LTGRAY_BRUSH)));
     style = (style & ~DWORD(WS_CHILD | WS_VISIBLE)) | WS_POPUP;
-    // The non-client parts follow from the style alone: measure them on a model window.
-    Window model;
-    model.style = style;
-    model.rect = RECT{0, 0, 1000, 1000};
-    RECT in = client_in_window(&model);
-    int w = client.right - client.left + in.left + (1000 - in.right);
-    int h = client.bottom - client.top + in.top + (1000 - in.bottom);
-    int x = client.left - in.left, y = client.top - in.top;
-    x = std::max(0, std::min(x, screen_width() - w));
-    y = std::max(0, std::min(y, screen_height() - h));
+    const RECT outer = dialog_outer(style, client), area = screen_work_area();
+    const int w = outer.right - outer.left, h = outer.bottom - outer.top;
+    // Inside the work area where it fits, else from its top-left corner.
+    const int x = std::max<int>(area.left, std::min<int>(outer.left, area.right - w));
+    const int y = std::max<int>(area.top, std::min<int>(outer.top, area.bottom - h));
     HWND dlg = CreateWindow(kClass, caption, style, int16_t(x), int16_t(y), int16_t(w), int16_t(h), owner, 0, 0,
                             nullptr);
     if (dlg) dialogs[dlg].proc = proc;

@@ -2,6 +2,8 @@
 #include "user.h"
 
 #include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <unistd.h>
 
 // NAME.HLP is shown as the document "name.html" (base name in lower case) from beside the
@@ -35,7 +37,11 @@ BOOL WinHelp(HWND w, const char* file, UINT command, DWORD) {
         return FALSE;
     }
     if (w16::headless()) return TRUE;
-    if (doc[0] != '/') {
+    // The page by its real path, as the opener gets it and the messages name it: not
+    // "/usr/bin/../share/qor/qor.html" of the installed documents, nor one relative to here.
+    if (char real[PATH_MAX]; ::realpath(doc.c_str(), real)) {
+        doc = real;
+    } else if (doc[0] != '/') {
         char cwd[4096];
         if (!getcwd(cwd, sizeof cwd)) return FALSE;
         doc = std::string(cwd) + "/" + doc.substr(2);

@@ -38,6 +38,7 @@ struct Tracking {
     int item = -1;    // the selected item of the pop-up, -1 for none
     bool button = false;     // the left button went down on the menu and is still held
     bool dropped = false;    // the menus are down: each bar item reached shows its pop-up
+    bool by_alt = false;     // lit by an Alt alone, and no input has come since
 };
 Tracking t;
 bool alt_alone = false;  // Alt went down and no other key since
@@ -388,6 +389,7 @@ bool menu_mouse_button(int x, int y, bool left, bool down) {
         }
         return true;
     }
+    t.by_alt = false;
     if (!left) return true;
     int i = bar_item_at(w, x, y);
     if (down) {
@@ -422,14 +424,21 @@ bool menu_key(WPARAM vk, char ch, int mods, bool down) {
             alt_alone = true;
         } else if (alt_alone) {
             alt_alone = false;
-            if (was_open) end_menu();
-            else if (start(active_window())) select_bar(0, false, false);
+            if (was_open) {
+                end_menu();
+            } else if (start(active_window())) {
+                select_bar(0, false, false);
+                t.by_alt = true;
+            }
         }
         return was_open;
     }
     if (down) alt_alone = false;
     if (menu_active()) {
-        if (down) tracked_key(vk, ch, mods);
+        if (down) {
+            t.by_alt = false;
+            tracked_key(vk, ch, mods);
+        }
         return true;
     }
     if (!down || (mods & kCtrl)) return false;
@@ -446,6 +455,11 @@ bool menu_key(WPARAM vk, char ch, int mods, bool down) {
         return true;
     }
     return false;
+}
+
+void menu_focus_moved(bool lost) {
+    alt_alone = false;
+    if (lost && t.by_alt && menu_active()) end_menu();
 }
 
 bool menu_bar_point(HWND w, const std::string& text, POINT* p) {

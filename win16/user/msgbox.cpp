@@ -1,9 +1,10 @@
 // msgbox.cpp: MessageBox. Every box is traced. Headless with no script running nobody could
 // answer it, so it gives its first button at once. Otherwise it is a dialog of the layer's
-// own, centred on the screen, with the caption and a modal frame, owned by the owner's
-// top-level window, which is disabled meanwhile: the icon of the style at the top left, the
-// text beside it wrapped at five eighths of the screen's width, and a centred row of push
-// buttons below, the first one the default and focused. Return gives the focused button,
+// own, centred over the owner's top-level window (on the screen when it has none) and inside
+// the screen's work area, with the caption and a modal frame, owned by that window, which is
+// disabled meanwhile and which the host keeps it above: the icon of the style at the top
+// left, the text beside it wrapped at five eighths of the screen's width, and a centred row
+// of push buttons below, the first one the default and focused. Return gives the focused button,
 // a click the button clicked, Escape and the close box the cancelling one: Cancel, No, or OK
 // when it stands alone. The dialog manager gives Tab between the buttons.
 #include "gdi/font.h"
@@ -137,11 +138,18 @@ int16_t message_box(HWND owner, const char* text, const char* caption, UINT styl
     int buttons_y = content_bottom + kMargin;
     int ch = buttons_y + bh + kMargin;
 
+    // Centred over the owner's top-level window (the dialog, else the program's window) while
+    // that is shown, else over the screen; dialog_create keeps it inside the work area.
     HWND owner_top = 0;
     if (Window* o = window(owner)) owner_top = top_level(o)->self;
-    int x = (screen_w - cw) / 2, y = (screen_h - ch) / 2;
+    const Window* over = window(owner_top);
+    const RECT around = over && shown(over) ? over->rect : RECT{0, 0, int16_t(screen_w), int16_t(screen_h)};
+    const DWORD style_of_box = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    const RECT outer = dialog_outer(style_of_box, RECT{0, 0, int16_t(cw), int16_t(ch)});
+    const int x = (around.left + around.right - (outer.right - outer.left)) / 2 - outer.left;
+    const int y = (around.top + around.bottom - (outer.bottom - outer.top)) / 2 - outer.top;
     RECT client{int16_t(x), int16_t(y), int16_t(x + cw), int16_t(y + ch)};
-    HWND h = dialog_create(caption, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, client, owner_top, box_proc);
+    HWND h = dialog_create(caption, style_of_box, client, owner_top, box_proc);
     if (!h) return 0;
     boxes[h] = Box{icon, cancel};
     bool made = CreateWindow("static", text, WS_CHILD | WS_VISIBLE | SS_LEFT, int16_t(text_x), int16_t(text_y),

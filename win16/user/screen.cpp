@@ -62,7 +62,6 @@ HostWindow describe(HWND h, const Window* w) {
     hw.minimize_box = (w->style & WS_MINIMIZEBOX) != 0;
     hw.maximize_box = (w->style & WS_MAXIMIZEBOX) != 0;
     hw.modal_dialog = is_dialog(h) && w->owner;
-    hw.popup = w->never_active;
     hw.topmost = !top_windows().empty() && top_windows().back() == h;
     if (Window* o = window(w->owner)) hw.owner = top_level(o)->self;
     return hw;
@@ -117,9 +116,11 @@ public:
     }
     void exposed(HWND id) override { screen_present(id); }
     void focus(HWND id) override {
+        menu_focus_moved(false);
         const Window* w = window(id);
         if (w && enabled_path(w) && active_window() != id) activate(id);
     }
+    void unfocused(HWND) override { menu_focus_moved(true); }
     void quit() override { quit_program(); }
 };
 
@@ -135,7 +136,10 @@ std::unique_ptr<Backend> open_backend() {
     if (video && *video && std::strcmp(video, "sdl") != 0 && std::strcmp(video, "headless") != 0)
         std::fprintf(stderr, "win16: unknown W16_VIDEO=%s; using headless\n", video);
     if (want_sdl) {
-        if (auto b = sdl_backend(reports)) return b;  // else the reason is on standard error
+        if (auto b = sdl_backend(reports)) {
+            if (const Program* p = current_program(); p && p->desktop_entry) b->set_program_class(p->desktop_entry);
+            return b;
+        }  // else the reason is on standard error
     }
     return headless_backend(w, h);
 }
@@ -153,6 +157,7 @@ void screen_close() {
 }
 int screen_width() { return backend().screen_width(); }
 int screen_height() { return backend().screen_height(); }
+RECT screen_work_area() { return backend().work_area(); }
 bool screen_headless() { return std::strcmp(backend().name(), "headless") == 0; }
 
 void screen_window_changed(HWND h) {

@@ -188,6 +188,7 @@ void screen_open();
 void screen_close();
 int screen_width();
 int screen_height();
+RECT screen_work_area();  // the screen without the desktop's panels and docks
 bool screen_headless();
 // A top-level window appeared or changed (title, size, visibility, order), or went; the host
 // brings it above every other window (BringWindowToTop).
@@ -211,6 +212,11 @@ bool menu_active();
 bool menu_mouse_move(int x, int y);
 bool menu_mouse_button(int x, int y, bool left, bool down);
 bool menu_key(WPARAM vk, char ch, int mods, bool down);
+// The host moved the keyboard focus to or from a window: an Alt down now was pressed for
+// another window (a window manager's switch) and is no "Alt alone"; when the focus left, a
+// menu bar lit by an Alt alone with no input since (its release came as the focus went) is
+// put out.
+void menu_focus_moved(bool lost);
 // For the script's menu step, screen points of items by their shown texts (without the &):
 // a bar item of the window, an item of the open pop-up. False when there is no such item.
 bool menu_bar_point(HWND w, const std::string& text, POINT* p);
@@ -321,8 +327,11 @@ int16_t dialog_x(int16_t units);
 int16_t dialog_y(int16_t units);
 // A hidden dialog window of the layer's dialog class: a pop-up with `style`, owned by `owner`
 // (a top-level window or 0), whose client area is `client` (screen coordinates, moved to lie
-// on the screen when it fits), with `proc` as its dialog procedure. 0 on failure.
+// inside the screen's work area where it fits), with `proc` as its dialog procedure. 0 on
+// failure.
 HWND dialog_create(const char* caption, DWORD style, RECT client, HWND owner, DialogProc proc);
+// The outer rectangle of a dialog window of `style` whose client area is `client`.
+RECT dialog_outer(DWORD style, RECT client);
 // Sends WM_INITDIALOG (wParam: the first tab stop, lParam: `init`), puts the focus on that
 // control when the procedure returns TRUE, shows the dialog and runs it modally with the
 // owner disabled, until EndDialog. Returns the result, or `gone` when the dialog was

@@ -277,14 +277,28 @@ void GetWindowRect(HWND w, RECT* r) {
     }
 }
 
+// A top-level window comes to the top with the windows it owns (its dialogs, their boxes, a
+// menu's pop-up) above it, in their order: a dialog never ends up under the window it is for.
 void BringWindowToTop(HWND w) {
     Window* win = window(w);
     if (!win) return;
     if (is_top_level(win)) {
-        erase_handle(tops, w);
-        tops.push_back(w);
-        screen_window_changed(w);
-        screen_raise(w);
+        auto owned_by_w = [w](HWND t) {
+            for (Window* o = window(window(t) ? window(t)->owner : 0); o; o = window(o->owner))
+                if (o->self == w) return true;
+            return false;
+        };
+        std::vector<HWND> raised{w};
+        for (HWND t : tops)
+            if (owned_by_w(t)) raised.push_back(t);
+        for (HWND t : raised) {
+            erase_handle(tops, t);
+            tops.push_back(t);
+        }
+        for (HWND t : raised) {
+            screen_window_changed(t);
+            screen_raise(t);
+        }
     } else {
         Window* p = window(win->parent);
         erase_handle(p->children, w);

@@ -251,6 +251,47 @@ TEST_F(OpenFile, TypedNamesGiveTheFullPathTitleAndOffsets) {
     }
 }
 
+// "~" and "~/..." in the name field stand for the home directory, as in the desktop's file
+// choosers: a file there, the home itself and a pattern in one of its directories are
+// browsed to. "~name" and a "~" inside a name are names as typed.
+TEST_F(OpenFile, TildeNamesTheHomeDirectory) {
+    const std::string home = root + "/home";
+    mkdir(home.c_str(), 0700);
+    mkdir((home + "/Downloads").c_str(), 0700);
+    qt::write_file(home + "/Downloads/alpine.qcd", "c");
+    qt::write_file(dir.file("~other"), "o");
+    const char* saved = std::getenv("HOME");
+    const std::string was = saved ? saved : "";
+    setenv("HOME", home.c_str(), 1);
+    struct Case { const char* typed; const char* path; const char* dir; };  // path: the answer, else where it stays
+    const Case cases[] = {
+        {"~/Downloads/alpine.qcd", "/home/Downloads/alpine.qcd", nullptr},
+        {"  ~/Downloads/../Downloads/alpine.qcd", "/home/Downloads/alpine.qcd", nullptr},
+        {"~", nullptr, "/home"},
+        {"~/", nullptr, "/home"},
+        {"~/Downloads/*.qcd", nullptr, "/home/Downloads"},
+        {"~other", "/~other", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetUp();
+        std::string stayed;
+        const BOOL ok = run(&ofn, {enter_name(c.typed), [&] { stayed = cwd(); }});
+        if (c.path) {
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(std::string(file), root + c.path);
+            EXPECT_EQ(boxes(), "");
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(left_open);
+            EXPECT_EQ(stayed, root + c.dir);
+            EXPECT_EQ(boxes(), "");
+        }
+    }
+    if (saved) setenv("HOME", was.c_str(), 1);
+    else unsetenv("HOME");
+}
+
 TEST_F(OpenFile, AbsoluteNameAndInitialDirectory) {
     ofn.lpstrInitialDir = nullptr;  // starts where the process is: "/"
     std::string abs = root + "/sub/gamma.dat";

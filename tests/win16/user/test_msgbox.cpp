@@ -145,6 +145,42 @@ TEST_F(MessageBoxes, LongTextIsWrappedWithinFiveEighthsOfTheScreen) {
     EXPECT_GE(outer.left, 0);
 }
 
+// A box stands centred over its owner's top-level window (a dialog it speaks for, else the
+// program's window), moved inside the screen where that would leave it; over the screen's
+// middle without a shown owner.
+TEST_F(MessageBoxes, StandsOverItsOwnerInsideTheScreen) {
+    auto box_rect = [](HWND o) {
+        RECT r{};
+        dd::will_run({[&] { GetWindowRect(dd::dialog(), &r); }, [] { dd::key(VK_RETURN); }});
+        w16::message_box(o, "Some text for the box", "Where", MB_OK | MB_ICONEXCLAMATION);
+        return r;
+    };
+    auto centre = [](const RECT& r) { return POINT{int16_t((r.left + r.right) / 2), int16_t((r.top + r.bottom) / 2)}; };
+    HWND field = CreateWindow("edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 80, 20, owner, 0, inst, nullptr);
+    HWND dialog = CreateWindow("BoxOwner", "Dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 330, 250, 260, 150, owner, 0,
+                               inst, nullptr);
+    HWND hidden = CreateWindow("BoxOwner", "Hidden", WS_OVERLAPPEDWINDOW, 400, 20, 200, 100, 0, 0, inst, nullptr);
+    HWND low = CreateWindow("BoxOwner", "Low", WS_OVERLAPPEDWINDOW, 420, 400, 300, 200, 0, 0, inst, nullptr);
+    ShowWindow(low, SW_SHOWNORMAL);
+    const RECT screen{0, 0, int16_t(w16::screen_width()), int16_t(w16::screen_height())};
+    struct Case { const char* what; HWND owner; HWND over; };
+    const Case cases[] = {{"the window", owner, owner}, {"a control of the window", field, owner},
+                          {"a dialog", dialog, dialog}, {"no owner", 0, 0}, {"a hidden window", hidden, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RECT over = screen;
+        if (c.over) GetWindowRect(c.over, &over);
+        const RECT box = box_rect(c.owner);
+        EXPECT_NEAR(centre(box).x, centre(over).x, 1);
+        EXPECT_NEAR(centre(box).y, centre(over).y, 1);
+    }
+    // Centred over the window low at the right it would pass the screen's edges.
+    const RECT box = box_rect(low);
+    EXPECT_EQ(box.right, screen.right);
+    EXPECT_EQ(box.bottom, screen.bottom);
+    for (HWND w : {dialog, hidden, low}) DestroyWindow(w);
+}
+
 TEST_F(MessageBoxes, HeadlessWithoutAScriptAnswersAtOnceAndTraces) {
     EXPECT_EQ(MessageBox(owner, "Cannot find\tit", "Stop", MB_OK | MB_ICONSTOP), IDOK);
     EXPECT_EQ(MessageBox(owner, "Sure?", "Question", MB_YESNO | MB_ICONQUESTION), IDYES);

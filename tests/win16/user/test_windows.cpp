@@ -234,6 +234,21 @@ TEST_F(Windows, DefaultPlacementAndZOrder) {
     DestroyWindow(b);
 }
 
+// A window brought to the top takes the windows it owns (a dialog, the dialog's box) above
+// it, in their order, so that a dialog never lies under the window it is for.
+TEST_F(Windows, BroughtToTheTopWithTheWindowsItOwns) {
+    HWND main = CreateWindow("Plain", "main", WS_OVERLAPPED, 0, 0, 200, 200, 0, 0, inst, nullptr);
+    HWND dialog = CreateWindow("Plain", "dialog", WS_POPUP, 20, 20, 100, 100, main, 0, inst, nullptr);
+    HWND box = CreateWindow("Plain", "box", WS_POPUP, 30, 30, 50, 50, dialog, 0, inst, nullptr);
+    HWND other = CreateWindow("Plain", "other", WS_OVERLAPPED, 0, 0, 300, 300, 0, 0, inst, nullptr);
+    BringWindowToTop(main);
+    EXPECT_EQ(w16::top_windows(), (std::vector<HWND>{other, main, dialog, box}));
+    BringWindowToTop(dialog);
+    EXPECT_EQ(w16::top_windows(), (std::vector<HWND>{other, main, dialog, box}));
+    DestroyWindow(other);
+    DestroyWindow(main);
+}
+
 TEST_F(Windows, ClassWords) {
     HWND w = CreateWindow("Plain", "", WS_POPUP, 0, 0, 10, 10, 0, 0, inst, nullptr);
     HBRUSH grey = CreateSolidBrush(RGB(1, 2, 3));
