@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -73,8 +72,7 @@ struct Raster {
     double scale = 1, offset = 0;  // metres = (value * scale + offset) * metres_per_unit
     double metres_per_unit = 1;
     double gt[6] = {};
-    OGRSpatialReferenceH srs = nullptr;  // a copy of the dataset's own, held by srs_held
-    std::shared_ptr<void> srs_held;
+    OGRSpatialReferenceH srs = nullptr;  // the dataset's own, while it is open first
     int crs = -1;                // its index in Samples::carried
     GDALDataType type = GDT_Unknown;
     int block_w = 0, block_h = 0;
@@ -329,10 +327,7 @@ bool open_raster(const std::string& path, const std::string& root, const Samples
     }
     double* gt = r->gt;
     double inv[6];
-    if (OGRSpatialReferenceH own = GDALGetSpatialRef(r->ds)) {
-        r->srs_held = std::shared_ptr<void>(OSRClone(own), OSRDestroySpatialReference);
-        r->srs = r->srs_held.get();
-    }
+    r->srs = GDALGetSpatialRef(r->ds);
     r->width = GDALGetRasterXSize(r->ds);
     r->height = GDALGetRasterYSize(r->ds);
     r->band = GDALGetRasterCount(r->ds) >= 1 ? GDALGetRasterBand(r->ds, 1) : nullptr;
@@ -390,6 +385,7 @@ bool open_raster(const std::string& path, const std::string& root, const Samples
     GDALClose(r->ds);
     r->ds = nullptr;
     r->band = nullptr;
+    r->srs = nullptr;  // its coordinate system is r->crs from now on
     forget_places(r);
     return true;
 }
@@ -581,6 +577,28 @@ bool read_window(const Raster& r, const std::vector<Raster>& all, int c0, int r0
     out->r0 = r0;
     out->w = w;
     out->h = h;
+    if (!r.members.empty()) {
+        // A mosaic's members are read one by one, each opened only for its part of the window
+        // (the virtual raster would open each member anew, coordinate system and all); the
+        // holes stay void.
+        out->v.assign(size_t(w) * size_t(h), kVoid);
+        for (size_t q = 0; q < r.members.size(); ++q) {
+            const auto& p = r.parts[q];
+            int a0 = std::max(c0, p[0]), a1 = std::min(c0 + w, p[2]), b0 = std::max(r0, p[1]), b1 = std::min(r0 + h, p[3]);
+            if (a0 >= a1 || b0 >= b1) continue;
+            Raster f = all[r.members[q]];
+            if (!reopen(&f, error)) return false;
+            CPLErrorReset();
+            bool ok = GDALRasterIO(f.band, GF_Read, a0 - p[0], b0 - p[1], a1 - a0, b1 - b0,
+                                   out->v.data() + size_t(b0 - r0) * size_t(w) + size_t(a0 - c0), a1 - a0, b1 - b0,
+                                   GDT_Float32, 0, GSpacing(w) * GSpacing(sizeof(float))) == CE_None;
+            if (!ok) *error = read_failure(f, all, a0 - p[0], b0 - p[1], a1 - a0, b1 - b0);
+            close_file(&f);
+            if (!ok) return false;
+        }
+        to_metres(r, &out->v);
+        return true;
+    }
     out->v.resize(size_t(w) * size_t(h));
     CPLErrorReset();
     if (GDALRasterIO(r.band, GF_Read, c0, r0, w, h, out->v.data(), w, h, GDT_Float32, 0, 0) != CE_None) {
@@ -588,7 +606,6 @@ bool read_window(const Raster& r, const std::vector<Raster>& all, int c0, int r0
         return false;
     }
     to_metres(r, &out->v);
-    mask_holes(r, c0, r0, w, h, 1, 1, &out->v);
     return true;
 }
 
