@@ -19,6 +19,7 @@
 #include <cpl_vsi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,7 +52,11 @@ const Format kFormats[] = {
     {".hgt", "SRTMHGT", "an SRTM tile"}, {".tif", "GTiff", "a GeoTIFF"},     {".tiff", "GTiff", "a GeoTIFF"},
     {".asc", "AAIGrid", "an ASCII grid"}, {".dem", "USGSDEM", "a USGS DEM"}, {".dt0", "DTED", "a DTED file"},
     {".dt1", "DTED", "a DTED file"},      {".dt2", "DTED", "a DTED file"},   {".vrt", "VRT", "a GDAL .vrt"},
+    {".hgt.gz", "SRTMHGT", "a gzipped SRTM tile"}, {".tif.gz", "GTiff", "a gzipped GeoTIFF"},
+    {".tiff.gz", "GTiff", "a gzipped GeoTIFF"},
 };
+
+const char kGzip[] = "/vsigzip/";  // a gzipped raster is read in place through this prefix
 
 bool checks_off = false;  // turn_off_raster_checks_for_tests
 
@@ -105,6 +111,24 @@ std::string file_refusal(const std::string& path, const std::string& root) {
     return "";
 }
 
+// What the file at path is when its first bytes say so though its name does not: "an HTML
+// page" (a download that saved the server's page instead of the data); else empty.
+std::string what_it_is(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return "";
+    char head[512];
+    ssize_t n = pread(fd, head, sizeof head, 0);
+    close(fd);
+    if (n <= 0) return n == 0 ? "empty" : "";
+    std::string text(head, size_t(n));
+    size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // a byte-order mark
+    at = text.find_first_not_of(" \t\r\n", at);
+    if (at == std::string::npos || text[at] != '<') return "";
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (text.compare(at, 14, "<!doctype html") == 0 || text.find("<html", at) != std::string::npos) return "an HTML page";
+    return "";
+}
+
 // Says that a folder or an archive is left out because a resource ran short, when it is.
 void tell_if_short(const std::string& path, int err) {
     if (err == EMFILE || err == ENFILE || err == ENOMEM)
@@ -123,6 +147,13 @@ void list_zip(const std::string& zip, std::vector<std::string>* out) {
     }
     long long entries = zip_entries(fd);
     close(fd);
+    if (entries < 0) {
+        std::string is = what_it_is(zip);
+        if (is == "empty") std::fprintf(stderr, "world: %s: is empty, not a zip archive; passed over\n", zip.c_str());
+        else if (!is.empty()) std::fprintf(stderr, "world: %s: is %s, not a zip archive; passed over\n", zip.c_str(), is.c_str());
+        else std::fprintf(stderr, "world: %s: is not a zip archive (damaged or incomplete?); passed over\n", zip.c_str());
+        return;
+    }
     if (entries > kZipEntries) {
         std::fprintf(stderr, "world: %s: holds %lld entries, more than the %ld listed here; passed over\n",
                      zip.c_str(), entries, kZipEntries);
@@ -133,7 +164,7 @@ void list_zip(const std::string& zip, std::vector<std::string>* out) {
     for (int k = 0; names && names[k]; ++k) {
         std::string m = names[k];
         if (m.find("..") != std::string::npos || m.empty() || m[0] == '/') continue;
-        if (is_raster_name(m.c_str()) && !is_named(m, ".vrt")) members.push_back(base + "/" + m);
+        if (is_raster_name(m.c_str()) && !is_named(m, ".vrt") && !is_named(m, ".gz")) members.push_back(base + "/" + m);
     }
     CSLDestroy(names);
     if (members.empty())
@@ -183,6 +214,8 @@ void list_rasters(const std::string& dir, const std::string& root, int depth, st
         struct stat st;
         if (is_named(f, ".zip")) {
             if (stat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode)) list_zip(f, out);
+        } else if (is_named(f, ".gz")) {
+            out->push_back(kGzip + f);
         } else {
             out->push_back(f);
         }
@@ -190,23 +223,52 @@ void list_rasters(const std::string& dir, const std::string& root, int depth, st
     for (const std::string& f : folders) list_rasters(f, root, depth + 1, seen, out);
 }
 
+// The folders listed in this run, each once: their entries' names by their names in lower
+// case, or the errno that kept a folder from being listed.
+struct Listing {
+    int err = 0;
+    std::vector<std::pair<std::string, std::string>> names;  // (lower case, as it is), sorted
+};
+std::map<std::string, Listing> listings;
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+const Listing& listing_of(const std::string& dir) {
+    auto found = listings.find(dir);
+    if (found != listings.end()) return found->second;
+    Listing& l = listings[dir];
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) {
+        l.err = errno;
+        return l;
+    }
+    while (dirent* e = readdir(d)) l.names.emplace_back(lower(e->d_name), e->d_name);
+    closedir(d);
+    std::sort(l.names.begin(), l.names.end());
+    return l;
+}
+
 // The side files of the raster at path: the other files of its folder whose names begin as
-// its name does up to its last dot. Why it may not be read when one of them is not a regular
-// file of the project; else empty, with their names in *siblings.
+// its name does up to its last dot (looked up in the folder's listing). Why it may not be
+// read when one of them is not a regular file of the project; else empty, with their names
+// in *siblings.
 std::string side_files(const std::string& path, const std::string& root, std::vector<std::string>* siblings) {
     std::string dir = directory_of(path), name = name_of(path);
-    std::string stem = name.substr(0, name.rfind('.') + 1);
-    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return errno == EMFILE || errno == ENFILE ? resource_refusal(errno)
-                                                      : std::string("its folder cannot be read (") + std::strerror(errno) + ")";
+    std::string stem = lower(name.substr(0, name.rfind('.') + 1));
+    const Listing& l = listing_of(dir);
+    if (l.err) return l.err == EMFILE || l.err == ENFILE ? resource_refusal(l.err)
+                                                         : std::string("its folder cannot be read (") + std::strerror(l.err) + ")";
     std::string why;
-    while (dirent* e = readdir(d)) {
-        if (e->d_name == name || strncasecmp(e->d_name, stem.c_str(), stem.size()) != 0) continue;
-        std::string refusal = file_refusal(dir + e->d_name, root);
-        if (refusal.empty()) siblings->push_back(e->d_name);
-        else if (why.empty()) why = std::string("its side file ") + e->d_name + " " + refusal;
+    for (auto e = std::lower_bound(l.names.begin(), l.names.end(), std::make_pair(stem, std::string()));
+         e != l.names.end() && e->first.compare(0, stem.size(), stem) == 0; ++e) {
+        if (e->second == name) continue;
+        std::string refusal = file_refusal(dir + e->second, root);
+        if (refusal.empty()) siblings->push_back(e->second);
+        else if (why.empty()) why = "its side file " + e->second + " " + refusal;
     }
-    closedir(d);
     return why;
 }
 
@@ -232,11 +294,18 @@ bool climbs(const std::string& path) {
 // left out because a resource ran short (too many open files) says so; else what it is not.
 std::string open_failure(const std::string& path, const char* what) {
     std::string file = path;
-    if (file.compare(0, 9, "/vsizip/{") == 0) file = file.substr(9, file.find('}') - 9);
+    const bool member = file.compare(0, 9, "/vsizip/{") == 0;
+    if (member) file = file.substr(9, file.find('}') - 9);
+    if (file.compare(0, sizeof kGzip - 1, kGzip) == 0) file = file.substr(sizeof kGzip - 1);
     int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     int err = errno;
     if (fd >= 0) close(fd);
     if (fd < 0 && (err == EMFILE || err == ENFILE || err == ENOMEM)) return resource_refusal(err);
+    if (!member) {
+        std::string is = what_it_is(file);
+        if (is == "empty") return std::string("is empty, not ") + what;
+        if (!is.empty()) return "is " + is + ", not " + what;
+    }
     const char* said = CPLGetLastErrorMsg();
     if (said && *said) return std::string("is not ") + what + " (" + said + ")";
     VSIStatBufL st;
@@ -331,7 +400,7 @@ long long zip_entries(int fd) {
 }
 
 const char kFormatsRead[] =
-    "SRTM .hgt and .hgt.zip, GeoTIFF .tif, ASCII grid .asc, USGS DEM .dem, DTED .dt0 to .dt2, GDAL .vrt";
+    "SRTM .hgt, .hgt.zip and .hgt.gz, GeoTIFF .tif and .tif.gz, ASCII grid .asc, USGS DEM .dem, DTED .dt0 to .dt2, GDAL .vrt";
 
 bool is_raster_name(const char* name) { return format_of(name) != nullptr; }
 
@@ -359,6 +428,13 @@ std::string raster_refusal(const std::string& name, const std::string& root, std
         if (!why.empty()) return "its archive " + why;
         if (siblings) siblings->push_back(name_of(name));
         return "";
+    }
+    if (name.compare(0, sizeof kGzip - 1, kGzip) == 0) {
+        std::string file = name.substr(sizeof kGzip - 1);
+        if (file.compare(0, 4, "/vsi") == 0 || !is_named(file, ".gz") || climbs(file)) return "is not a file of the project";
+        std::string why = file_refusal(file, root);
+        if (why.empty() && siblings) siblings->push_back(name_of(name));
+        return why;
     }
     if (name.compare(0, 4, "/vsi") == 0) return "is not a file of the project";
     std::string why = file_refusal(name, root);
@@ -395,7 +471,10 @@ std::string block_refusal(GDALDatasetH ds) {
     return "";
 }
 
+void forget_listings() { listings.clear(); }
+
 std::vector<std::string> elevation_files(const char* project_dir) {
+    forget_listings();
     std::vector<std::string> files;
     std::string dir = project_dir;
     if (!dir.empty() && dir.back() != '/') dir += '/';

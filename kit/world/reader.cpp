@@ -8,11 +8,13 @@
 // the editor nothing has touched the library before the fork.
 //
 // The record on the pipe, in this machine's byte order: kMagic, covered, in_voids, outside,
-// n, the length of the error text, the error text, then n x n heights (int16) when covered
-// is not negative.
+// n, the length of the error text, the length of the missing tiles' names, the error text,
+// the names (each ended by a newline), then n x n heights (int16) when covered is not
+// negative.
 #include "world.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -38,7 +40,7 @@ constexpr size_t kErrorBytes = 64 * 1024;
 struct Header {
     uint32_t magic;
     int32_t covered, in_voids, outside, n;
-    uint32_t error_bytes;
+    uint32_t error_bytes, missing_bytes;
 };
 
 bool write_all(int fd, const void* data, size_t size) {
@@ -67,7 +69,7 @@ bool write_all(int fd, const void* data, size_t size) {
     if (abi == 0)
         std::fputs("world: this kernel offers no Landlock: the elevation data is read with the editor's checks and "
                    "its system-call filter alone\n", stderr);
-    Header h{kMagic, 0, 0, 0, tile_samples(spacing), 0};
+    Header h{kMagic, 0, 0, 0, tile_samples(spacing), 0, 0};
     std::vector<int16_t> heights(size_t(h.n) * size_t(h.n), 0);
     std::vector<std::string> files = elevation_files(project_dir);
     TileCounts counts;
@@ -77,7 +79,12 @@ bool write_all(int fd, const void* data, size_t size) {
     if (h.covered >= 0) error.clear();
     error.resize(std::min(error.size(), kErrorBytes));
     h.error_bytes = uint32_t(error.size());
+    std::string missing;
+    for (const std::string& name : counts.missing)
+        if (missing.size() + name.size() + 1 <= kErrorBytes) missing += name + "\n";
+    h.missing_bytes = uint32_t(missing.size());
     bool ok = write_all(data, &h, sizeof h) && write_all(data, error.data(), error.size()) &&
+              write_all(data, missing.data(), missing.size()) &&
               (h.covered < 0 || write_all(data, heights.data(), heights.size() * sizeof(int16_t)));
     _exit(ok ? 0 : 1);
 }
@@ -116,15 +123,26 @@ bool take_record(const std::string& bytes, int spacing, ReaderResult* r, int16_t
     if (bytes.size() < sizeof h) return false;
     std::memcpy(&h, bytes.data(), sizeof h);
     const size_t count = size_t(tile_samples(spacing)) * size_t(tile_samples(spacing));
-    if (h.magic != kMagic || h.n != tile_samples(spacing) || h.error_bytes > kErrorBytes) return false;
-    const size_t want = sizeof h + h.error_bytes + (h.covered < 0 ? 0 : count * sizeof(int16_t));
+    if (h.magic != kMagic || h.n != tile_samples(spacing) || h.error_bytes > kErrorBytes ||
+        h.missing_bytes > kErrorBytes)
+        return false;
+    const size_t want = sizeof h + h.error_bytes + h.missing_bytes + (h.covered < 0 ? 0 : count * sizeof(int16_t));
     if (bytes.size() != want || h.covered > int32_t(count) || h.in_voids < 0 || h.outside < 0) return false;
     r->covered = h.covered;
     r->counts.covered = std::max(h.covered, 0);
     r->counts.in_voids = h.in_voids;
     r->counts.outside = h.outside;
     r->error = bytes.substr(sizeof h, h.error_bytes);
-    if (h.covered >= 0) std::memcpy(out, bytes.data() + sizeof h + h.error_bytes, count * sizeof(int16_t));
+    // The names are the reader's: only SRTM tile names are taken from them.
+    std::string names = bytes.substr(sizeof h + h.error_bytes, h.missing_bytes);
+    for (size_t at = 0, end; (end = names.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::string name = names.substr(at, end - at);
+        if (name.size() == 7 && std::strchr("NS", name[0]) && std::strchr("EW", name[3]) &&
+            std::all_of(name.begin() + 1, name.begin() + 3, ::isdigit) && std::all_of(name.begin() + 4, name.end(), ::isdigit))
+            r->counts.missing.push_back(name);
+    }
+    if (h.covered >= 0)
+        std::memcpy(out, bytes.data() + sizeof h + h.error_bytes + h.missing_bytes, count * sizeof(int16_t));
     return true;
 }
 
@@ -175,7 +193,7 @@ ReaderResult read_elevation(const char* project_dir, const WorldArgs& args, int 
     }
     // Forward the reader's lines, gather its record, until both pipes are closed or the
     // limit strikes. The record can be no larger than a tile and an error text.
-    const size_t most = sizeof(Header) + kErrorBytes + sizeof(int16_t) * kMaxTileSamples * kMaxTileSamples;
+    const size_t most = sizeof(Header) + 2 * kErrorBytes + sizeof(int16_t) * kMaxTileSamples * kMaxTileSamples;
     std::string record;
     pollfd fds[2] = {{lines[0], POLLIN, 0}, {data[0], POLLIN, 0}};
     bool timed_out = false, too_long = false;

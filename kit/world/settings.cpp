@@ -14,8 +14,8 @@ namespace {
 constexpr size_t kSettingsBytes = 64 * 1024;
 
 const char kAllowed[] =
-    "allowed: \"spacing = S\", S whole metres dividing 50000 and at least 278 "
-    "(for example 400, 500, 625, 1000, 1250, 2000, 2500, 5000); '#' starts a comment";
+    "allowed: \"spacing = S\", S whole metres dividing 50000 and at least 400, so that a tile has at "
+    "most 126 x 126 samples (400, 500, 625, 1000, 1250, 2000, 2500, 5000 and more); '#' starts a comment";
 
 std::string trimmed(const std::string& s) {
     const char* blanks = " \t\r\f\v";

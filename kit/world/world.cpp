@@ -33,7 +33,7 @@ constexpr auto kReadingLimit = std::chrono::seconds(10);  // the longest reading
 // generated, samples `spacing` metres apart. The data is read by a confined reader process,
 // watched from before the project is listed. False (after telling the user) when the data
 // could not be read or the reader did not hand over a tile.
-bool make_tile(const WorldArgs& args, const char* dir, int spacing, int16_t* heights) {
+bool make_tile(const WorldArgs& args, const char* dir, int spacing, int16_t* heights, TileCounts* told) {
     ReaderResult read;
     read.end = ReaderEnd::Read;
     if (dir) read = read_elevation(dir, args, spacing, kReadingLimit, heights);
@@ -56,6 +56,7 @@ bool make_tile(const WorldArgs& args, const char* dir, int spacing, int16_t* hei
         std::fprintf(stderr, "world: of %d samples, %d lay in voids of the data (filled from around them), "
                      "%d outside the data (sea, 0)\n", n * n, counts.in_voids, counts.outside);
     }
+    *told = counts;
     return true;
 }
 
@@ -83,7 +84,8 @@ int16_t WINMAIN(HINSTANCE, HINSTANCE, const char* cmdline, int16_t) {
         return 1;
     }
     static int16_t heights[kMaxTileSamples * kMaxTileSamples];
-    if (!make_tile(args, have_project ? dir : nullptr, spacing, heights)) return 1;
+    TileCounts counts;
+    if (!make_tile(args, have_project ? dir : nullptr, spacing, heights, &counts)) return 1;
 
     char path[PATH_SIZE];
     if (!handover_path(path, sizeof path)) {
@@ -108,5 +110,13 @@ int16_t WINMAIN(HINSTANCE, HINSTANCE, const char* cmdline, int16_t) {
 
     UINT load = RegisterWindowMessage("QOR_LANDEYELOAD");
     if (load) PostMessage(HWND_BROADCAST, load, 0, 0);
+
+    // The new terrain is on its way; then the user learns why part of it is sea, once for the
+    // project and these files.
+    if (counts.covered > 0 && counts.outside > 0 && !counts.missing.empty() &&
+        !hint_shown_before(project_root(dir), counts.missing)) {
+        const int n = tile_samples(spacing);
+        MessageBox(0, missing_data_hint(counts, n * n).c_str(), "QOR World Editor", MB_ICONINFORMATION | MB_OK);
+    }
     return 0;
 }

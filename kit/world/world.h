@@ -8,6 +8,7 @@
 //   void_fill.cpp     voids of a raster filled from their rim
 //   reader.cpp        the data read in a forked reader, handed back through a pipe, watched
 //   sandbox.cpp       the reader's confinement: Landlock, a system-call filter, a memory cap
+//   hint.cpp          the message box about missing data, once per project and set of names
 //   handover.cpp      where the hand-over file lies, and writing it atomically (through the
 //                     layer's file writer, the one part here that links the layer)
 //   command_line.cpp  the editor's four arguments
@@ -80,14 +81,15 @@ void start_elevation_library();
 // The formats read, as the editor's lines name them.
 extern const char kFormatsRead[];
 
-// True for names ending in .hgt (also N47E011.SRTMGL1.hgt), .tif, .tiff, .asc, .dem, .dt0,
+// True for names ending in .hgt (also N47E011.SRTMGL1.hgt), .hgt.gz, .tif, .tiff, .tif.gz, .asc, .dem, .dt0,
 // .dt1, .dt2 or .vrt, in any case.
 bool is_raster_name(const char* name);
 
 // The elevation rasters of a project: the files of the project directory and of every folder
 // below its "dem" folder (in any case, up to 8 levels deep, each folder once) whose names are
 // raster names, and the raster members of the .zip archives there as
-// "/vsizip/{archive}/member"; each folder's by name. project_dir is empty for the working
+// "/vsizip/{archive}/member"; a gzipped raster (.hgt.gz, .tif.gz) as "/vsigzip/path"; each
+// folder's by name. A .zip that is no zip archive is passed over with a line saying what it is. project_dir is empty for the working
 // directory.
 std::vector<std::string> elevation_files(const char* project_dir);
 
@@ -116,6 +118,10 @@ GDALDatasetH open_as_named(const std::string& name, char** siblings, std::string
 // of more than 64 MiB, which the library would have to hold whole.
 std::string block_refusal(GDALDatasetH ds);
 
+// Forgets the folders listed for side files (each is listed once, when first needed, until
+// this is called): elevation_files and elevation_tile call it as they begin.
+void forget_listings();
+
 // For tests of the sandbox alone: from now on raster_refusal refuses nothing in this process
 // (and the readers it forks), so that only the sandbox stands between a hostile file and what
 // it names. The editor never calls it.
@@ -143,14 +149,17 @@ struct TileCounts {
     int covered = 0;   // samples that got a height from the data
     int in_voids = 0;  // samples whose pixels held voids (filled from around them)
     int outside = 0;   // samples outside every raster: sea (0)
+    std::vector<std::string> missing;  // the SRTM tiles that hold them (N46E011), by name
 };
 
 // The tile of args cut from the files, samples `spacing` metres apart: out[j * n + i] as
 // generate_tile places it, the bilinear mean of each sample's four pixel centres in metres,
-// in the viewer's units, rounded; where files overlap the finest wins; voids are filled from
-// their rim; samples no file covers are 0. Files that cannot be used, or would read what
-// raster_refusal refuses, are passed over with a line on standard error; when the data covers
-// samples, a line names each file used and each SRTM tile missing. Returns counts->covered,
+// in the viewer's units, rounded; each sample comes from the finest raster with valid pixels
+// there; voids no raster holds are filled from their rim in the finest raster that has them;
+// samples no file covers (a mosaic's holes too) are 0. Files that cannot be used, or would
+// read what raster_refusal refuses, are passed over with a line on standard error; when the
+// data covers samples, a line names each file that covers part of the tile and how many
+// samples it supplied, and one each SRTM tile missing. Returns counts->covered,
 // or -1 with *error set when a file could not be read.
 int elevation_tile(const std::vector<std::string>& files, const std::string& root, const WorldArgs& args,
                    int spacing, int16_t* out, TileCounts* counts, std::string* error);
@@ -187,6 +196,18 @@ ReaderResult read_elevation(const char* project_dir, const WorldArgs& args, int 
 // The text of the message box for a reader that did not hand over a tile (watch, memory cap,
 // signal, failure); empty when it did.
 std::string reader_failure(const ReaderResult& r, std::chrono::milliseconds limit);
+
+// ---- the hint about missing data ------------------------------------------------------------
+
+// The text of the message box for a tile of `samples` samples of which counts.outside are sea
+// for want of data: how many, and the files that would cover them (counts.missing, at most 8
+// named).
+std::string missing_data_hint(const TileCounts& counts, int samples);
+
+// True when the hint for the project directory root (resolved) and these names was shown
+// before; else remembers it (see hint.cpp) and returns false. False also when nothing can be
+// remembered, so that the hint is shown.
+bool hint_shown_before(const std::string& root, const std::vector<std::string>& names);
 
 // ---- hand-over file ----------------------------------------------------------------------
 

@@ -27,6 +27,7 @@ const std::string kTools = std::string(QOR_BUILD_DIR) + "/kit/tools/";
 struct Launch {
     qt::TempDir dir;
     std::string output;
+    std::string state = dir.file("state");
 
     int start(const std::vector<std::string>& argv, std::vector<std::string> env = {}) {
         qt::write_file(dir.file("script"), "");
@@ -34,6 +35,7 @@ struct Launch {
         env.push_back("W16_RUNTIME_DIR=" + dir.path());
         env.push_back("W16_TRACE=" + dir.file("trace"));
         env.push_back("W16_SCRIPT=" + dir.file("script"));  // ends at once: boxes are closed
+        env.push_back("XDG_STATE_HOME=" + state);            // what the editor remembers
         return qt::run_program(argv, env, dir.path(), &output);
     }
     std::string trace() const { return qt::read_file(dir.file("trace")); }
@@ -83,7 +85,7 @@ kt::RasterToMake degree_square(double lon0, double lat0) {
 TEST(WorldEditor, CutsTheTileFromTheProjectsElevationData) {
     // 47 degrees north, 10 east: the raster covers the tile whole, half of it, or none of it.
     const struct { const char* what; double lon0, lat0; int covered_min, covered_max; const char* said; } cases[] = {
-        {"whole", 9.9, 46.9, kCount, kCount, "alps.tif: GTiff, 30 x 30 arc-seconds a pixel\n"},
+        {"whole", 9.9, 46.9, kCount, kCount, "alps.tif: GTiff, 30 x 30 arc-seconds a pixel: supplied 2601 samples\n"},
         {"east half", 9.9 + 1 - 0.33, 46.9, 1, kCount - 1, "outside the data (sea, 0)"},
         {"elsewhere", 20, 10, 0, 0, "no elevation data covers this tile; writing generated terrain"},
     };
@@ -113,6 +115,45 @@ TEST(WorldEditor, CutsTheTileFromTheProjectsElevationData) {
                   west_missing) << run.output;
         EXPECT_NE(run.trace().find("Broadcast\tQOR_LANDEYELOAD\t0\t0\n"), std::string::npos);
     }
+}
+
+TEST(WorldEditor, ABoxSaysOncePerProjectAndFilesWhatDataIsMissing) {
+    // The east of the tile is covered, its west is sea for want of N47E010.
+    unsetenv("TMP");
+    qt::TempDir state;
+    const std::string box = "MessageBox\tQOR World Editor\tOf the 2601 samples of this tile, ";
+    const struct { const char* project; bool box; } runs[] = {{"ALPS", true}, {"ALPS", false}, {"OTHER", true}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.project);
+        Launch run;
+        run.state = state.path();
+        std::string project = state.file(std::string(r.project) + "/");
+        mkdir(project.c_str(), 0700);
+        mkdir((project + "dem").c_str(), 0700);
+        qt::write_file(run.dir.file("project.dat"), project + "\r\n");
+        ASSERT_TRUE(kt::make_raster(project + "dem/alps.tif", degree_square(9.9 + 1 - 0.33, 46.9)));
+        ASSERT_EQ(run.start({kTools + "world", "0", "0", "600", "2820"}), 0) << run.output;
+        WorldArgs args{0, 0, 600, 2820};
+        int covered = 0;
+        TileCounts counts;
+        std::vector<int16_t> tile = kt::cut_tile(elevation_files(project.c_str()), args, &covered, nullptr,
+                                                 kDefaultSpacing, project, &counts);
+        ASSERT_GT(counts.outside, 0);
+        EXPECT_EQ(qt::read_file(project + "~LANDEYE.TMP"), handover_of(tile));
+        std::string trace = run.trace();
+        const std::string text = box + std::to_string(counts.outside) + " (" +
+                                 std::to_string((100 * counts.outside + kCount / 2) / kCount) +
+                                 " %) are sea for want of elevation data. This file would cover them: N47E010.hgt. ";
+        EXPECT_EQ(trace.find(text) != std::string::npos, r.box) << trace;
+        EXPECT_EQ(trace.find(box) != std::string::npos, r.box) << trace;
+        // The terrain is handed over before the box is shown.
+        if (r.box) {
+            EXPECT_LT(trace.find("Broadcast\tQOR_LANDEYELOAD"), trace.find(box)) << trace;
+        }
+    }
+    struct stat st;
+    ASSERT_EQ(stat(state.file("qor/world-hints").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(WorldEditor, DataThatCannotBeReadLeavesTheHandOverAlone) {

@@ -44,13 +44,14 @@ struct RasterToMake {
     double scale = 1, offset = 0;
     int bands = 1;
     std::vector<std::string> options = {};  // creation options of the driver
+    GDALDataType type = GDT_Float32;        // of the band as written
 };
 
 // Writes the raster at path with GDAL (through an in-memory copy for formats that can only
 // copy). False when GDAL refuses.
 inline bool make_raster(const std::string& path, const RasterToMake& s) {
     start_gdal();
-    GDALDatasetH mem = GDALCreate(GDALGetDriverByName("MEM"), "", s.width, s.height, s.bands, GDT_Float32, nullptr);
+    GDALDatasetH mem = GDALCreate(GDALGetDriverByName("MEM"), "", s.width, s.height, s.bands, s.type, nullptr);
     if (!mem) return false;
     double gt[6];
     std::copy(s.gt, s.gt + 6, gt);

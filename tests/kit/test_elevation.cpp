@@ -493,10 +493,16 @@ TEST(WorldSettings, SpacingFromWorldIniOrTheDefault) {
         if (c.error) {
             EXPECT_NE(error.find(d + "world.ini, " ), std::string::npos) << error;
             EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_NE(error.find("at least 400"), std::string::npos) << error;
             EXPECT_NE(error.find("400, 500, 625, 1000"), std::string::npos) << error;
         } else {
             EXPECT_EQ(spacing, c.spacing);
         }
+    }
+    // No spacing below 400 divides the tile into at most 180 steps: 400 gives 126 x 126.
+    for (int s = 1; s <= 400; ++s) {
+        qt::write_file(d + "world.ini", "spacing = " + std::to_string(s) + "\n");
+        EXPECT_EQ(read_spacing(d.c_str(), &spacing, &error), s == 400) << s;
     }
 }
 

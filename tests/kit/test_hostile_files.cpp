@@ -140,7 +140,7 @@ TEST(HostileFiles, TheProjectsOwnDataIsReadThroughTheReader) {
     EXPECT_EQ(r.result.covered, kt::kTileSampleCount);
     int covered = 0;
     EXPECT_EQ(r.tile, kt::cut_tile({p.d + "dem/alps.tif"}, kt::kAlps, &covered, nullptr, kt::kSpacing, p.d));
-    EXPECT_NE(r.said.find(p.d + "dem/alps.tif: GTiff, 30 x 30 arc-seconds a pixel\n"), std::string::npos) << r.said;
+    EXPECT_NE(r.said.find(p.d + "dem/alps.tif: GTiff, 30 x 30 arc-seconds a pixel: supplied "), std::string::npos) << r.said;
     // A project directory that is not there has no data, and that is no failure.
     kt::Reading none = kt::read_project(p.d + "missing/");
     EXPECT_EQ(none.result.end, ReaderEnd::Read) << reader_failure(none.result, std::chrono::seconds(10));

@@ -63,10 +63,9 @@ TEST(ElevationFiles, ZipsSuffixedTilesAndEveryFolderBelowDem) {
     testing::internal::CaptureStderr();
     std::vector<std::string> listed = elevation_files(d.c_str());
     std::string said = testing::internal::GetCapturedStderr();
-    const std::string formats = "(SRTM .hgt and .hgt.zip, GeoTIFF .tif, ASCII grid .asc, USGS DEM .dem, DTED .dt0 to .dt2, GDAL .vrt)";
+    const std::string formats = "(SRTM .hgt, .hgt.zip and .hgt.gz, GeoTIFF .tif and .tif.gz, ASCII grid .asc, USGS DEM .dem, DTED .dt0 to .dt2, GDAL .vrt)";
     EXPECT_EQ(said, "world: " + d + "DEM/N46E011.bil: not in a format read here " + formats + "; passed over\n" +
-                        "world: " + d + "DEM/empty.zip: holds no raster in a format read here " + formats +
-                        "; passed over\n" + "world: " + d + "DEM/srtm/map.jp2: not in a format read here " + formats +
+                        "world: " + d + "DEM/empty.zip: is not a zip archive (damaged or incomplete?); passed over\n" + "world: " + d + "DEM/srtm/map.jp2: not in a format read here " + formats +
                         "; passed over\n");
     std::vector<std::string> expected{d + "DEM/N47E011.SRTMGL1.hgt",
                                       "/vsizip/{" + d + "DEM/srtm/N47E010.SRTMGL3.hgt.zip}/N47E010.SRTMGL3.hgt",
