@@ -7,6 +7,7 @@
 #include "world.h"
 
 #include "win16.h"
+#include "win16_host.h"
 
 #include <cerrno>
 #include <cstdlib>
