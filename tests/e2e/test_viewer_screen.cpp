@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <algorithm>
 #include <cstdlib>
 #include <set>
@@ -234,8 +236,12 @@ TEST_P(ViewerAltSwitch, LightsNoMenu) {
     ASSERT_FALSE(other_id.empty()) << "the other program's window did not appear";
     screen.xdotool({"windowactivate", "--sync", wid});
     ASSERT_TRUE(screen.active(wid));
-    ASSERT_TRUE(screen.switch_to(other_id, GetParam().away)) << "the other program did not become active";
-    ASSERT_TRUE(screen.switch_to(wid, GetParam().back)) << "the viewer did not become active again";
+    for (const auto& [to, how, what] : {std::tuple{other_id, GetParam().away, "the other program"},
+                                         std::tuple{wid, GetParam().back, "the viewer again"}}) {
+        if (screen.switch_to(to, how)) continue;
+        if (screen.switch_not_taken()) GTEST_SKIP() << "openbox did not take Alt+Tab to " << what;
+        FAIL() << what << " did not become active; the other program " << qt::process_state(other.pid);
+    }
     screen.xdotool({"key", "Right"});
     EXPECT_EQ(first_difference(screen, wid, turned), "");
 

@@ -206,6 +206,7 @@ bool XScreen::switch_to(const std::string& to, Switch how) {
         done += "(status " + std::to_string(status) + "); ";
     };
     bool ok = true;
+    switch_not_taken_ = false;
     switch (how) {
     case Switch::Quick:
         xdo({"key", "alt+Tab"});
@@ -220,6 +221,7 @@ bool XScreen::switch_to(const std::string& to, Switch how) {
         });
         if (!ok) done += "openbox showed no list of windows; ";
         xdo({"keyup", "Alt_L"});
+        switch_not_taken_ = !ok && !active(to);
         break;
     }
     case Switch::WhileHeld:

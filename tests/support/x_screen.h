@@ -91,10 +91,15 @@ public:
     // window switched to; Activate has the manager switch without a key (a task bar's click).
     enum class Switch { Quick, Slow, WhileHeld, Activate };
     bool switch_to(const std::string& to, Switch how);
+    // The last Slow switch failed because openbox never took Alt+Tab (it showed no list of
+    // windows, and the focus stayed): the switch was not made, which says nothing of the
+    // program. Seen rarely under heavy load; the test then skips, saying so.
+    bool switch_not_taken() const { return switch_not_taken_; }
 
 private:
     bool start_window_manager();
 
+    bool switch_not_taken_ = false;
     Child server_;
     Child window_manager_;  // declared after the server: it ends first
     std::string display_;
