@@ -221,7 +221,7 @@ bool XScreen::switch_to(const std::string& to, Switch how) {
         });
         if (!ok) done += "openbox showed no list of windows; ";
         xdo({"keyup", "Alt_L"});
-        switch_not_taken_ = !ok && !active(to);
+        switch_not_taken_ = !ok && root_windows("_NET_ACTIVE_WINDOW") != std::vector<std::string>{to};
         break;
     }
     case Switch::WhileHeld:
