@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // button_picture.cpp: from the Project Manager's World Editor button to the viewer's new
 // picture on a real screen: Xvfb with openbox, both programs on the SDL backend, a project
 // made from the kit's templates with a full SRTM 1-arc-second tile (3601 x 3601 samples) in

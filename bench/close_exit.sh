@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # close_exit.sh: how long a program takes to end once its last window is closed, on a real
 # screen: Xvfb with openbox, the SDL backend. Each round starts the Project Manager (a
 # project of 4 x 4 tiles) and the Terrain Viewer, waits until the window is mapped, closes it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // landeye_bench.cpp: the viewer's drawing measured in-process.
 //   BM_Redraw/<n>/<width>/<height>  a full redraw as a paint with redraw_needed set makes it:
 //                                   clear, every cell to draw_polygon, copy to the window

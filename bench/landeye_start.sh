@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # landeye_start.sh: the viewer as a whole process, from exec to exit: started headless on a
 # 181 x 181 terrain with a script that takes one shot and ends, ROUNDS times (default 20).
 # Prints the median, smallest and largest wall time and the largest peak resident size.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # peers.sh: the viewer beside the peer programs, by the clock, both pinned to one core and
 # run in alternation (A B A B ...) in this one call, so that a machine's changing load falls on
 # both alike. Prints each side's median and spread and the ratio of the medians.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // reload_bench.cpp: how long the viewer takes from another program's "QOR_LANDEYELOAD"
 // broadcast to the end of its redraw of a 181 x 181 terrain: the bus, the reload and the
 // paint. Starts build/bin/landeye headless in a fresh directory (with its own runtime

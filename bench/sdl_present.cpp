@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sdl_present.cpp: one present of a window's surface through the SDL backend, the real
 // screen's whole path from the layer's pixels to the X server's window.
 //   BM_Present/<width>/<height>  present of a width x height surface whose pixels changed

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # sdl_present.sh: runs sdl_present (one present through the SDL backend) on a private Xvfb
 # with a 24-bit screen large enough for its 1920 x 1080 window, no window manager (the
 # present is the program's and the server's work, not a manager's).

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # world_tile.sh: the world editor as a whole process, from exec to exit, cutting one tile
 # ROUNDS times (default 20) from data in the project's dem/ folder: a full SRTM 1-arc-second
 # file (3601 x 3601 samples, 25 MB) at the default density and at 500 m, the same with a void

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_bmp: the layer's BMP reader on arbitrary bytes. A decoded bitmap must have the size
 // it claims and every pixel set; a refused one must leave the output untouched.
 #include "gdi/gdi.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_bus: the bus's datagram decoder on arbitrary bytes, as they arrive from the socket
 // (at most one byte more than the largest datagram is read). An accepted datagram must be
 // exactly its header and its text, and the text 1 to 256 bytes without a NUL.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_colour_file: the viewer's colour file reader (read_colour_file) on an arbitrary file.
 // A file it refuses must leave the colour table as it was.
 #include "fuzz_support.h"

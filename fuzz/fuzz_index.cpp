@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_index: the Project Manager's template list reader (read_index) on an arbitrary
 // TEMPLATE/index.dat. At most 128 names, each terminated inside its 32-byte block.
 #include "fuzz_support.h"

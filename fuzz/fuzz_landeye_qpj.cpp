@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_landeye_qpj: the viewer's reading of the project description (load_colours) on an
 // arbitrary qor.qpj. The project directory also holds two colour files the description may
 // name, cols.qcd (the default) and short.qcd; the palette made must have its 16 entries.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_lz: the LZ calls on an arbitrary file, as the Project Manager copies a template:
 // LZStart, LZOpenFile of the source and of a new target, CopyLZFile, LZClose, LZDone. A
 // copy that reports success must have written exactly the bytes it reports.

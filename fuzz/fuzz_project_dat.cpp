@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_project_dat: the Project Manager's start-up reading (setup_start) with an arbitrary
 // project.dat and the same bytes as romtools.dat, in the working directory. The directories
 // read must be terminated inside their buffers, and the project directory empty or ending

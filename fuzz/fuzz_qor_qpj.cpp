@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_qor_qpj: the Project Manager's reading of the project description (read_qor_qpj) on
 // an arbitrary qor.qpj. The names must stay terminated inside their buffers and the world
 // size inside 1 .. 99 tiles a side.

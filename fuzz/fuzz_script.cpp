@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_script: the W16_SCRIPT reader (script_parse) on an arbitrary script text. A refused
 // script must name a line of the text and a reason.
 #include "user/user.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_support.cpp: the private directory of fuzz_support.h.
 #include "fuzz_support.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_support.h: what the targets share: a private directory for the files a reader takes
 // by name, removed when the fuzzer exits.
 #pragma once

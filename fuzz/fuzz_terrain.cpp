@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_terrain: the viewer's hand-over file reader (load_terrain) on an arbitrary file. A
 // loaded grid must be square, 1 to 181 a side, with every height inside the measured range;
 // a refused file must leave the grid as it was.

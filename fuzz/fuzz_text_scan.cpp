@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_text_scan: the layer's formatted reader (w16::Scanner) on arbitrary text. Byte 0 picks
 // the token buffer's size (its low 6 bits: 1 to 64) and the rules (bit 6: a long token is cut
 // rather than refused; bit 7: "%d" into 16 bits rather than 32), the next four a sequence of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_utf8: the layer's UTF-8 walking on arbitrary bytes. The first byte splits the rest
 // into two texts. Stepping forward and back must meet at the same character boundaries, a
 // position moved to its character's start must be one of them, a cut must end on one within

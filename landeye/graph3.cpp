@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // graph3.cpp: the matrix stack, the operations that change the current transform, the
 // rotation of vectors and the transform built from three angles.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // graph3.h: the 3D core of the viewer: the matrix stack and rotations, point transformation
 // and perspective with the graphics state, normals and the sun, and the shape drawer.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // graph3_normals.cpp: approximate normalisation of 16-bit vectors, plane normals and the
 // direction toward the sun.
 #include "graph3.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // graph3_shape.cpp: the shape drawer. A shape's points are projected once each, in quarter
 // pixels, into shape_points; its faces then follow in list order: two-vertex faces are
 // lines, faces of three or more vertices polygons that the winding test keeps only when

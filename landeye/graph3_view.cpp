@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // graph3_view.cpp: the graphics state and the way of a point through the current
 // transform into eye space and onto the screen.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ground.h: the terrain model, the colour file and palette, and the ground view.
 //
 // The terrain is a square grid of 16-bit heights, kGridSpacing world units apart, height 0

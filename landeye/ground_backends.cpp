@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ground_backends.cpp: the two drawing back-ends of the 3D core, which draw into the
 // current target graph_hdc in a colour of the ground palette. They live apart from the
 // ground view so that a test can put recording back-ends in their place.

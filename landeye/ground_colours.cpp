@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ground_colours.cpp: the colour file.
 //
 // A colour file is text: a decimal count N, then N records "INDEX R,G,B", the index decimal

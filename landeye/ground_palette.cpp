@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ground_palette.cpp: the 16-entry ground palette. Entry 0 is water, entries 1 to 15 the
 // height bands, lowest first. With a colour file, water is record 32 and band k record
 // 44 + 4k; without one, entry k is pure green of intensity 128 + 8k.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ground_terrain.cpp: the terrain model and its hand-over file.
 //
 // The hand-over file, little-endian:

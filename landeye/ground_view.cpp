@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ground_view.cpp: the picture of the terrain. Every grid cell becomes a filled, black-
 // outlined quadrilateral (or two triangles on a coast) coloured by its mean height, drawn
 // from the far row to the near one into an off-screen surface the size of the client area.

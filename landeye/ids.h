@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ids.h: the names of the Terrain Viewer's resources and its menu commands, shared by its
 // resources (resources.cpp) and its window procedure.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // landeye.cpp: the Terrain Viewer's shell: the program entry, the viewer window and its
 // procedure, the menu and About box, the project directory and the hand-over path, and the
 // reload that runs whenever the world editor announces new terrain.

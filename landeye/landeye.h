@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // landeye.h: the viewer's shell: its reports to the user and the exit notice, and the path
 // of the terrain hand-over file.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // report.cpp: the viewer's warning and fatal reports and the exit notice they share with the
 // shell.
 #include "landeye.h"

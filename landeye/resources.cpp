@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // resources.cpp: the Terrain Viewer's menu and About box, and what it tells the layer about
 // itself.
 #include "ids.h"

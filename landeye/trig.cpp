@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // trig.cpp: the arctangent and tangent over the lookup tables. The tables themselves are
 // generated at build time (gen/make_trig_tables.cpp).
 #include "trig.h"

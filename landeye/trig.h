@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // trig.h: fixed-point trigonometry of the 3D core.
 //
 // Angles are binary: 16 bits, 65536 units to the full turn (0x4000 = 90 degrees); sums wrap.

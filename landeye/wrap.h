@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // wrap.h: the integer arithmetic of the 3D core, that of 16-bit integer code: 32-bit
 // two's-complement products and sums that wrap, arithmetic right shifts, shift counts taken
 // modulo 32, and 16-bit stores that keep the low 16 bits. Wrapping goes through unsigned

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // art.h: the Project Manager's pictures as file bytes, for its resources: project/art/
 // panel.bmp and icon.ico, made into data at build time by make_art_data.
 #pragma once

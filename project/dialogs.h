@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dialogs.h: the Project Manager's file dialogs and its World dialogs.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // file_dialogs.cpp: the three file dialogs of the Project Manager (Open Project, Create
 // Project, Copy Item) over one shared dialog record, the making of a new project from the
 // kit's templates, and the copy of one item file into the project.

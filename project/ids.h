@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ids.h: the names of the Project Manager's resources, its menu commands and its dialogs'
 // controls, shared by its resources (resources.cpp) and its window and dialog procedures.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // project.cpp: the Project Manager's shell: the program entry, the main window with its
 // panel of five tool buttons, the menu commands, the About box, and the start of the kit's
 // editors.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // project.h: the Project Manager's project state and files, world arithmetic, status line,
 // file dialogs, new projects and item copies.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // project_files.cpp: the project state and the files it persists in.
 //
 //   romtools.dat  start directory   one token: the tools directory (read only)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // resources.cpp: the Project Manager's menu, dialogs, panel picture and icon, and what it
 // tells the layer about itself.
 #include "art.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // status.cpp: the panel picture and the status line under the map: the start tile's
 // longitude and latitude at (20, 235) and its position in kilometres at (200, 235), black on
 // the window's grey.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tile.cpp: the start-tile map: its scale, view and scroll bars.
 //
 // The map draws the world origin at client pixel (origin_x, origin_y), a tile as cell_size

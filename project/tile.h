@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tile.h: the start-tile map, a child window of the main window that draws the world's
 // tiles and lets the user pick the start tile with the mouse.
 #pragma once

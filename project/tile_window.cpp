@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tile_window.cpp: the start-tile map window. It draws the world's tile grid with the two
 // axes darker, outlines the start tile, scrolls by whole tiles, and moves the start tile with
 // the left mouse button: while the button is held the outline follows the pointer by XOR,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // world.cpp: the world's extent, the start tile and its geographic position, and the texts
 // of the status line.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // world_dialogs.cpp: the World menu's dialogs: the world's size in tiles, its colour file
 // and the geographic origin. Each works on the project state directly; OK ends the dialog
 // with 1 (the caller then rewrites the project description), Cancel with 0. A value out of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // main.cpp: the process entry of every program built on the layer. Takes the options of a
 // program that has a command line of its own (win16.h, Program), starts the layer for the
 // program, calls its WINMAIN with the previous instance and the command line, and ends.

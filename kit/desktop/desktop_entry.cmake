@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run while installing (install(CODE)): install_desktop_entry(IN BINDIR DATADIR PROGRAM) writes
 # the desktop entry of PROGRAM from IN into DATADIR/applications, its @PROGRAM@ the installed
 # program's absolute path, BINDIR/PROGRAM, for the prefix of this install (relative

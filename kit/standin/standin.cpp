@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // standin.cpp: the kit's stand-in for an outside editor that this kit does not include.
 // Built once per editor with STANDIN_PROGRAM (the program's name, as the Project Manager
 // starts it) and STANDIN_TITLE (the editor's name, as its button shows it); it says what it

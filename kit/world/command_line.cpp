@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // command_line.cpp: the world editor's arguments, as the Project Manager passes them:
 // "X Z LONGITUDE LATITUDE", the start tile's west and south edges in metres (32-bit) and the
 // world origin in signed minutes (16-bit), each a plain decimal number.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // elevation.cpp: one tile of heights cut from the elevation rasters of a project, read with
 // GDAL. Each sample of the tile is placed on the earth by the Project Manager's model, carried
 // into each raster's coordinate system and its pixel grid, and takes the bilinear mean of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // handover.cpp: the terrain hand-over file between the world editor and the viewer.
 //
 // The file is a 128-byte text header holding "SIZE=n" and ended by a zero byte, then n x n

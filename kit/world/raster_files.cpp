@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // raster_files.cpp: the elevation files of a project, and what the library may open of them.
 //
 // The rasters are the regular files of the project directory and of every folder below its

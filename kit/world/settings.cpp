@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // settings.cpp: the project's world.ini, the world editor's own settings. One key so far:
 // "spacing", the metres between neighbouring samples of a tile; finer spacing gives more
 // detail and smaller cells in the viewer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // terrain.cpp: the generated landscape of the world editor stand-in.
 //
 // The height is a pure function of the world position and the seed, so tiles fit edge to

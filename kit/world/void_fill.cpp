@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // void_fill.cpp: voids of an elevation raster filled from the valid pixels on their rim.
 //
 // A pyramid of halved grids is built from the rim pixels alone (valid pixels next to a void):

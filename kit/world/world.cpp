@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // world.cpp: the kit's world editor. Started by the Project Manager's World Editor button with
 // the start tile and the world origin, it cuts that tile out of the project's elevation data
 // (or, where the project has none for it, generates one), writes it to the hand-over file and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // world.h: the kit's world editor, in the parts that open no window.
 //
 // Map of the folder:

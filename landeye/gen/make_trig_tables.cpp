@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make_trig_tables.cpp: writes the source file of trig's three lookup tables, run at build
 // time so that the tables are constant data computed from their defining formulas.
 //

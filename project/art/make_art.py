@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws the Project Manager's panel picture (BITMAP_2, 150 x 220) and its icon (ICON_1,
 32 x 32) as 4-bit BMP and ICO files beside this script, panel.bmp and icon.ico; the build
 turns them into the program's data. (The desktop's icons are drawn as SVG in kit/icons/.)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make_art_data.cpp: writes the source file of the Project Manager's pictures, run at build
 // time so that the BMP and ICO files kept in project/art/ are the program's data byte for byte.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // demo: a small program on the layer alone. A main window "Demo" (light grey) with a white
 // bordered child window; a click draws a 5 x 5 mark centred on the pointer, blue in the main
 // window and red in the child, kept and drawn again on every repaint. Typed characters are

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # scripts/bootstrap configures a build directory once; the settings it is given later (as
 # scripts/test gives -DQOR_WERROR=ON) hold also for a directory configured earlier without
 # them (a plain one, as scripts/demo once left it).

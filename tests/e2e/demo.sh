@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # scripts/demo without a display, twice in one workspace: the first run makes the demo project
 # and takes the shots; the second keeps the project and everything a user made there (another
 # project, files in the start directory, a changed colour file) and takes the shots again.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # cmake --install into a fresh prefix: the programs, the kit's tools directory, the help page,
 # the manual pages, the AppStream metadata, a desktop entry and icons for each program; the
 # installed Project Manager finds its help and, without romtools.dat, the installed tools.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // manager_fixture.h: the Project Manager run as a person would, headless: a workspace (start
 // directory with romtools.dat naming the kit's tools and project.dat naming a project), a
 // script of steps, the trace of what it did, and shots read back.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian package as scripts/package makes it, built twice from copies of the source in
 # different directories, under different umasks, with a test identity as its maintainer:
 # the two packages are the same byte for byte. The package holds the programs, the kit's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The tree as a subdirectory of another CMake project (tests/subproject): it configures with
 # its own files found from its own directory, and the two programs and the kit build there,
 # under the outer build's qor/ directory; the built Project Manager finds that kit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A flood on the bus: ten thousand datagrams written straight to the running viewer's
 // socket, one in four malformed. Every well-formed one is received once, in order, the
 // viewer's memory stays bounded, and it still answers a load notice afterwards.

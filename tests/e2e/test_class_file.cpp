@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window class descriptions a first copy shares: rewritten only when they differ from
 // what the file holds, so that a start does not wait for the disk to sync the same bytes.
 #include "test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installed desktop entries, started as the desktop starts them (gio launch, which reads
 // the entry's Exec line as the desktop entry rules say) on a real X screen, with a PATH on
 // which there is nothing at all (no shell, no mkdir, not the install's bin/): each starts its

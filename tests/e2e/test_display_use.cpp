@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display is opened at a program's first window, not at its start: the world editor,
 // which cuts a tile, writes it and posts its notice without a window, never connects to the
 // X display it is given, while a program that shows a window does.

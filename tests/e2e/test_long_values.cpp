@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both programs with values longer than every buffer in every file they read (project.dat,
 // romtools.dat, qor.qpj, index.dat, the colour file, the hand-over header), in TMP and in the
 // name typed into a file dialog: paths are refused, names cut, nothing overruns (the suite's

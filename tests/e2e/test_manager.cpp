@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Project Manager's start-tile map run as a person would, headless: the map for several
 // world sizes, choosing, dragging and scrolling on it, the status line, the start tile kept
 // inside a shrunken world, the refusal of a second copy.

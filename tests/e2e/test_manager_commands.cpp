@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Project Manager's tool buttons and its File and Help commands, run as a person would:
 // the command lines of the editors it starts, the buttons by keyboard, editors that cannot
 // start, the help index, the About box and Exit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Project Manager on a real X screen (Xvfb) through the SDL backend, driven with
 // xdotool: each test does what a person does there and finds on the screen, pixel for
 // pixel, what the headless backend shows after the same steps: a click and a drag on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kit's editors run as the Project Manager starts them: the world editor writes the
 // hand-over file and announces it; the other editors say that they are stand-ins.
 #include "rasters.h"

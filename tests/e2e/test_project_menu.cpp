@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Project menu run as a person would, through the layer's file dialog: new projects from
 // the kit's templates, copies of item files into the project, opening another project, and
 // the current directory given back after each dialog.

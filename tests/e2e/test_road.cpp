@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole road, headless, as a person would take it: a project created from the kit's
 // templates in the Project Manager, a start tile chosen on its map, World Editor pressed;
 // the kit's world editor writes that tile's terrain (from the project's elevation data when

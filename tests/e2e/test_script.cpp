@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scripts driving the demo program headless, as a person would: clicks, typing, keys,
 // broadcasts, shots, malformed steps and a program that will not close.
 #include "test_support.h"

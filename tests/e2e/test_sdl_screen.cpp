@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo on a real X screen (Xvfb with openbox) through the SDL backend, clicked and typed
 // at with xdotool and captured with import: its client area matches, pixel for pixel, the
 // headless shot of the same clicks, at every scale; its message box is a modal dialog of its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Typing on a real X screen (Xvfb with its window manager) through the SDL backend, with the keyboard
 // layouts of several countries, xdotool as the person at the keys and the desktop's
 // clipboard through xclip. The program under test writes its edit field's bytes to a file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editors' command lines through the real Project Manager's buttons, with a tools
 // directory full of shell syntax: nothing but the named program starts, and nothing of the
 // directory's name is run; and with blanks in the paths of the start directory, the tools

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both programs with a runtime directory that is not safe to use (open to everyone, or
 // another user's): each says on standard error that it refuses the directory and runs without
 // the bus, starts and shows its window all the same, and puts nothing into that directory.

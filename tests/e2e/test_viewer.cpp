@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Terrain Viewer run as a person would, headless: the picture of a handed-over terrain,
 // reloads announced by another program, turning by clicks, the exit notice, and bad files.
 #include "landscape.h"

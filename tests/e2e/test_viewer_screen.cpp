@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Terrain Viewer on a real X screen (Xvfb) through the SDL backend: a handed-over
 // terrain shows in a real window as the same picture, pixel for pixel, as headless, also
 // zoomed by the wheel and the keys; the window manager is asked for what the styles allow.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The World menu's dialogs run as a person would: the world size, its colour file and its
 // origin, each read back from qor.qpj. The description is written with LF line ends, so a
 // rewrite (CR LF) shows even when the values stay the same.

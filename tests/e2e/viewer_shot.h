@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // viewer_shot.h: where the viewer's client area lies in a shot of its window, and what it shows.
 #pragma once
 

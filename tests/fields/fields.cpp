@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fields: a small program on the layer alone for typing on a real screen. A main window
 // "Fields" holds one edit field, which has the focus; each change of its text is written,
 // byte for byte, to "fields.txt" in the working directory. The menu "&Field" has "&Clear",

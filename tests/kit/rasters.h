@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rasters.h: small elevation rasters made with GDAL for the world editor's tests, with heights
 // a known function of the pixel position, and the expected sample at a place on the earth.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The world editor's four arguments, as the Project Manager formats them.
 #include "world.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The world editor's tile from elevation rasters: where each sample lies on the earth, how its
 // height is read from the rasters of the project, and what is done with bad or missing data.
 // The rasters are made here with GDAL; their heights are linear in the pixel position, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hand-over file: its path, its exact bytes, and its replacement in one step.
 #include "test_support.h"
 #include "world.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the world editor reads of a project: its rasters as people download them (zipped,
 // suffixed, in folders below dem/), and nothing else: no file outside the project, no network,
 // no FIFO, no block too large to hold.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kit's TEMPLATE directory as built: index.dat, qor.qpj and cols.qcd in their formats,
 // and the compressed readme that expands back to its source.
 #include "test_support.h"

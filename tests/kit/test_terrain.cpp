@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generated landscape: the same everywhere, seamless between tiles, sea at exactly 0.
 #include "world.h"
 

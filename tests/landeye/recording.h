@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // recording.h: drawing back-ends that record what reaches them instead of drawing. A test
 // file that includes this header (one per test program) replaces the ground view's
 // back-ends, so it can check the polygons and lines that the drawing code hands over.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour file: records by position, hexadecimal colours cut to 8 bits, the index entered
 // into the colour translation, entries without a record black, and files that end early or
 // are no colour file at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The matrix stack and rotations: initial slots, push and pop within the ten slots whatever
 // the calls, translation and scaling with their wrap and shifts, the three rotations, the
 // vector operations and setup_trans.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Normals and the sun: the length estimate of s_normalise with its 16-bit steps, plane
 // normals, and the sun direction from elevation and azimuth.
 #include "graph3.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Point transformation and perspective: the graphics state at start, eye-space sums,
 // projection with and without division, zoom and magnification, and the set-up routines.
 #include "graph3.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cells of the ground view as they reach the drawing back-ends: order, corners, the
 // coast split, the height bands, and the view turned by clicks.
 #include "recording.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hand-over file rewritten in place while it is loaded: a writer that truncates the file
 // and writes it again, in pieces, over and over. Every load must show one state the file
 // held: the old terrain, the new one, or the new one cut short with its missing samples at

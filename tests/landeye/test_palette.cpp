@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ground palette: found through the project description, made from the colour file's
 // records 32 and 48, 52, ... 104, or the green ramp without a colour file.
 #include "ground.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ground view's pictures pixel for pixel: whole redraws of generated terrains at several
 // sizes and view angles, compared with reference pictures made by the plain drawing path
 // (every corner through perspect, every cell through CreateSolidBrush, Polygon and

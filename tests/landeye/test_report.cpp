@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's reports, seen as the user and other programs see them: the message boxes and
 // the exit notice in the trace, and the quit request in the queue.
 #include "graph3.h"

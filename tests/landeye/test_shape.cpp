@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shape drawer as seen from the back-ends: quarter-pixel projection, lines, the winding
 // test and the limits of its buffers.
 #include "recording.h"

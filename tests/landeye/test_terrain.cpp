@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terrain model and its hand-over file: header, sample layout, height range, placement
 // in front of the eye, reloads and refused files.
 #include "ground.h"

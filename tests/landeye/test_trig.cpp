@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Trigonometry: the three tables against their defining formulas, fast_atan by quadrant and
 // magnitude path, fast_tan by branch.
 #include "trig.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // New projects from the kit's templates and copies of item files into the project.
 #include "dialogs.h"
 #include "project.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The project state and its files: start-up reading, change of project, the description
 // file's reading rules, rewriting (atomic, CR LF), path building and the template list.
 #include "project.h"

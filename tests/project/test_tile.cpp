@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-tile map's scale and unscrolled view for a world size, set before the map
 // window exists.
 #include "project.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // World arithmetic: the extent for a size, the start-tile clamp, latitude and longitude of a
 // position, and the two texts of the status line.
 #include "project.h"

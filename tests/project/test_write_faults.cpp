@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The project files under faults: a program killed at any moment of its rewrites leaves
 // each file the old or the new one, and the real Project Manager, when qor.qpj or
 // project.dat cannot be written (a full disk, immutable files, a read-only mount, a project

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // landscape.h: terrain for tests and benchmarks: hand-over files (a 128-byte header text ended
 // by zero bytes, then signed 16-bit little-endian heights, row after row) and a generated
 // landscape. Header-only and free of the test framework, so that benchmarks and throw-away

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // test_layer.cpp: the layer started headless inside a test process, and what tests on it
 // share: window classes, the queue drained, recorded messages.
 #include "test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // test_support.cpp: temporary directories, files, the in-process layer and child programs.
 #include "test_support.h"
 

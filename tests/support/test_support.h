@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // test_support.h: what many tests need: a fresh temporary directory, whole-file reads and
 // writes, the layer started headless in-process (with a fixture, window classes, the queue
 // drained and the messages a window procedure saw), and running a program as a child process.

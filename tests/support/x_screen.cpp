@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // x_screen.cpp: Xvfb started with -displayfd, so it picks a free display itself; openbox
 // on it when a test asks for a window manager.
 #include "x_screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // x_screen.h: a private X screen (Xvfb) for tests of programs on the SDL backend, with the
 // tools that drive it (xdotool) and capture it (ImageMagick's import), and when asked a
 // window manager (openbox) that frames, focuses and stacks windows as a desktop does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // control_host.h: a plain pop-up window of the test's own (at kHostX, kHostY on the screen,
 // no frame, so that its surface is its client area) to put the layer's controls in, with
 // the person's input driven through USER's input calls and the WM_COMMAND notifications

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dialog_driver.h: a person at the keyboard and mouse while a modal dialog or message box of
 // the layer runs in the test's own process. The steps are run one at a time by a hidden
 // window of their own, each from a message posted after the input of the step before, so

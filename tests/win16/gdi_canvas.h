@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gdi_canvas.h: a small picture to draw on in GDI tests: a memory DC holding a w x h bitmap
 // filled white, read back as rows of characters so that tests compare whole pictures.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pictures.h: what the layer drew, compared pixel for pixel with small reference pictures
 // under tests/data. W16_SHOT_DIR names a directory to keep pictures in: a picture that differs
 // from its reference is written there (which is also how references are made again after a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader of outside bytes: fields little-endian, and a read that would pass the end gives
 // 0, takes nothing and leaves the reader failed, so that a format's checks see one flag.
 #include "win16.h"

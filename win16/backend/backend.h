@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // backend.h: what a screen is asked to do and what it reports. A backend sees surfaces,
 // rectangles, titles and cursor shapes, never USER's windows: the one bridge between them is
 // user/screen.cpp. Files:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // headless.cpp: a screen that exists only in memory. It has no input of its own (scripts
 // give it), shows nothing (shots compose the screen when asked), and waits by polling the
 // bus descriptor alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // scale.cpp: the whole-number scale of the real screen. Every pixel of the layer is shown as
 // a square of scale x scale host pixels, so programs laid out for VGA screens keep their
 // look (crisp, nearest-neighbour) and a usable size on high-density displays.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sdl.cpp: the real screen through SDL2, the only file that includes SDL. Each visible
 // top-level window is a host window as large as its surface times the screen's scale (the
 // host draws caption and frame); the surface is shown through a streaming texture of SDL's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sdl_module.cpp: opens the real screen's module (win16_sdl.so, made from sdl.cpp) when a
 // program first uses the real screen, so that programs that stay headless (scripts, tests,
 // programs without windows) never load SDL, X and the libraries they bring.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // openfile.cpp: GetOpenFileName, the layer's own Open dialog in the look of the platform's:
 //
 //   File Name:            Directories:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bitmap.cpp: bitmaps. CreateCompatibleBitmap makes 32-bit bitmaps; LoadBitmap decodes a BMP
 // of the running program's resources (looked up by name, case-insensitively, as resource
 // names are on the platform).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bmp.cpp: the BMP reader. Takes BITMAPFILEHEADER + BITMAPINFOHEADER files (later, longer info
 // headers are read as their BITMAPINFOHEADER part), uncompressed, 1, 4 or 8 bits per pixel
 // through a colour table or 24 bits per pixel, rows bottom-up (positive height) or top-down

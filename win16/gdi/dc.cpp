@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dc.cpp: device contexts. A memory DC draws into the bitmap selected into it (a 1x1
 // monochrome stock bitmap until another is selected); a window DC, made by USER through the
 // hooks of core.h, draws into a window's surface with DC (0, 0) at the client area's top-left,

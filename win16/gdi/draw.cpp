@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // draw.cpp: the drawing calls. Each checks its handles, finds where the DC draws (dc_target)
 // and resolves its colours, then hands surface coordinates and the clip rectangle to the
 // primitives of raster.cpp.

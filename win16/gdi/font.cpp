@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // font.cpp: the system font. The face is DejaVu Sans Bold by its Debian path, found through
 // fontconfig only when that file is missing (or named by $W16_FONT), sized so that its
 // average character width is 7 pixels. Text is UTF-8: each character is drawn as the face's

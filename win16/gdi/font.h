@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // font.h: the system font, rendered with FreeType from DejaVu Sans Bold (its Debian file,
 // else fontconfig's), monochrome, at the pixel size whose average character width is 7
 // pixels and whose cell height is about 16. Text is UTF-8: a character is one whole sequence, measured

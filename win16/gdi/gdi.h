@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gdi.h: the insides of GDI, shared by its files and never shown to the programs.
 //   objects.cpp  pens, brushes, the system font, regions, stock objects, DeleteObject
 //   palette.cpp  logical palettes, the default palette, PALETTEINDEX colours

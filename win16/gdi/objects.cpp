@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // objects.cpp: pens, brushes, the system font, rectangular regions, the stock objects and
 // DeleteObject. Objects are plain records behind handles; a DC's hold on one is counted in
 // Object::selected, and an object that is held or stock is never deleted.

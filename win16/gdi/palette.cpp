@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // palette.cpp: logical palettes and PALETTEINDEX colours. Surfaces are 32-bit, so realising a
 // palette maps nothing; a palette only gives PALETTEINDEX(i) its colour in the DC it is
 // selected into.

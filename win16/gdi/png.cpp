@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // png.cpp: a surface written as a PNG file through libpng: 8-bit indexed colour when the
 // picture has at most 256 colours (as the layer's pictures of flat colours have), 8-bit RGB
 // otherwise.

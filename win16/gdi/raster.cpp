@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // raster.cpp: the primitives, the only code of the layer that draws pixels (GDI and USER alike).
 //
 // Pixel rules:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // text.cpp: TextOut, GetTextExtent and GetTextMetrics over the system font of font.h. Every
 // DC uses the system font (the only font there is). A text's cell is text_width x font_height
 // pixels with its top-left at the point given.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // win16.h: the whole API that the programs see, with the 16-bit semantics they were written
 // for: types, constants and functions of KERNEL, USER, GDI, COMMDLG and LZEXPAND, and the
 // program's entry WINMAIN. What the layer offers beyond the API (the program's description,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // atoms.cpp: registered window messages. Each text gets one number in 0xC000..0xFFFF for the
 // life of the process, compared without regard to case as the platform does. Other processes
 // may give the same text another number, so the bus carries the text, never the number.

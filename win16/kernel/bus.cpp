@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bus.cpp: registered messages between processes. Each process that joins the bus binds one
 // Unix datagram socket, "<runtime>/bus-<pid>.sock"; a broadcast is one datagram to every
 // other socket there. Datagrams carry the message's text, since each process numbers its

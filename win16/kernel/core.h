@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // core.h: what the parts of the layer share among themselves and never show the programs.
 // Each declaration is defined in the part that may be used by those that call it (the kernel
 // for most; GDI for write_png, the window DCs and the program's resources), never above them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dos.cpp: the DOS runtime's fnsplit on host paths. The separator is '/', there
 // are no drives (the drive part is always empty), the directory keeps its trailing '/' and
 // the extension its dot. A path of MAXPATH bytes or more, or one whose name or extension does

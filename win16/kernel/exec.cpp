@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // exec.cpp: starting other programs (WinExec, and the desktop's opener for USER's WinHelp),
 // and reaping them.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // files.cpp: the host side of the programs' files: names matched without regard to case
 // (letters of every script folded), as on the platform the kit comes from, whole-file reads,
 // and atomic rewrites (the layer's and the programs' one writer of whole files).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // handles.cpp: the table of live objects behind every handle.
 #include "core.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // keys.cpp: the keys of the US layout, shared by USER (scripts type characters through them)
 // and the backends (a host key's character with the modifiers held).
 #include "core.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pointers.cpp: 32-bit keys for pointers carried in message parameters.
 #include "core.h"
 

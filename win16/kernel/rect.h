@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rect.h: the layer's rectangle vocabulary, used alike by GDI, USER and the backends.
 // A RECT covers [left, right) x [top, bottom); it is empty when right <= left or
 // bottom <= top. Coordinates are 16-bit: what would leave that range is clamped to it, so

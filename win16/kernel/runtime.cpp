@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // runtime.cpp: the per-user runtime directory and the instance lock kept in it.
 //
 // The directory holds the bus sockets and the lock files, so anyone who can write into it can

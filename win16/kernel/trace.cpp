@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // trace.cpp: the W16_TRACE lines, one per observable act.
 #include "core.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // utf8.cpp: text as UTF-8. A character is one well-formed sequence (the shortest form of a
 // code point up to U+10FFFF, no surrogates); any other byte stands alone as a character of
 // its own that is no letter, so damaged names are still shown, edited and compared one byte

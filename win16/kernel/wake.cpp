@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // wake.cpp: the wake set, the one descriptor the message loop waits on besides the screen's
 // input: an epoll set that is readable while a datagram waits on the bus or a started
 // program has ended and waits to be reaped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lz.cpp: the LZ calls. Handles are slots of a small table of open files. CopyLZFile writes a
 // source in SZDD form ("SZDD\x88\xf0\x27\x33", method 'A') expanded, through libmspack over
 // our open descriptors, and copies any other source byte for byte, always from its start.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // button.cpp: the "button" class, push buttons (BS_PUSHBUTTON, BS_DEFPUSHBUTTON) in the
 // Windows 3.1 look: a grey raised face with a black frame, the text centred, grey when the
 // button itself is disabled (not when only its parent is: a dialog's owner stays readable), a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // chrome.cpp: the layer's own drawing, straight onto surfaces: window frames, the menu bar
 // strip, the caption and frame the headless compositor puts around top-level windows (with
 // the system-menu, minimize and maximize boxes the window's style has). These

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // classes.cpp: window classes. Classes are registered per instance. The first copy of a
 // program also writes a description of each class into "<runtime>/<program>.classes", one
 // line a class:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // clipboard.cpp: the clipboard of the layer, text only. Without a host hook the text lives
 // in this process; with one (a backend that reaches the host's clipboard) it is put on the
 // host and read back from it, the process's copy answering when the host has no text.

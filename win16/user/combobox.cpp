@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // combobox.cpp: the "combobox" control in its drop-down list form (CBS_DROPDOWNLIST): a
 // selection field showing the selected entry, with the drop-down button at its right, over
 // a list that drops down below it. The entries live in that list, a pop-up "listbox" made

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // compose.cpp: the desktop picture of the visible top-level windows, each with the caption
 // and frame the host would draw around it, bottom to top, on the desktop colour.
 #include "user.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // controls.cpp: the layer's controls as classes every program can use, and what they share:
 // notifying the parent, answering WM_GETTEXT, and painting straight onto
 // the top-level surface inside BeginPaint/EndPaint (the layer's own drawing, so it leaves no

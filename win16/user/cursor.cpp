@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // cursor.cpp: the system cursors (arrow, hourglass), the application icon and icons from the
 // program's ICO resources. Predefined cursors and icons are found with a null instance, as
 // on the platform; each is one stock object, made on first use.

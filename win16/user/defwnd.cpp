@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // defwnd.cpp: what a window does with the messages its procedure leaves alone.
 #include "user.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dialog.cpp: modal dialogs. DialogBox finds the template by name among the program's
 // resources, makes the dialog window (a pop-up of the layer's dialog class: its own host
 // window, owned by the owner's top-level window) and a control for each item, sends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dirlist.cpp: the names LB_DIR and CB_DIR put into a list. The directory part of the request is found
 // without regard to case (match_case), as the kit's names come from a case-insensitive
 // platform.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dlgitem.cpp: the calls on a dialog's items. An item is a child of the dialog window with
 // that id; its text is read and written through WM_GETTEXT and WM_SETTEXT, so every control
 // class keeps its text its own way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // edit.cpp: the "edit" control, single line. The text is the window text, UTF-8; the selection
 // runs from an anchor to the caret (equal: no selection), both byte positions that always
 // stand at the start of a character, kept within the text whatever changed it. The caret

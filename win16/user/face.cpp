@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // face.cpp: the 3D look of the layer's controls, drawn straight onto the top-level surface
 // while a control paints (between BeginPaint and EndPaint).
 #include "gdi.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // help.cpp: WinHelp, the program's help shown by the desktop's opener.
 #include "user.h"
 

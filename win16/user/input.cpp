@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // input.cpp: a person's input turned into messages. Mouse messages go to the window under
 // the pointer (the deepest visible child whose client area holds it) or to the capture, in
 // that window's client coordinates; a click into a disabled window, or into a window inside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // listbox.cpp: the "listbox" control: a column of text entries, one of them selected.
 //
 // Layout: entries are font_height() pixels high, from the top of the client area, text 2

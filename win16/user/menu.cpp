@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // menu.cpp: menu bars and their pop-ups. A menu object is a copy of one of the program's
 // MenuDef tables; a top-level window shows its menu in the strip above its client area.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // metrics.cpp: the VGA system metrics and the non-client layout that follows from them.
 //
 // A top-level window that is not a pop-up always has a caption; its caption and frame are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // modal.cpp: the modal loop of message boxes and dialogs. Loops nest: a box opened from a
 // box runs its own loop inside the outer one.
 #include "user.h"

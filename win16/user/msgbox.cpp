@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // msgbox.cpp: MessageBox. Every box is traced. Headless with no script running nobody could
 // answer it, so it gives its first button at once. Otherwise it is a dialog of the layer's
 // own, centred over the owner's top-level window (on the screen when it has none) and inside

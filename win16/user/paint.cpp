@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // paint.cpp: update regions and the paint cycle. The update region of a window is kept as
 // one bounding rectangle in client coordinates. A window DC draws into the top-level
 // surface at the window's client origin, clipped to the client area inside every ancestor;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // queue.cpp: the process's message queue. GetMessage hands out, in this order, posted
 // messages, then WM_QUIT once PostQuitMessage was called, then WM_PAINT for the first window
 // (parents before children) that has an update region; with nothing of these it runs the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // screen.cpp: the one bridge between USER and the backend. The backend is chosen by
 // W16_VIDEO (sdl or headless; sdl by default when a display is there); the headless screen
 // is W16_SCREEN ("WIDTHxHEIGHT", default 640x480). USER's top-level windows are described to

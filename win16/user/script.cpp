@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // script.cpp: W16_SCRIPT, a program driven as a person would drive it, one step a line:
 //   # comment
 //   click "TITLE" X Y        press / release / move: the same with one action

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // scrollbar.cpp: the scroll bars of WS_HSCROLL / WS_VSCROLL windows: their state, how they
 // are drawn (arrow boxes at both ends, the shaft, a square thumb placed by the position
 // within the range) and how they follow the mouse. A bar whose range is empty is drawn

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // start.cpp: starting and ending the layer for a program: its resources, its script, the
 // screen, the controls, the instance lock and the bus.
 #include "user.h"

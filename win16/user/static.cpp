@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // static.cpp: the "static" class, text on the dialog grey: SS_LEFT, SS_CENTER or SS_RIGHT,
 // word-wrapped within the control (wrap_text), one line every tmHeight pixels from the top,
 // black, grey when disabled; what does not fit is cut off at the control's edges.

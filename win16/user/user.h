@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // user.h: what the files of USER share. Map of the files:
 //   classes.cpp    RegisterClass/UnregisterClass, class words, class descriptions shared
 //                  between copies of a program through the runtime directory

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // windows.cpp: the window tree. Top-level windows are kept bottom to top in `tops`; each
 // window keeps its children bottom to top (a new window goes on top). Every call takes the
 // window through its handle again after sending a message, since the message may have

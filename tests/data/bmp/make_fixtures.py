@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the BMP fixtures of the layer's BMP reader tests into this directory.
 
 good_*: one 5x3 picture (see PICTURE) at each depth and row order, and a 1-bit 10x2 one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen's scale: how many pixels of the display show one pixel of the layer.
 #include "backend/backend.h"
 

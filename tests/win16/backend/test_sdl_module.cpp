@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real screen's module: where a program looks for it, and what a program does when it is
 // missing or is not the module (it runs headless and says why on one line).
 #include "backend/backend.h"

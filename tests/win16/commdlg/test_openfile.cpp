@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GetOpenFileName driven as a person would, in this process: typed names and the record's
 // answer, default extension, the existence flags, filters and their index, browsing through
 // directories, patterns, Cancel, buffers too small, and the look.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BitBlt: plain copies between memory and window DCs, clipping, and the monochrome bitmap.
 #include "core.h"
 #include "gdi_canvas.h"

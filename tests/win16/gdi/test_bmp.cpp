@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BMP reader on good and malformed files, and LoadBitmap over the program's resources.
 #include "core.h"
 #include "gdi/gdi.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // test_font.cpp: the system font, measured and drawn straight onto surfaces.
 #include "gdi/font.h"
 #include "test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device contexts and drawing objects: defaults, selection, lifetimes, checked handles.
 #include "core.h"
 #include "gdi_canvas.h"

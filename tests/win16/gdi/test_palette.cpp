@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Logical palettes and PALETTEINDEX colours.
 #include "gdi_canvas.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shots written as PNG: every pixel read back as it was, in a palette file when the picture
 // has at most 256 colours and in an RGB file beyond.
 #include "core.h"

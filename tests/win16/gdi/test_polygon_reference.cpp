@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Polygon and LineTo against a brute-force statement of the pixel rules: for every pixel of a
 // small picture, whether its centre lies inside the figure (alternate rule, left and top
 // edges in) and which pixels the integer Bresenham line of each edge touches, end point out.

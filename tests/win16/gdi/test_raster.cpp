@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pixel rules of the rasterizer, each pinned on a small picture.
 #include "gdi_canvas.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rectangle vocabulary and the raster primitives called directly, below GDI's entry points.
 #include "gdi/gdi.h"
 

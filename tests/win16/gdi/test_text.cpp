@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TextOut's cell, colours and trace, GetTextExtent and GetTextMetrics. The font's own glyphs
 // are not pinned here; what GDI adds to them is.
 #include "core.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Registered window messages: one number per text in a process, without regard to case.
 #include "core.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bus: registered messages between real processes, the datagram form, who may speak,
 // and stale sockets.
 #include "core.h"

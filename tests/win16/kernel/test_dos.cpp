@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fnsplit on host paths.
 #include "win16.h"
 

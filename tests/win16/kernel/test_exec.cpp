@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WinExec, WinHelp and the reaping of the programs they start.
 #include "core.h"
 #include "test_support.h"

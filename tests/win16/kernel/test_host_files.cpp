@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs' outside files: only regular files are read, and nothing is opened so as to
 // wait; a file left in a shared place is taken only when it is safely the user's; a rewrite
 // replaces the file whole and gives it the mode asked for, never one a neighbour planted,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The runtime directory (checked in children, since a process settles it once) and the
 // instance lock between processes.
 #include "core.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text as UTF-8: characters decoded, stepped over and cut at their boundaries, damaged bytes
 // standing alone, letters folded beyond ASCII in comparisons, patterns and file lookups.
 #include "core.h"

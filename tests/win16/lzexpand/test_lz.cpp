@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The LZ calls: opening by name, expanding SZDD files made by mscompress, plain copies, and
 // damaged input.
 #include "win16.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Push buttons and static text: the Windows 3.1 look pixel by pixel, the pushed look while
 // the mouse is down, Space, the thick frame of the default button, disabled text, alignment
 // and word wrapping.

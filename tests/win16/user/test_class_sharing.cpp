@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window classes shared between copies of one program: a first copy (a child process)
 // registers, this process starts as the later copy and creates windows of those classes
 // with its own procedures of the same exported names.

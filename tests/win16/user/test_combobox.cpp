@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drop-down list combo box: sorting, CB_DIR, CB_SELECTSTRING, the text of the selection,
 // and dropping down and choosing by mouse and keyboard.
 #include "control_host.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Modal dialogs from templates: placement in dialog units, the owner, WM_INITDIALOG and the
 // focus, the dialog manager's keys, the item calls, messages for other windows meanwhile.
 #include "dialog_driver.h"

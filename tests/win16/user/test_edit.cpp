@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The edit control: typing and editing keys, selection by keys and mouse, the clipboard,
 // the limit, EN_CHANGE, the text messages, scrolling and the look.
 #include "control_host.h"

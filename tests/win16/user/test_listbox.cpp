@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list box: selection by mouse and keys, notifications, the scroll bar, the messages.
 #include "control_host.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Menus: the bar of a class menu, choices by mouse and keyboard, the script's menu step, the
 // look of an open menu.
 #include "gdi/font.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message queue: order, quit, paint timing, broadcast, sending, and input routing.
 #include "test_support.h"
 #include "user/user.h"

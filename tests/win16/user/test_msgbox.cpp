@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message boxes: the buttons of each style and what Return, Escape, the close box and clicks
 // give, the owner disabled meanwhile, the icons, wrapping, and the trace and headless answer
 // of MessageBox.

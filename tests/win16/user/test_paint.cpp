@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The paint cycle: update regions, erasing, paint order, clipping of window DCs, scroll bars.
 #include "test_support.h"
 #include "user/user.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scroll bars of windows under the mouse: which part sends which code, thumb drags and
 // their positions, the 16-bit packing, the mouse wheel.
 #include "test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names in UTF-8 as the controls and message boxes show them, compared pixel for pixel with
 // small reference pictures (tests/data/utf8).
 #include "control_host.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window classes, creation and destruction, geometry and metrics.
 #include "test_support.h"
 #include "user/user.h"
