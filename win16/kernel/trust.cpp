@@ -152,11 +152,8 @@ int open_users(const std::string& path, int flags, std::string* why, int* parent
         errno = err;
         return -1;
     };
-    if (!start(path[0] == '/')) return fail(path, std::string("cannot be opened (") + std::strerror(errno) + ")", errno);
-    std::deque<std::string> parts = components(path);
-    int links = 0;
-    if (parts.empty()) {
-        // The start itself ("/" or "."): judged as any final directory.
+    // The directory the walk stands on, judged as a final one and opened as the caller asks.
+    auto open_reached = [&] {
         Step top = steps.back();
         steps.pop_back();
         if (!top.refused.empty()) {
@@ -167,8 +164,14 @@ int open_users(const std::string& path, int flags, std::string* why, int* parent
         int err = errno;
         ::close(top.fd);
         if (fd < 0) return fail(top.shown, std::string("cannot be opened (") + std::strerror(err) + ")", err);
+        close_steps(steps);
         return fd;
-    }
+    };
+    if (!start(path[0] == '/')) return fail(path, std::string("cannot be opened (") + std::strerror(errno) + ")", errno);
+    std::deque<std::string> parts = components(path);
+    int links = 0;
+    // The start itself ("/" or ".") is judged as any final directory.
+    if (parts.empty()) return open_reached();
     while (!parts.empty()) {
         const std::string name = parts.front();
         parts.pop_front();
@@ -260,18 +263,7 @@ int open_users(const std::string& path, int flags, std::string* why, int* parent
         steps.push_back({fd, shown, refused, (st.st_mode & S_ISVTX) != 0});
     }
     // The path ended in ".." (or in a link to a directory): the directory reached is the one.
-    Step top = steps.back();
-    steps.pop_back();
-    if (!top.refused.empty()) {
-        ::close(top.fd);
-        return fail(top.shown, top.refused, EPERM);
-    }
-    int fd = ::openat(top.fd, ".", (flags & ~O_NOFOLLOW) | O_CLOEXEC);
-    int err = errno;
-    ::close(top.fd);
-    if (fd < 0) return fail(top.shown, std::string("cannot be opened (") + std::strerror(err) + ")", err);
-    close_steps(steps);
-    return fd;
+    return open_reached();
 }
 
 int open_users_at(int dir, const char* name, int flags, std::string* why) {
