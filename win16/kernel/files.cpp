@@ -330,6 +330,20 @@ static int may_replace(const char* path) {
     return errno == ENOENT ? 0 : errno;
 }
 
+// A fresh temporary name in `dir` (ending in '/' or empty): the prefix and 16 random hex
+// digits. False, with errno set, when no random number can be had.
+static bool random_temp_name(const std::string& dir, std::string* temp) {
+    uint64_t r = 0;
+    if (getrandom(&r, sizeof r, 0) != ssize_t(sizeof r)) {
+        if (!errno) errno = EIO;
+        return false;
+    }
+    char hex[kTempHex + 1];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(r));
+    *temp = dir + temp_prefix + hex;
+    return true;
+}
+
 int begin_replace(const char* path, unsigned mode, std::string* temp) {
     if (!*path) {
         errno = ENOENT;
@@ -343,14 +357,7 @@ int begin_replace(const char* path, unsigned mode, std::string* temp) {
     const std::string dir(path, slash ? size_t(slash - path + 1) : 0);
     remove_abandoned(dir);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        uint64_t r = 0;
-        if (getrandom(&r, sizeof r, 0) != ssize_t(sizeof r)) {
-            if (!errno) errno = EIO;
-            return -1;
-        }
-        char hex[kTempHex + 1];
-        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(r));
-        *temp = dir + temp_prefix + hex;
+        if (!random_temp_name(dir, temp)) return -1;
         // O_EXCL with O_NOFOLLOW: a name somebody else planted, file or link, is never used.
         int fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
         if (fd < 0 && errno == EEXIST) continue;
@@ -426,14 +433,7 @@ int begin_directory(const char* path, std::string* temp) {
     }
     remove_abandoned(dir);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        uint64_t r = 0;
-        if (getrandom(&r, sizeof r, 0) != ssize_t(sizeof r)) {
-            if (!errno) errno = EIO;
-            return -1;
-        }
-        char hex[kTempHex + 1];
-        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(r));
-        *temp = dir + temp_prefix + hex;
+        if (!random_temp_name(dir, temp)) return -1;
         if (temp->size() >= sizeof temp_dir_name) {
             errno = ENAMETOOLONG;
             return -1;
